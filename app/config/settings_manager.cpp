@@ -1,0 +1,123 @@
+#include "app/config/settings_manager.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/utils/file_utils.h"
+#include "app/utils/text.h"
+
+namespace pactline::config {
+
+namespace fs = std::filesystem;
+
+Json merge_with_defaults(const Json& given) {
+  if (!given.is_object()) {
+    throw std::invalid_argument("settings.json の内容が JSON オブジェクトではありません。");
+  }
+  Json result = get_default_settings();
+  for (const auto& [key, value] : given.items()) {
+    auto it = result.find(key);
+    if (value.is_object() && it != result.end() && it->is_object()) {
+      for (const auto& [sub_key, sub_value] : value.items()) (*it)[sub_key] = sub_value;
+    } else {
+      result[key] = value;
+    }
+  }
+  return result;
+}
+
+std::string serialize_settings(const Json& data) {
+  return data.dump(2, ' ', false, Json::error_handler_t::strict);
+}
+
+SettingsManager::SettingsManager(std::string settings_path)
+    : settings_path_(std::move(settings_path)), data_(get_default_settings()) {}
+
+const Json& SettingsManager::load() {
+  const fs::path path = file_utils::u8path(settings_path_);
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    first_run_ = true;
+    data_ = get_default_settings();
+    save();
+    return data_;
+  }
+  std::string raw;
+  try {
+    raw = file_utils::read_file(path);
+  } catch (const std::system_error&) {
+    first_run_ = true;
+    data_ = get_default_settings();
+    return data_;
+  }
+  if (!text::is_valid_utf8(raw)) {
+    throw std::runtime_error("settings.json が UTF-8 として読めません。");
+  }
+  // A byte-order mark is not JSON; the file is left as it is until something saves.
+  const bool has_bom = raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  Json parsed = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
+  if (has_bom || parsed.is_discarded()) {
+    first_run_ = true;
+    data_ = get_default_settings();
+    return data_;
+  }
+  data_ = merge_with_defaults(parsed);
+  first_run_ = false;
+  return data_;
+}
+
+void SettingsManager::save() const {
+  const fs::path path = fs::absolute(file_utils::u8path(settings_path_));
+  fs::create_directories(path.parent_path());
+  const std::string content = serialize_settings(data_);
+
+  // Write beside the target and rename over it, so a crash never leaves half a file.
+  std::random_device rd;
+  fs::path tmp = path;
+  tmp += ".tmp" + std::to_string(rd() % 1000000);
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::system_error(errno, std::generic_category(), file_utils::path_string(tmp));
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ignored;
+      out.close();
+      fs::remove(tmp, ignored);
+      throw std::system_error(EIO, std::generic_category(), file_utils::path_string(tmp));
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    throw fs::filesystem_error("settings.json の保存に失敗しました", path, ec);
+  }
+}
+
+Json SettingsManager::get(const std::string& key, const Json& fallback) const {
+  auto it = data_.find(key);
+  return it == data_.end() ? fallback : *it;
+}
+
+void SettingsManager::set(const std::string& key, Json value) { data_[key] = std::move(value); }
+
+void SettingsManager::update(const Json& partial) {
+  for (const auto& [key, value] : partial.items()) {
+    auto it = data_.find(key);
+    if (value.is_object() && it != data_.end() && it->is_object()) {
+      for (const auto& [sub_key, sub_value] : value.items()) (*it)[sub_key] = sub_value;
+    } else {
+      data_[key] = value;
+    }
+  }
+}
+
+void SettingsManager::replace(const Json& new_data) { data_ = merge_with_defaults(new_data); }
+
+}  // namespace pactline::config

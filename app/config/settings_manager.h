@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "app/config/default_settings.h"
+
+namespace pactline::config {
+
+// Merges `given` over a fresh copy of the defaults, one level deep.
+Json merge_with_defaults(const Json& given);
+// The file text of a settings map: two-blank indentation, UTF-8 unescaped, no final newline.
+std::string serialize_settings(const Json& data);
+
+// settings.json in memory, with explicit load and save.
+class SettingsManager {
+ public:
+  explicit SettingsManager(std::string settings_path);
+
+  // Reads the file (see the .cpp for the first-run cases). Throws when the
+  // stored value is not a JSON object, the text is not UTF-8, or writing the
+  // defaults of a first run fails.
+  const Json& load();
+  // Writes the whole map through a temporary file; file-system errors propagate.
+  void save() const;
+
+  Json get(const std::string& key, const Json& fallback = nullptr) const;
+  void set(const std::string& key, Json value);
+  void update(const Json& partial);
+  void replace(const Json& new_data);
+
+  bool is_first_run() const { return first_run_; }
+  Json& data() { return data_; }
+  const Json& data() const { return data_; }
+  const std::string& settings_path() const { return settings_path_; }
+
+ private:
+  std::string settings_path_;
+  Json data_;
+  bool first_run_ = false;
+};
+
+}  // namespace pactline::config

@@ -1,0 +1,227 @@
+#include "app/docx/document.h"
+
+#include <cctype>
+#include <cstring>
+#include <system_error>
+#include <map>
+
+#include "app/docx/docx_error.h"
+#include "app/docx/package.h"
+#include "app/services/output_service.h"
+#include "app/utils/file_utils.h"
+
+namespace pactline::docx {
+
+namespace {
+
+constexpr const char* MSG_UNREADABLE = "ファイルを読み込めませんでした。";
+constexpr const char* MSG_NO_MAIN_PART = "Word 文書の本文（document.xml）が見つかりません。";
+constexpr const char* MSG_BAD_XML = "文書の XML が壊れています。";
+constexpr const char* MSG_DOCTYPE = "文書に DTD 宣言が含まれているため開けません。";
+constexpr const char* MSG_NOT_WORD = "Word 文書ではありません。";
+constexpr const char* MSG_SAVE = "文書を保存できませんでした。";
+
+constexpr unsigned PARSE_OPTIONS = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration |
+                                   pugi::parse_doctype;
+
+// The main part named by the package relationships, "word/document.xml" otherwise.
+std::string find_main_part(const Package& package) {
+  if (package.contains("_rels/.rels")) {
+    std::string rels = package.read("_rels/.rels", 16ull * 1024 * 1024);
+    pugi::xml_document doc;
+    if (doc.load_buffer_inplace(rels.data(), rels.size(), pugi::parse_default, pugi::encoding_auto)) {
+      for (pugi::xml_node rel = doc.document_element().first_child(); rel; rel = rel.next_sibling()) {
+        const std::string_view type = rel.attribute("Type").value();
+        constexpr std::string_view suffix = "/officeDocument";
+        if (type.size() < suffix.size() || type.substr(type.size() - suffix.size()) != suffix) continue;
+        std::string target = rel.attribute("Target").value();
+        while (!target.empty() && target.front() == '/') target.erase(0, 1);
+        if (target.rfind("./", 0) == 0) target.erase(0, 2);
+        if (!target.empty() && package.contains(target)) return target;
+      }
+    }
+  }
+  return "word/document.xml";
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+struct StringWriter final : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+// The element prefix bound to the main namespace on the root, and the prefix that
+// attributes of that namespace use.
+std::pair<std::string, std::string> main_prefixes(pugi::xml_node root) {
+  std::string element_prefix;
+  bool found = false;
+  const std::string_view name = root.name();
+  const auto colon = name.find(':');
+  const std::string root_prefix = colon == std::string_view::npos ? "" : std::string(name.substr(0, colon));
+  std::string attribute_prefix;
+  for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view an = a.name();
+    const std::string_view uri = a.value();
+    if (uri != WML_TRANSITIONAL && uri != WML_STRICT) continue;
+    if (an == "xmlns") {
+      if (root_prefix.empty()) found = true;
+    } else if (an.rfind("xmlns:", 0) == 0) {
+      const std::string prefix(an.substr(6));
+      if (attribute_prefix.empty()) attribute_prefix = prefix + ":";
+      if (prefix == root_prefix) {
+        found = true;
+        attribute_prefix = prefix + ":";
+      }
+    }
+  }
+  if (!found) throw DocxError(MSG_NOT_WORD);
+  element_prefix = root_prefix.empty() ? "" : root_prefix + ":";
+  return {element_prefix, attribute_prefix};
+}
+
+}  // namespace
+
+struct WordDocument::Impl {
+  explicit Impl(std::string bytes) : package(std::move(bytes)) {}
+
+  Package package;
+  std::string part_name;
+  std::string buffer;  // the main part, parsed in place
+  pugi::xml_document xml;
+  std::unique_ptr<Wml> wml;
+  pugi::xml_node body;
+  std::vector<pugi::xml_node> paragraphs;
+};
+
+WordDocument::WordDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WordDocument::WordDocument(WordDocument&&) noexcept = default;
+WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
+WordDocument::~WordDocument() = default;
+
+WordDocument WordDocument::open(const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = file_utils::read_file(file_utils::u8path(path));
+  } catch (const std::exception&) {
+    throw DocxError(MSG_UNREADABLE);
+  }
+  return from_bytes(std::move(bytes));
+}
+
+WordDocument WordDocument::from_bytes(std::string bytes) {
+  auto impl = std::make_unique<Impl>(std::move(bytes));
+  impl->part_name = find_main_part(impl->package);
+  if (!impl->package.contains(impl->part_name)) throw DocxError(MSG_NO_MAIN_PART);
+  impl->buffer = impl->package.read(impl->part_name);
+
+  const pugi::xml_parse_result parsed = impl->xml.load_buffer_inplace(
+      impl->buffer.data(), impl->buffer.size(), PARSE_OPTIONS, pugi::encoding_auto);
+  if (!parsed) throw DocxError(MSG_BAD_XML);
+  for (pugi::xml_node n = impl->xml.first_child(); n; n = n.next_sibling()) {
+    // A part with a DTD is no WordprocessingML; refusing it also rules out entity tricks.
+    if (n.type() == pugi::node_doctype) throw DocxError(MSG_DOCTYPE);
+  }
+  const pugi::xml_node root = impl->xml.document_element();
+  auto [element_prefix, attribute_prefix] = main_prefixes(root);
+  impl->wml = std::make_unique<Wml>(element_prefix, attribute_prefix);
+  if (!impl->wml->is(root, "document")) throw DocxError(MSG_NOT_WORD);
+  impl->body = impl->wml->child(root, "body");
+  for (pugi::xml_node c = impl->body.first_child(); c; c = c.next_sibling()) {
+    if (impl->wml->is(c, "p")) impl->paragraphs.push_back(c);
+  }
+  return WordDocument(std::move(impl));
+}
+
+std::size_t WordDocument::paragraph_count() const { return impl_->paragraphs.size(); }
+
+Paragraph WordDocument::paragraph(std::size_t index) const {
+  if (index >= impl_->paragraphs.size()) return {};
+  return Paragraph(impl_->paragraphs[index], impl_->wml.get());
+}
+
+std::vector<Paragraph> WordDocument::paragraphs() const {
+  std::vector<Paragraph> out;
+  out.reserve(impl_->paragraphs.size());
+  for (pugi::xml_node p : impl_->paragraphs) out.emplace_back(p, impl_->wml.get());
+  return out;
+}
+
+bool WordDocument::adjacent_in_body(std::size_t index) const {
+  if (index + 1 >= impl_->paragraphs.size()) return false;
+  pugi::xml_node n = impl_->paragraphs[index].next_sibling();
+  while (n && n.type() != pugi::node_element) n = n.next_sibling();
+  return n == impl_->paragraphs[index + 1];
+}
+
+std::vector<Section> WordDocument::sections() const {
+  std::vector<Section> out;
+  const Wml& wml = *impl_->wml;
+  for (pugi::xml_node c = impl_->body.first_child(); c; c = c.next_sibling()) {
+    if (wml.is(c, "p")) {
+      if (pugi::xml_node sect = wml.child(wml.child(c, "pPr"), "sectPr")) out.emplace_back(sect, impl_->wml.get());
+    } else if (wml.is(c, "sectPr")) {
+      out.emplace_back(c, impl_->wml.get());
+    }
+  }
+  return out;
+}
+
+void WordDocument::remove_paragraph(std::size_t index) {
+  if (index >= impl_->paragraphs.size()) throw std::out_of_range("paragraph index");
+  pugi::xml_node p = impl_->paragraphs[index];
+  p.parent().remove_child(p);
+  impl_->paragraphs.erase(impl_->paragraphs.begin() + static_cast<std::ptrdiff_t>(index));
+  impl_->wml->mark_modified();
+}
+
+void WordDocument::move_content_and_remove_next(std::size_t index) {
+  if (index + 1 >= impl_->paragraphs.size()) throw std::out_of_range("paragraph index");
+  pugi::xml_node front = impl_->paragraphs[index];
+  pugi::xml_node back = impl_->paragraphs[index + 1];
+  const Wml& wml = *impl_->wml;
+  std::vector<pugi::xml_node> moving;
+  for (pugi::xml_node c = back.first_child(); c; c = c.next_sibling()) {
+    if (!wml.is(c, "pPr")) moving.push_back(c);
+  }
+  for (pugi::xml_node c : moving) front.append_move(c);
+  remove_paragraph(index + 1);
+}
+
+bool WordDocument::modified() const { return impl_->wml->modified(); }
+
+const std::string& WordDocument::main_part_name() const { return impl_->part_name; }
+
+std::string WordDocument::to_bytes() const {
+  std::map<std::string, std::string> replaced;
+  if (modified()) {
+    // We write UTF-8, so a declaration that names another encoding must follow.
+    for (pugi::xml_node n = impl_->xml.first_child(); n; n = n.next_sibling()) {
+      if (n.type() != pugi::node_declaration) continue;
+      pugi::xml_attribute enc = n.attribute("encoding");
+      if (enc && !equals_ignoring_case(enc.value(), "UTF-8")) enc.set_value("UTF-8");
+    }
+    StringWriter writer;
+    writer.out.reserve(impl_->buffer.size() + impl_->buffer.size() / 8);
+    impl_->xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    replaced.emplace(impl_->part_name, std::move(writer.out));
+  }
+  return impl_->package.write(replaced);
+}
+
+std::string WordDocument::save_new(const std::string& path) const {
+  const std::string bytes = to_bytes();
+  try {
+    return services::write_new_file(path, bytes);
+  } catch (const std::system_error& e) {
+    throw DocxError(std::string(MSG_SAVE) + "（" + e.what() + "）");
+  }
+}
+
+}  // namespace pactline::docx

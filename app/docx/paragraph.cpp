@@ -1,0 +1,178 @@
+#include "app/docx/paragraph.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "app/utils/text.h"
+
+namespace pactline::docx {
+
+namespace {
+
+// Inline wrappers whose runs are part of the paragraph's visible text.
+bool is_inline_container(std::string_view local) {
+  return local == "hyperlink" || local == "sdt" || local == "sdtContent" || local == "ins" ||
+         local == "moveTo" || local == "smartTag" || local == "customXml" || local == "fldSimple" ||
+         local == "dir" || local == "bdo";
+}
+
+// Calls `visit` for every visible run, depth first, without recursion (a hostile
+// file can nest wrappers deeply).
+template <typename Visit>
+void for_each_visible_run(pugi::xml_node paragraph, const Wml& wml, Visit&& visit) {
+  std::vector<pugi::xml_node> stack;
+  pugi::xml_node node = paragraph.first_child();
+  while (true) {
+    if (!node) {
+      if (stack.empty()) return;
+      node = stack.back().next_sibling();
+      stack.pop_back();
+      continue;
+    }
+    const std::string_view local = wml.local_name(node);
+    if (local == "r") {
+      visit(node);
+    } else if (is_inline_container(local) && node.first_child()) {
+      stack.push_back(node);
+      node = node.first_child();
+      continue;
+    }
+    node = node.next_sibling();
+  }
+}
+
+}  // namespace
+
+std::string Paragraph::text() const {
+  std::string out;
+  if (!*this) return out;
+  for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) { Run(r, wml_).append_text(out); });
+  return out;
+}
+
+std::vector<Run> Paragraph::runs() const {
+  std::vector<Run> out;
+  if (!*this) return out;
+  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+    if (wml_->is(c, "r")) out.emplace_back(c, wml_);
+  }
+  return out;
+}
+
+std::vector<Run> Paragraph::text_runs() const {
+  std::vector<Run> out;
+  if (!*this) return out;
+  for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) { out.emplace_back(r, wml_); });
+  return out;
+}
+
+pugi::xml_node Paragraph::ppr() const { return *this ? wml_->child(node_, "pPr") : pugi::xml_node(); }
+
+std::optional<LineSpacing> Paragraph::line_spacing() const {
+  if (!*this) return std::nullopt;
+  const pugi::xml_node spacing = wml_->child(ppr(), "spacing");
+  const auto line = wml_->attr_int(spacing, "line");
+  if (!line) return std::nullopt;
+  const auto rule = wml_->attr_value(spacing, "lineRule");
+  if (!rule || *rule == "auto") return LineSpacing{static_cast<double>(*line) / 240.0, true};
+  return LineSpacing{static_cast<double>(*line * EMU_PER_TWIP), false};
+}
+
+std::optional<std::int64_t> Paragraph::left_indent_emu() const {
+  if (!*this) return std::nullopt;
+  const auto twips = wml_->attr_int(wml_->child(ppr(), "ind"), "left");
+  if (!twips) return std::nullopt;
+  return *twips * EMU_PER_TWIP;
+}
+
+std::optional<std::int64_t> Paragraph::first_line_indent_emu() const {
+  if (!*this) return std::nullopt;
+  const pugi::xml_node ind = wml_->child(ppr(), "ind");
+  if (wml_->attr(ind, "hanging")) {
+    const auto hanging = wml_->attr_int(ind, "hanging");
+    if (!hanging) return std::nullopt;
+    return -*hanging * EMU_PER_TWIP;
+  }
+  const auto first = wml_->attr_int(ind, "firstLine");
+  if (!first) return std::nullopt;
+  return *first * EMU_PER_TWIP;
+}
+
+int Paragraph::tab_stop_count() const {
+  if (!*this) return 0;
+  int n = 0;
+  for (pugi::xml_node c = wml_->child(ppr(), "tabs").first_child(); c; c = c.next_sibling()) {
+    if (wml_->is(c, "tab")) ++n;
+  }
+  return n;
+}
+
+bool Paragraph::has_section_break() const { return *this && wml_->child(ppr(), "sectPr"); }
+
+bool Paragraph::has_page_break() const {
+  if (!*this) return false;
+  const std::string br = wml_->element("br");
+  const std::string type = wml_->attribute("type");
+  for (pugi::xml_node n = node_.first_child(); n;) {
+    if (n.type() == pugi::node_element && br == n.name() &&
+        std::string_view(n.attribute(type.c_str()).value()) == "page") {
+      return true;
+    }
+    // Iterative pre-order walk of the paragraph's subtree.
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling() && n != node_) n = n.parent();
+    if (!n || n == node_) break;
+    n = n.next_sibling();
+  }
+  return false;
+}
+
+bool Paragraph::is_removable_blank() const {
+  if (!*this) return false;
+  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view local = wml_->local_name(c);
+    if (local == "pPr") {
+      if (wml_->child(c, "sectPr")) return false;
+      continue;
+    }
+    if (local == "proofErr") continue;
+    if (local == "r") {
+      const Run run(c, wml_);
+      if (run.has_non_text_content() || !text::is_blank(run.text())) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+void Paragraph::set_line_spacing_multiple(double multiple) {
+  const double line = std::nearbyint(multiple * 240.0);
+  if (!std::isfinite(line) || std::fabs(line) > 1e7) throw std::invalid_argument("line spacing out of range");
+  pugi::xml_node spacing = wml_->property(wml_->properties(node_, "pPr"), "spacing");
+  wml_->set_attr(spacing, "line", std::to_string(static_cast<std::int64_t>(line)));
+  wml_->set_attr(spacing, "lineRule", "auto");
+  wml_->mark_modified();
+}
+
+void Paragraph::set_left_indent_emu(std::int64_t emu) {
+  const double twips = std::nearbyint(static_cast<double>(emu) / EMU_PER_TWIP);
+  pugi::xml_node ind = wml_->property(wml_->properties(node_, "pPr"), "ind");
+  wml_->set_attr(ind, "left", std::to_string(static_cast<std::int64_t>(twips)));
+  wml_->remove_attr(ind, "leftChars");
+  wml_->remove_attr(ind, "startChars");
+  wml_->mark_modified();
+}
+
+Run Paragraph::add_run(std::string_view text) {
+  pugi::xml_node r = node_.append_child(wml_->element("r").c_str());
+  write_text_nodes(r, *wml_, text);
+  wml_->mark_modified();
+  return Run(r, wml_);
+}
+
+}  // namespace pactline::docx

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "app/docx/run.h"
+#include "app/docx/wml.h"
+
+namespace pactline::docx {
+
+// A paragraph's own line spacing: a multiple of single spacing (auto rule) or a
+// line height in EMU (exact / atLeast).
+struct LineSpacing {
+  double value = 0;
+  bool is_multiple = true;
+};
+
+// A view of one w:p of the body.
+class Paragraph {
+ public:
+  Paragraph() = default;
+  Paragraph(pugi::xml_node node, Wml* wml) : node_(node), wml_(wml) {}
+  explicit operator bool() const { return node_ && wml_; }
+
+  // The visible text of every run inside the paragraph, in document order,
+  // including runs inside hyperlinks, content controls, insertions, smart tags,
+  // custom XML and simple fields; deleted text is left out.
+  std::string text() const;
+  // The paragraph's own w:r children: the list that run indices count.
+  std::vector<Run> runs() const;
+  // Every run that contributes to text(), in document order.
+  std::vector<Run> text_runs() const;
+
+  std::optional<LineSpacing> line_spacing() const;
+  // w:ind w:left in EMU.
+  std::optional<std::int64_t> left_indent_emu() const;
+  // Negative w:hanging when present, else w:firstLine, in EMU.
+  std::optional<std::int64_t> first_line_indent_emu() const;
+  // Number of the paragraph's own w:tabs/w:tab stops, clearing ones included.
+  int tab_stop_count() const;
+  bool has_section_break() const;
+  // A w:br of type page anywhere inside the paragraph.
+  bool has_page_break() const;
+  // Nothing but properties (no section break) and runs of white-space text,
+  // tabs and text-wrapping breaks: deleting it loses nothing.
+  bool is_removable_blank() const;
+
+  pugi::xml_node element() const { return node_; }
+  pugi::xml_node ppr() const;
+
+  // w:spacing w:line = multiple × 240 rounded, w:lineRule auto.
+  void set_line_spacing_multiple(double multiple);
+  // w:ind w:left = EMU ÷ 635 rounded; w:leftChars/w:startChars removed, since Word prefers them.
+  void set_left_indent_emu(std::int64_t emu);
+  // A new w:r with `text` and no properties, appended as the last child.
+  Run add_run(std::string_view text);
+
+ private:
+  pugi::xml_node node_;
+  Wml* wml_ = nullptr;
+};
+
+}  // namespace pactline::docx

@@ -1,0 +1,162 @@
+#include "app/docx/run.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "app/utils/text.h"
+
+namespace pactline::docx {
+
+namespace {
+
+bool is_text_break(const Wml& wml, pugi::xml_node n) {
+  if (!wml.is(n, "br")) return false;
+  const auto type = wml.attr_value(n, "type");
+  return !type || *type == "textWrapping";
+}
+
+// Children that carry text and are replaced by set_text.
+bool is_text_node(const Wml& wml, pugi::xml_node n) {
+  return wml.is(n, "t") || wml.is(n, "tab") || wml.is(n, "cr") || is_text_break(wml, n);
+}
+
+void append_t(pugi::xml_node run, const Wml& wml, std::string_view chunk, pugi::xml_node before) {
+  const std::string name = wml.element("t");
+  pugi::xml_node t = before ? run.insert_child_before(name.c_str(), before) : run.append_child(name.c_str());
+  if (text::trim(chunk).size() != chunk.size()) t.append_attribute("xml:space").set_value("preserve");
+  t.append_child(pugi::node_pcdata).set_value(std::string(chunk).c_str());
+}
+
+}  // namespace
+
+void write_text_nodes(pugi::xml_node run, const Wml& wml, std::string_view text, pugi::xml_node before) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const bool end = i == text.size();
+    const char c = end ? '\0' : text[i];
+    if (!end && c != '\t' && c != '\n' && c != '\r') continue;
+    if (i > start) append_t(run, wml, text.substr(start, i - start), before);
+    if (!end) {
+      const std::string name = wml.element(c == '\t' ? "tab" : "br");
+      if (before) {
+        run.insert_child_before(name.c_str(), before);
+      } else {
+        run.append_child(name.c_str());
+      }
+    }
+    start = i + 1;
+  }
+}
+
+void Run::append_text(std::string& out) const {
+  if (!*this) return;
+  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+    if (wml_->is(c, "t")) {
+      for (pugi::xml_node d = c.first_child(); d; d = d.next_sibling()) {
+        if (d.type() == pugi::node_pcdata || d.type() == pugi::node_cdata) out += d.value();
+      }
+    } else if (wml_->is(c, "tab")) {
+      out += '\t';
+    } else if (wml_->is(c, "cr") || is_text_break(*wml_, c)) {
+      out += '\n';
+    }
+  }
+}
+
+std::string Run::text() const {
+  std::string out;
+  append_text(out);
+  return out;
+}
+
+bool Run::has_non_text_content() const {
+  if (!*this) return false;
+  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (wml_->is(c, "rPr") || is_text_node(*wml_, c) || wml_->is(c, "lastRenderedPageBreak")) continue;
+    return true;
+  }
+  return false;
+}
+
+pugi::xml_node Run::rpr() const { return *this ? wml_->child(node_, "rPr") : pugi::xml_node(); }
+
+std::optional<std::string> Run::font_attribute(std::string_view local) const {
+  return wml_ ? wml_->attr_value(wml_->child(rpr(), "rFonts"), local) : std::nullopt;
+}
+
+std::optional<std::string> Run::font_name() const { return font_attribute("ascii"); }
+
+std::optional<std::int64_t> Run::size_emu() const {
+  if (!*this) return std::nullopt;
+  const auto half_points = wml_->attr_int(wml_->child(rpr(), "sz"), "val");
+  if (!half_points || *half_points < 0 || *half_points > 1'000'000) return std::nullopt;
+  return *half_points * EMU_PER_HALF_POINT;
+}
+
+std::optional<double> Run::size_pt() const {
+  const auto emu = size_emu();
+  if (!emu) return std::nullopt;
+  return static_cast<double>(*emu) / EMU_PER_POINT;
+}
+
+std::optional<bool> Run::bold() const {
+  if (!*this) return std::nullopt;
+  const pugi::xml_node b = wml_->child(rpr(), "b");
+  if (!b) return std::nullopt;
+  const auto val = wml_->attr_value(b, "val");
+  if (!val) return true;
+  return !(*val == "0" || *val == "false" || *val == "off");
+}
+
+void Run::set_font_name(std::string_view name) {
+  pugi::xml_node fonts = wml_->property(wml_->properties(node_, "rPr"), "rFonts");
+  wml_->set_attr(fonts, "ascii", name);
+  wml_->set_attr(fonts, "hAnsi", name);
+  wml_->remove_attr(fonts, "asciiTheme");
+  wml_->remove_attr(fonts, "hAnsiTheme");
+  wml_->mark_modified();
+}
+
+void Run::set_east_asia_font(std::string_view name) {
+  pugi::xml_node fonts = wml_->property(wml_->properties(node_, "rPr"), "rFonts");
+  wml_->set_attr(fonts, "eastAsia", name);
+  wml_->remove_attr(fonts, "eastAsiaTheme");
+  wml_->mark_modified();
+}
+
+void Run::set_size_pt(double points) {
+  const double half_points = std::floor(points * 2.0);
+  if (!std::isfinite(half_points) || half_points < 0 || half_points > 1'000'000) {
+    throw std::invalid_argument("font size out of range");
+  }
+  pugi::xml_node sz = wml_->property(wml_->properties(node_, "rPr"), "sz");
+  wml_->set_attr(sz, "val", std::to_string(static_cast<std::int64_t>(half_points)));
+  wml_->mark_modified();
+}
+
+void Run::set_bold(bool on) {
+  pugi::xml_node b = wml_->property(wml_->properties(node_, "rPr"), "b");
+  if (on) {
+    wml_->remove_attr(b, "val");
+  } else {
+    wml_->set_attr(b, "val", "0");
+  }
+  wml_->mark_modified();
+}
+
+void Run::set_text(std::string_view value) {
+  std::vector<pugi::xml_node> old;
+  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+    if (is_text_node(*wml_, c)) old.push_back(c);
+  }
+  // The new text takes the place of the first old text node, so that a field
+  // character or a drawing keeps its position relative to the text.
+  write_text_nodes(node_, *wml_, value, old.empty() ? pugi::xml_node() : old.front());
+  for (pugi::xml_node c : old) node_.remove_child(c);
+  wml_->mark_modified();
+}
+
+}  // namespace pactline::docx

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "app/docx/wml.h"
+
+namespace pactline::docx {
+
+inline constexpr std::int64_t EMU_PER_POINT = 12700;
+inline constexpr std::int64_t EMU_PER_TWIP = 635;
+inline constexpr std::int64_t EMU_PER_HALF_POINT = 6350;
+
+// A view of one w:r. An empty handle answers "absent" to everything.
+class Run {
+ public:
+  Run() = default;
+  Run(pugi::xml_node node, Wml* wml) : node_(node), wml_(wml) {}
+  explicit operator bool() const { return node_ && wml_; }
+
+  // w:t as written, w:tab as U+0009, a text-wrapping w:br or w:cr as U+000A.
+  std::string text() const;
+  void append_text(std::string& out) const;
+  // True when the run holds something besides properties and text (a drawing, a
+  // field character, a footnote reference, a page break, ...).
+  bool has_non_text_content() const;
+
+  // w:rPr/w:rFonts w:ascii.
+  std::optional<std::string> font_name() const;
+  // Another w:rFonts attribute ("eastAsia", "ascii", "hAnsi").
+  std::optional<std::string> font_attribute(std::string_view local) const;
+  // w:sz (half-points) as EMU, and as points.
+  std::optional<std::int64_t> size_emu() const;
+  std::optional<double> size_pt() const;
+  // w:b: true, false, or absent when the run does not set it.
+  std::optional<bool> bold() const;
+
+  pugi::xml_node element() const { return node_; }
+  pugi::xml_node rpr() const;
+
+  // w:ascii and w:hAnsi (their theme attributes removed, since Word prefers those).
+  void set_font_name(std::string_view name);
+  void set_east_asia_font(std::string_view name);
+  // w:sz in half-points: the point size times two, any fraction dropped.
+  void set_size_pt(double points);
+  void set_bold(bool on);
+  // Replaces the run's text nodes (w:t, w:tab, text-wrapping w:br, w:cr) and keeps every other child.
+  void set_text(std::string_view text);
+
+ private:
+  pugi::xml_node node_;
+  Wml* wml_ = nullptr;
+};
+
+// Appends `text` to `run` as w:t / w:tab / w:br children, before `before` (or at the end).
+void write_text_nodes(pugi::xml_node run, const Wml& wml, std::string_view text, pugi::xml_node before = {});
+
+}  // namespace pactline::docx

@@ -1,0 +1,128 @@
+#include "app/docx/wml.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace pactline::docx {
+
+namespace {
+
+// Schema order of the children of w:pPr and w:rPr; Word rejects some files
+// whose property children are out of order.
+constexpr std::array<std::string_view, 36> PPR_ORDER = {
+    "pStyle",        "keepNext",     "keepLines",   "pageBreakBefore", "framePr",     "widowControl",
+    "numPr",         "suppressLineNumbers", "pBdr", "shd",             "tabs",        "suppressAutoHyphens",
+    "kinsoku",       "wordWrap",     "overflowPunct", "topLinePunct",  "autoSpaceDE", "autoSpaceDN",
+    "bidi",          "adjustRightInd", "snapToGrid", "spacing",        "ind",         "contextualSpacing",
+    "mirrorIndents", "suppressOverlap", "jc",       "textDirection",   "textAlignment", "textboxTightWrap",
+    "outlineLvl",    "divId",        "cnfStyle",    "rPr",             "sectPr",      "pPrChange",
+};
+constexpr std::array<std::string_view, 40> RPR_ORDER = {
+    "rStyle", "rFonts",    "b",         "bCs",     "i",      "iCs",      "caps",      "smallCaps",
+    "strike", "dstrike",   "outline",   "shadow",  "emboss", "imprint",  "noProof",   "snapToGrid",
+    "vanish", "webHidden", "color",     "spacing", "w",      "kern",     "position",  "sz",
+    "szCs",   "highlight", "u",         "effect",  "bdr",    "shd",      "fitText",   "vertAlign",
+    "rtl",    "cs",        "em",        "lang",    "eastAsianLayout", "specVanish", "oMath", "rPrChange",
+};
+
+template <std::size_t N>
+int rank(const std::array<std::string_view, N>& order, std::string_view local) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (order[i] == local) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_int(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || ptr != s.data() + s.size() || s.empty()) return std::nullopt;
+  return value;
+}
+
+std::string_view Wml::local_name(pugi::xml_node node) const {
+  if (node.type() != pugi::node_element) return {};
+  std::string_view name = node.name();
+  if (name.size() <= element_prefix_.size() ||
+      name.compare(0, element_prefix_.size(), element_prefix_) != 0) {
+    return {};
+  }
+  name.remove_prefix(element_prefix_.size());
+  if (element_prefix_.empty() && name.find(':') != std::string_view::npos) return {};
+  return name;
+}
+
+bool Wml::is(pugi::xml_node node, std::string_view local) const {
+  if (node.type() != pugi::node_element) return false;
+  const char* name = node.name();
+  const std::size_t plen = element_prefix_.size();
+  return std::strncmp(name, element_prefix_.data(), plen) == 0 &&
+         std::string_view(name + plen) == local;
+}
+
+std::string Wml::element(std::string_view local) const { return element_prefix_ + std::string(local); }
+std::string Wml::attribute(std::string_view local) const { return attribute_prefix_ + std::string(local); }
+
+pugi::xml_node Wml::child(pugi::xml_node parent, std::string_view local) const {
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    if (is(c, local)) return c;
+  }
+  return {};
+}
+
+pugi::xml_attribute Wml::attr(pugi::xml_node node, std::string_view local) const {
+  if (!node) return {};
+  return node.attribute(attribute(local).c_str());
+}
+
+std::optional<std::string> Wml::attr_value(pugi::xml_node node, std::string_view local) const {
+  const pugi::xml_attribute a = attr(node, local);
+  if (!a) return std::nullopt;
+  return std::string(a.value());
+}
+
+std::optional<std::int64_t> Wml::attr_int(pugi::xml_node node, std::string_view local) const {
+  const pugi::xml_attribute a = attr(node, local);
+  if (!a) return std::nullopt;
+  return parse_int(a.value());
+}
+
+void Wml::set_attr(pugi::xml_node node, std::string_view local, std::string_view value) const {
+  const std::string name = attribute(local);
+  pugi::xml_attribute a = node.attribute(name.c_str());
+  if (!a) a = node.append_attribute(name.c_str());
+  a.set_value(std::string(value).c_str());
+}
+
+void Wml::remove_attr(pugi::xml_node node, std::string_view local) const {
+  node.remove_attribute(attribute(local).c_str());
+}
+
+pugi::xml_node Wml::properties(pugi::xml_node owner, std::string_view local) const {
+  if (pugi::xml_node existing = child(owner, local)) return existing;
+  return owner.prepend_child(element(local).c_str());
+}
+
+pugi::xml_node Wml::property(pugi::xml_node props, std::string_view local) const {
+  if (pugi::xml_node existing = child(props, local)) return existing;
+  const bool is_ppr = is(props, "pPr");
+  const int mine = is_ppr ? rank(PPR_ORDER, local) : rank(RPR_ORDER, local);
+  const std::string name = element(local);
+  if (mine >= 0) {
+    for (pugi::xml_node c = props.first_child(); c; c = c.next_sibling()) {
+      const std::string_view other = local_name(c);
+      if (other.empty()) continue;
+      const int theirs = is_ppr ? rank(PPR_ORDER, other) : rank(RPR_ORDER, other);
+      if (theirs > mine) return props.insert_child_before(name.c_str(), c);
+    }
+  }
+  return props.append_child(name.c_str());
+}
+
+}  // namespace pactline::docx

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+// Element and attribute names of the WordprocessingML main namespace under the
+// prefix the document actually binds to it (usually "w", but not always).
+namespace pactline::docx {
+
+inline constexpr const char* WML_TRANSITIONAL = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr const char* WML_STRICT = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+
+class Wml {
+ public:
+  Wml(std::string element_prefix, std::string attribute_prefix)
+      : element_prefix_(std::move(element_prefix)), attribute_prefix_(std::move(attribute_prefix)) {}
+
+  // True when `node` is the main-namespace element `local`.
+  bool is(pugi::xml_node node, std::string_view local) const;
+  // Local name of a main-namespace element, or "" for anything else.
+  std::string_view local_name(pugi::xml_node node) const;
+  std::string element(std::string_view local) const;
+  std::string attribute(std::string_view local) const;
+
+  pugi::xml_node child(pugi::xml_node parent, std::string_view local) const;
+  pugi::xml_attribute attr(pugi::xml_node node, std::string_view local) const;
+  std::optional<std::string> attr_value(pugi::xml_node node, std::string_view local) const;
+  // Whole number in an attribute; absent when missing or not a plain integer.
+  std::optional<std::int64_t> attr_int(pugi::xml_node node, std::string_view local) const;
+  void set_attr(pugi::xml_node node, std::string_view local, std::string_view value) const;
+  void remove_attr(pugi::xml_node node, std::string_view local) const;
+
+  // Properties child (w:pPr / w:rPr), created as the first child when missing.
+  pugi::xml_node properties(pugi::xml_node owner, std::string_view local) const;
+  // A child of w:pPr or w:rPr, created in its schema position when missing.
+  pugi::xml_node property(pugi::xml_node props, std::string_view local) const;
+
+  // Set by every change, so that an untouched part is saved byte for byte.
+  void mark_modified() { modified_ = true; }
+  bool modified() const { return modified_; }
+
+ private:
+  std::string element_prefix_;    // "w:" or ""
+  std::string attribute_prefix_;  // "w:" or ""
+  bool modified_ = false;
+};
+
+std::optional<std::int64_t> parse_int(std::string_view s);
+
+}  // namespace pactline::docx

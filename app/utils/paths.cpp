@@ -1,0 +1,114 @@
+#include "app/utils/paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "app/constants.h"
+#include "app/utils/file_utils.h"
+
+namespace pactline::paths {
+
+namespace fs = std::filesystem;
+using file_utils::path_string;
+using file_utils::u8path;
+
+namespace {
+
+std::string join(const std::string& base, const std::string& name) {
+  return path_string(u8path(base) / u8path(name));
+}
+
+[[maybe_unused]] std::string executable_dir() {
+#ifdef _WIN32
+  std::wstring buffer(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  buffer.resize(n);
+  return path_string(fs::path(buffer).parent_path());
+#else
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return path_string(fs::current_path(ec));
+  return path_string(exe.parent_path());
+#endif
+}
+
+}  // namespace
+
+bool is_frozen() {
+#ifdef PACTLINE_DEV_RUN
+  return false;
+#else
+  return true;
+#endif
+}
+
+std::string app_base_dir() {
+#ifdef PACTLINE_DEV_RUN
+  return PACTLINE_SOURCE_DIR;
+#else
+  return executable_dir();
+#endif
+}
+
+std::string resolve_user_data_dir(bool frozen, const std::string& base_dir, const char* appdata,
+                                  const char* home) {
+  if (!frozen) return base_dir;
+  if (appdata && *appdata) return join(appdata, APP_DIRNAME);
+  std::string home_dir = (home && *home) ? std::string(home) : std::string();
+  if (home_dir.empty()) {
+    std::error_code ec;
+    home_dir = path_string(fs::current_path(ec));
+  }
+  return join(home_dir, APP_DIRNAME);
+}
+
+std::string user_data_dir() {
+#ifdef _WIN32
+  const char* home = std::getenv("USERPROFILE");
+#else
+  const char* home = std::getenv("HOME");
+#endif
+  return resolve_user_data_dir(is_frozen(), app_base_dir(), std::getenv("APPDATA"), home);
+}
+
+std::string settings_path() { return join(user_data_dir(), "settings.json"); }
+std::string log_dir() { return join(user_data_dir(), "logs"); }
+std::string sample_docs_dir() { return join(app_base_dir(), "sample_docs"); }
+std::string docs_dir() { return join(app_base_dir(), "docs"); }
+std::string readme_path() { return join(app_base_dir(), "README.txt"); }
+
+std::optional<std::string> app_icon_path() {
+  const fs::path base = u8path(app_base_dir());
+  for (const fs::path& candidate : {base / "assets" / "app.ico", base / "_internal" / "assets" / "app.ico"}) {
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) return path_string(candidate);
+  }
+  return std::nullopt;
+}
+
+void ensure_user_dirs() {
+  std::error_code ec;
+  fs::create_directories(u8path(user_data_dir()), ec);
+  fs::create_directories(u8path(log_dir()), ec);
+}
+
+std::vector<std::pair<std::string, std::string>> describe() {
+  return {
+      {"frozen", is_frozen() ? "True" : "False"},
+      {"app_base_dir", app_base_dir()},
+      {"user_data_dir", user_data_dir()},
+      {"settings_path", settings_path()},
+      {"log_dir", log_dir()},
+      {"sample_docs_dir", sample_docs_dir()},
+      {"docs_dir", docs_dir()},
+  };
+}
+
+}  // namespace pactline::paths

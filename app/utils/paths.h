@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Every folder and file the program uses, computed afresh at each call.
+namespace pactline::paths {
+
+// True for an installed build; false when run from the project tree.
+bool is_frozen();
+std::string app_base_dir();
+std::string user_data_dir();
+std::string settings_path();
+std::string log_dir();
+std::string sample_docs_dir();
+std::string docs_dir();
+std::string readme_path();
+// assets/app.ico, then _internal/assets/app.ico; absent when neither exists.
+std::optional<std::string> app_icon_path();
+// Creates the user data folder and its log folder; errors are ignored.
+void ensure_user_dirs();
+// ("frozen", "True"/"False") then the six folders, in the order of the start-up log.
+std::vector<std::pair<std::string, std::string>> describe();
+
+// The user data folder for a run mode, with the environment read as given.
+std::string resolve_user_data_dir(bool frozen, const std::string& base_dir,
+                                  const char* appdata, const char* home);
+
+}  // namespace pactline::paths

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text helpers. Strings are UTF-8; every length here counts code points, and
+// "white space" is the program's own set (see is_space), not the C locale's.
+namespace pactline::text {
+
+// U+0009..U+000D, U+001C..U+001F, U+0020, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool is_space(char32_t cp);
+
+// Decodes the code point at `pos` and advances `pos`. A malformed byte reads as
+// U+FFFD and advances by one byte, so hostile input never stalls a loop.
+char32_t decode_next(std::string_view s, std::size_t& pos);
+void append_utf8(std::string& out, char32_t cp);
+std::u32string to_u32(std::string_view s);
+std::string from_u32(std::u32string_view s);
+bool is_valid_utf8(std::string_view s);
+
+std::size_t length(std::string_view s);
+// Code points [start, start + count) of `s`; out-of-range parts are cut off.
+std::string slice(std::string_view s, std::size_t start, std::size_t count = std::string::npos);
+// First and last code point; 0 for an empty text.
+char32_t first_char(std::string_view s);
+char32_t last_char(std::string_view s);
+
+std::string_view trim(std::string_view s);
+std::string_view trim_left(std::string_view s);
+std::string_view trim_right(std::string_view s);
+// True when the text is empty or white space only.
+bool is_blank(std::string_view s);
+bool contains_space(std::string_view s);
+bool is_ascii_alnum(char32_t cp);
+
+// A compiled PCRE2 pattern with UTF and UCP semantics, in which `\s` means the
+// white-space set above. Compile once (a function-local static) and reuse.
+class Regex {
+ public:
+  explicit Regex(std::string_view pattern);
+  ~Regex();
+  Regex(const Regex&) = delete;
+  Regex& operator=(const Regex&) = delete;
+
+  // True when the pattern matches anywhere in `subject` (use ^ and $ to anchor).
+  bool search(std::string_view subject) const;
+  // Byte offsets [begin, end) of the first match, and of each capture group.
+  struct Match {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<std::optional<std::string_view>> groups;  // group 1.. as views into the subject
+  };
+  std::optional<Match> find(std::string_view subject, std::size_t start = 0) const;
+  // Replaces every non-overlapping match, left to right. In `replacement`, $1 .. $9 insert a group.
+  std::string replace_all(std::string_view subject, std::string_view replacement) const;
+
+  // `\s` rewritten to the program's white-space class; exposed for tests.
+  static std::string translate(std::string_view pattern);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pactline::text

@@ -1,0 +1,58 @@
+#include "app/utils/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/utils/file_utils.h"
+#include "tests/support/docx_builder.h"
+
+namespace pactline::paths {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Paths, packaged_run_uses_appdata_or_home) {
+  const std::string base = "/opt/app";
+  EXPECT_EQ(resolve_user_data_dir(true, base, "/appdata", "/home/u"), "/appdata/QuorvelPactline");
+  EXPECT_EQ(resolve_user_data_dir(true, base, "", "/home/u"), "/home/u/QuorvelPactline");
+  EXPECT_EQ(resolve_user_data_dir(true, base, nullptr, "/home/u"), "/home/u/QuorvelPactline");
+}
+
+TEST(Paths, development_run_keeps_user_files_in_the_project_root) {
+  EXPECT_FALSE(is_frozen());
+  EXPECT_EQ(resolve_user_data_dir(false, "/src", "/appdata", "/home/u"), "/src");
+  const fs::path root = PACTLINE_SOURCE_DIR;
+  EXPECT_EQ(fs::path(app_base_dir()), root);
+  EXPECT_EQ(fs::path(settings_path()), root / "settings.json");
+  EXPECT_EQ(fs::path(log_dir()), root / "logs");
+  EXPECT_EQ(fs::path(sample_docs_dir()), root / "sample_docs");
+  EXPECT_EQ(fs::path(docs_dir()), root / "docs");
+  EXPECT_EQ(fs::path(readme_path()), root / "README.txt");
+}
+
+TEST(Paths, describe_lists_seven_entries_in_order) {
+  const auto d = describe();
+  ASSERT_EQ(d.size(), 7u);
+  const char* keys[] = {"frozen", "app_base_dir", "user_data_dir", "settings_path",
+                        "log_dir", "sample_docs_dir", "docs_dir"};
+  for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d[i].first, keys[i]);
+  EXPECT_EQ(d[0].second, "False");
+}
+
+TEST(Paths, icon_is_the_first_existing_candidate) {
+  const fs::path root = PACTLINE_SOURCE_DIR;
+  const auto icon = app_icon_path();
+  if (fs::exists(root / "assets" / "app.ico")) {
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(fs::path(*icon), root / "assets" / "app.ico");
+  } else if (fs::exists(root / "_internal" / "assets" / "app.ico")) {
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(fs::path(*icon), root / "_internal" / "assets" / "app.ico");
+  } else {
+    EXPECT_FALSE(icon);
+  }
+}
+
+}  // namespace
+}  // namespace pactline::paths

@@ -1,0 +1,82 @@
+#include "app/utils/text.h"
+
+#include <gtest/gtest.h>
+
+namespace pactline::text {
+namespace {
+
+TEST(Text, white_space_set_is_exactly_the_programs_own) {
+  for (char32_t cp : {0x09, 0x0A, 0x0D, 0x1C, 0x1F, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029,
+                      0x202F, 0x205F, 0x3000}) {
+    EXPECT_TRUE(is_space(cp)) << std::hex << static_cast<unsigned>(cp);
+  }
+  for (char32_t cp : {0x08, 0x0E, 0x1B, 0x21, 0x180E, 0x200B, 0xFEFF, 0x3001}) {
+    EXPECT_FALSE(is_space(cp)) << std::hex << static_cast<unsigned>(cp);
+  }
+}
+
+TEST(Text, trims_unicode_white_space_at_both_ends) {
+  EXPECT_EQ(trim("\u3000 a b\u3000\t"), "a b");
+  EXPECT_EQ(trim_left("\u3000x\u3000"), "x\u3000");
+  EXPECT_EQ(trim_right("\u3000x\u3000"), "\u3000x");
+  EXPECT_EQ(trim("\u3000\u3000"), "");
+  EXPECT_TRUE(is_blank(" \u3000\t"));
+  EXPECT_FALSE(is_blank(" 印 "));
+}
+
+TEST(Text, counts_and_slices_code_points) {
+  EXPECT_EQ(length("第1条（目的）"), 7u);
+  EXPECT_EQ(slice("第1条（目的）", 3, 2), "（目");
+  EXPECT_EQ(slice("abc", 2, 10), "c");
+  EXPECT_EQ(first_char("第1"), U'第');
+  EXPECT_EQ(last_char("a条"), U'条');
+  EXPECT_EQ(last_char(""), 0u);
+}
+
+TEST(Text, malformed_utf8_never_stalls) {
+  const std::string bad = "a\xFF\xC3";
+  EXPECT_EQ(length(bad), 3u);
+  EXPECT_FALSE(is_valid_utf8(bad));
+  EXPECT_TRUE(is_valid_utf8("契約\uFFFD"));
+  EXPECT_EQ(trim(bad), bad);
+}
+
+TEST(Regex, backslash_s_is_the_programs_white_space_set) {
+  const Regex re("^[\\s　]*第[\\d０-９]+条");
+  EXPECT_TRUE(re.search("\u3000第３条（目的）"));
+  EXPECT_TRUE(re.search("\u2028第3条"));
+  EXPECT_FALSE(re.search("\u180E第3条"));  // not white space here, although PCRE2 says so
+  const Regex any_space("a\\sb");
+  EXPECT_TRUE(any_space.search("a\x1C" "b"));
+  EXPECT_FALSE(any_space.search("a\u180Eb"));
+}
+
+TEST(Regex, digits_are_unicode_decimal_digits) {
+  const Regex re("^\\d+$");
+  EXPECT_TRUE(re.search("１２"));
+  EXPECT_TRUE(re.search("٣"));
+  EXPECT_FALSE(re.search("十"));
+}
+
+TEST(Regex, replace_all_with_groups_left_to_right) {
+  const Regex spaced("第[\\s　]+([\\d０-９一二三四五六七八九十百千〇零]+)[\\s　]+条");
+  EXPECT_EQ(spaced.replace_all("第 1 条と第　十二　条", "第$1条"), "第1条と第十二条");
+  const Regex blanks(" {3,}");
+  EXPECT_EQ(blanks.replace_all("a   b       c  d", " "), "a b c  d");
+  const Regex empty("x*");
+  EXPECT_EQ(empty.replace_all("ab", "-"), "-a-b-");
+}
+
+TEST(Regex, find_reports_groups_and_offsets) {
+  const Regex re("(令和|平成)(元)?");
+  const auto m = re.find("今日は令和元年");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->begin, std::string("今日は").size());
+  ASSERT_EQ(m->groups.size(), 2u);
+  EXPECT_EQ(*m->groups[0], "令和");
+  EXPECT_EQ(*m->groups[1], "元");
+  EXPECT_FALSE(re.find("なし"));
+}
+
+}  // namespace
+}  // namespace pactline::text
