@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/candidate.h"
+#include "app/docx/document.h"
+
+namespace pactline::analyzers {
+
+// The "style_options" map of the settings.
+using StyleOptions = nlohmann::ordered_json;
+
+// One kind of finding. Reads the opened document (never changes it) and the
+// style options, keeps no state between calls, and returns its candidates in
+// document order. May throw; the pipeline then drops its result.
+class Analyzer {
+ public:
+  virtual ~Analyzer() = default;
+  virtual core::CandidateType candidate_type() const = 0;
+  virtual std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
+                                                         const StyleOptions& style_options) const = 0;
+};
+
+}  // namespace pactline::analyzers

@@ -1,0 +1,57 @@
+#include "app/services/analyzers/document_analyzer.h"
+
+#include "app/services/analyzers/font_analyzer.h"
+#include "app/services/analyzers/font_size_analyzer.h"
+#include "app/services/analyzers/space_analyzer.h"
+#include "app/services/analyzers/style_options.h"
+
+namespace pactline::analyzers {
+
+namespace {
+
+template <typename T>
+void add(std::map<core::CandidateType, std::unique_ptr<Analyzer>>& registry) {
+  registry.emplace(T::CANDIDATE_TYPE, std::make_unique<T>());
+}
+
+}  // namespace
+
+DocumentAnalyzer::DocumentAnalyzer() {
+  add<FontAnalyzer>(registry_);
+  add<FontSizeAnalyzer>(registry_);
+  add<SpaceAnalyzer>(registry_);
+}
+
+void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<Analyzer> analyzer) {
+  if (analyzer) {
+    registry_[type] = std::move(analyzer);
+  } else {
+    registry_.erase(type);
+  }
+}
+
+std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::WordDocument& document,
+                                                                 const StyleOptions& style_options,
+                                                                 const nlohmann::ordered_json& enabled_rules) const {
+  static const StyleOptions no_options = StyleOptions::object();
+  const StyleOptions& options = style_options.is_object() ? style_options : no_options;
+  const bool filter = enabled_rules.is_object() && !enabled_rules.empty();
+  std::vector<core::FormattingCandidate> result;
+  for (const RuleRow& row : RULE_TO_TYPE) {
+    if (filter) {
+      const auto it = enabled_rules.find(std::string(row.rule_key));
+      if (it != enabled_rules.end() && !truthy(*it)) continue;
+    }
+    const auto analyzer = registry_.find(row.candidate_type);
+    if (analyzer == registry_.end()) continue;
+    try {
+      auto found = analyzer->second->analyze(document, options);
+      result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    } catch (...) {
+      // One failing analyzer must not cost the user the others' findings.
+    }
+  }
+  return result;
+}
+
+}  // namespace pactline::analyzers

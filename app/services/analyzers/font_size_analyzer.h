@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/services/analyzers/analyzer.h"
+
+namespace pactline::analyzers {
+
+// Proposes the configured body size for every run with an explicit size of its own that differs.
+class FontSizeAnalyzer final : public Analyzer {
+ public:
+  static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::FONT_SIZE_UNIFY;
+  core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
+  std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
+                                                 const StyleOptions& style_options) const override;
+};
+
+}  // namespace pactline::analyzers

@@ -1,0 +1,81 @@
+#include "app/services/analyzers/layout_protection_analyzer.h"
+
+#include "app/utils/text.h"
+
+namespace pactline::analyzers {
+
+namespace {
+
+template <std::size_t N>
+std::optional<std::string_view> lookup(const std::array<std::pair<std::string_view, std::string_view>, N>& table,
+                                       std::string_view key) {
+  for (const auto& [k, v] : table) {
+    if (k == key) return v;
+  }
+  return std::nullopt;
+}
+
+template <std::size_t N>
+bool contains_any(std::string_view s, const std::array<std::string_view, N>& keywords) {
+  for (std::string_view k : keywords) {
+    if (s.find(k) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string_view> protection_label(std::string_view key) { return lookup(PROTECTION_REASON_LABEL, key); }
+std::optional<std::string_view> protection_description(std::string_view key) {
+  return lookup(PROTECTION_REASON_DESCRIPTION, key);
+}
+
+std::vector<ProtectionInfo> LayoutProtectionAnalyzer::analyze(const docx::WordDocument& document) const {
+  std::vector<ProtectionInfo> out;
+  out.reserve(document.paragraph_count());
+  for (const docx::Paragraph& p : document.paragraphs()) {
+    const std::string text = p.text();
+    ProtectionInfo info;
+    if (_has_tab(p, text)) info.reasons.emplace_back("tab");
+    if (_has_hanging_indent(p)) info.reasons.emplace_back("hanging");
+    if (_looks_signature(text)) info.reasons.emplace_back("signature");
+    if (_looks_alignment(text)) info.reasons.emplace_back("alignment");
+    info.is_protected = !info.reasons.empty();
+    out.push_back(std::move(info));
+  }
+  return out;
+}
+
+bool LayoutProtectionAnalyzer::_has_tab(const docx::Paragraph& paragraph, std::string_view text) {
+  if (text.find('\t') != std::string_view::npos) return true;
+  for (const docx::Run& r : paragraph.runs()) {
+    if (r.text().find('\t') != std::string::npos) return true;
+  }
+  return paragraph.tab_stop_count() > 0;
+}
+
+bool LayoutProtectionAnalyzer::_has_hanging_indent(const docx::Paragraph& paragraph) {
+  const auto first_line = paragraph.first_line_indent_emu();
+  return first_line && *first_line < 0;
+}
+
+bool LayoutProtectionAnalyzer::_looks_signature(std::string_view text) {
+  static const text::Regex company(RE_COMPANY);
+  static const text::Regex body(NORMAL_BODY_RE);
+  const std::string_view s = text::trim(text);
+  if (s.empty()) return false;
+  if (contains_any(s, SIGNATURE_STRONG)) return true;
+  if (company.search(s)) return true;
+  if (text::length(s) <= 30 && contains_any(s, SIGNATURE_LIGHT)) return !body.search(s);
+  return false;
+}
+
+bool LayoutProtectionAnalyzer::_looks_alignment(std::string_view text) {
+  static const text::Regex gap(RE_GAP4_PLUS);
+  const std::string_view s = text::trim(text);
+  if (s.empty()) return false;
+  if (text::length(s) > 50) return false;
+  return gap.search(text);
+}
+
+}  // namespace pactline::analyzers

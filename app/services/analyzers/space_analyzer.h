@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/services/analyzers/analyzer.h"
+
+namespace pactline::analyzers {
+
+inline constexpr std::string_view RE_ARTICLE_SPACED = "第[\\s　]+([\\d０-９一二三四五六七八九十百千〇零]+)[\\s　]+条";
+inline constexpr std::string_view RE_HALFSP_3PLUS = " {3,}";
+inline constexpr std::string_view RE_FULLSP_3PLUS = "　{3,}";
+
+// Proposes, per paragraph, the text with spaced article numbers closed up and runs
+// of three or more blanks of one kind cut to one. Protected paragraphs get their
+// candidate switched off.
+class SpaceAnalyzer final : public Analyzer {
+ public:
+  static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::NORMALIZE_SPACE;
+  core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
+  std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
+                                                 const StyleOptions& style_options) const override;
+
+  // The one definition of blank normalization; depends on the text alone.
+  static std::string normalize(std::string_view text);
+};
+
+}  // namespace pactline::analyzers

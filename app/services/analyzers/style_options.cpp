@@ -1,0 +1,46 @@
+#include "app/services/analyzers/style_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "app/utils/text.h"
+
+namespace pactline::analyzers {
+
+double option_number(const StyleOptions& options, const char* key, double fallback) {
+  if (!options.is_object()) return fallback;
+  const auto it = options.find(key);
+  if (it == options.end()) return fallback;
+  if (it->is_boolean()) return it->get<bool>() ? 1.0 : 0.0;
+  if (it->is_number()) return it->get<double>();
+  if (it->is_string()) {
+    const std::string s(text::trim(it->get<std::string>()));
+    if (!s.empty()) {
+      char* end = nullptr;
+      errno = 0;
+      const double value = std::strtod(s.c_str(), &end);
+      if (end == s.c_str() + s.size() && errno == 0) return value;
+    }
+  }
+  throw std::invalid_argument(std::string("style option is not a number: ") + key);
+}
+
+std::string option_text(const StyleOptions& options, const char* key, const char* fallback) {
+  if (!options.is_object()) return fallback;
+  const auto it = options.find(key);
+  if (it == options.end()) return fallback;
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
+}
+
+bool truthy(const nlohmann::ordered_json& value) {
+  if (value.is_null()) return false;
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0.0;
+  if (value.is_string()) return !value.get_ref<const std::string&>().empty();
+  return !value.empty();
+}
+
+}  // namespace pactline::analyzers

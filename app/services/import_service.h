@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/candidate.h"
+
+namespace pactline::services {
+
+// A failure the user is shown as it is: a complete Japanese sentence.
+class ImportError_ : public std::runtime_error {
+ public:
+  explicit ImportError_(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct ImportedDocument {
+  std::string src_path;
+  std::string file_name;
+  std::uint64_t file_size = 0;
+  std::size_t paragraph_count = 0;
+  std::vector<std::string> paragraphs;
+
+  // The paragraph texts joined with line feeds.
+  std::string joined_text() const;
+};
+
+ImportedDocument import_docx(const std::string& path);
+std::vector<core::FormattingCandidate> analyze_document(const std::string& src_path,
+                                                        const nlohmann::ordered_json& style_options,
+                                                        const nlohmann::ordered_json& enabled_rules);
+// The lines of the summary pane.
+std::vector<std::string> format_summary_lines(const ImportedDocument& imported,
+                                              const std::vector<core::FormattingCandidate>& candidates);
+
+}  // namespace pactline::services

@@ -1,0 +1,26 @@
+// The whole analysis of a generated 10,000-paragraph contract.
+#include <benchmark/benchmark.h>
+
+#include "app/docx/document.h"
+#include "app/services/analyzers/document_analyzer.h"
+#include "tests/support/generated_contract.h"
+
+namespace {
+
+void BM_AnalyzeContract(benchmark::State& state) {
+  const auto doc = pactline::docx::WordDocument::from_bytes(pactline::testing::generated_contract(1000));
+  state.counters["paragraphs"] = static_cast<double>(doc.paragraph_count());
+  const pactline::analyzers::DocumentAnalyzer analyzer;
+  const auto options = nlohmann::ordered_json::object();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = analyzer.analyze(doc, options, nlohmann::ordered_json::object()).size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["candidates"] = static_cast<double>(found);
+}
+BENCHMARK(BM_AnalyzeContract)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

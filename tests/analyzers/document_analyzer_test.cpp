@@ -1,0 +1,77 @@
+#include "app/services/analyzers/document_analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::analyzers {
+namespace {
+
+using core::CandidateType;
+using Json = nlohmann::ordered_json;
+using testing::doc_of;
+
+// One run with a differing font and size, and one paragraph with blanks to collapse.
+docx::WordDocument sample() {
+  return doc_of(
+      "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"A\"/><w:sz w:val=\"24\"/></w:rPr><w:t>x</w:t></w:r>"
+      "<w:r><w:rPr><w:rFonts w:ascii=\"B\"/></w:rPr><w:t>y</w:t></w:r>"
+      "<w:r><w:rPr><w:rFonts w:ascii=\"B\"/></w:rPr><w:t xml:space=\"preserve\">z     z</w:t></w:r></w:p>");
+}
+
+std::vector<CandidateType> kinds(const std::vector<core::FormattingCandidate>& found) {
+  std::vector<CandidateType> out;
+  for (const auto& c : found) out.push_back(c.candidate_type);
+  return out;
+}
+
+class Throwing final : public Analyzer {
+ public:
+  CandidateType candidate_type() const override { return CandidateType::FONT_SIZE_UNIFY; }
+  std::vector<core::FormattingCandidate> analyze(const docx::WordDocument&, const StyleOptions&) const override {
+    throw std::runtime_error("boom");
+  }
+};
+
+TEST(DocumentAnalyzer, runs_enabled_rules_in_table_order) {
+  const auto doc = sample();
+  const std::vector<CandidateType> all = {CandidateType::FONT_UNIFY, CandidateType::FONT_SIZE_UNIFY,
+                                          CandidateType::NORMALIZE_SPACE};
+  struct Row {
+    const char* name;
+    Json rules;
+    std::vector<CandidateType> expected;
+  };
+  const Row rows[] = {
+      {"empty map runs all", Json::object(), all},
+      {"absent map runs all", Json(), all},
+      {"missing key counts as enabled", Json::parse(R"({"margin_fix": false})"), all},
+      {"switched off", Json::parse(R"({"font_unify": false, "remove_extra_space": false})"),
+       {CandidateType::FONT_SIZE_UNIFY}},
+      {"all off", Json::parse(R"({"font_unify": false, "font_size_unify": false, "line_spacing": false,
+         "margin_fix": false, "article_header": false, "indent_fix": false, "remove_extra_break": false,
+         "remove_empty_paragraph": false, "remove_extra_space": false})"), {}},
+      {"unrelated switches change nothing", Json::parse(R"({"bullet_format": false, "signature_layout": false})"), all},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(kinds(DocumentAnalyzer().analyze(doc, Json::object(), row.rules)), row.expected);
+  }
+}
+
+TEST(DocumentAnalyzer, a_failing_analyzer_contributes_nothing) {
+  const auto doc = sample();
+  DocumentAnalyzer analyzer;
+  analyzer.set_analyzer(CandidateType::FONT_SIZE_UNIFY, std::make_unique<Throwing>());
+  EXPECT_EQ(kinds(analyzer.analyze(doc, Json::object(), Json::object())),
+            (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
+  // A bad option fails only the analyzer that reads it.
+  EXPECT_EQ(kinds(DocumentAnalyzer().analyze(doc, Json::parse(R"({"font_size": "big"})"), Json::object())),
+            (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
+  analyzer.set_analyzer(CandidateType::FONT_UNIFY, nullptr);
+  EXPECT_EQ(kinds(analyzer.analyze(doc, Json::object(), Json::object())),
+            std::vector<CandidateType>{CandidateType::NORMALIZE_SPACE});
+}
+
+}  // namespace
+}  // namespace pactline::analyzers
