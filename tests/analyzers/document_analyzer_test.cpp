@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/analyzers/analyzer_fixtures.h"
+#include "tests/support/generated_contract.h"
 
 namespace pactline::analyzers {
 namespace {
@@ -71,6 +74,26 @@ TEST(DocumentAnalyzer, a_failing_analyzer_contributes_nothing) {
   analyzer.set_analyzer(CandidateType::FONT_UNIFY, nullptr);
   EXPECT_EQ(kinds(analyzer.analyze(doc, Json::object(), Json::object())),
             std::vector<CandidateType>{CandidateType::NORMALIZE_SPACE});
+}
+
+}  // namespace
+}  // namespace pactline::analyzers
+
+namespace pactline::analyzers {
+namespace {
+
+TEST(DocumentAnalyzer, finds_every_kind_in_pipeline_order_on_a_generated_contract) {
+  const auto doc = docx::WordDocument::from_bytes(testing::generated_contract(12));
+  const auto found = DocumentAnalyzer().analyze(doc, Json::parse(R"({"margin_policy": "report"})"), Json::object());
+  std::vector<CandidateType> order;
+  for (const auto& c : found) {
+    if (order.empty() || order.back() != c.candidate_type) order.push_back(c.candidate_type);
+  }
+  std::vector<CandidateType> expected;
+  for (const RuleRow& row : RULE_TO_TYPE) expected.push_back(row.candidate_type);
+  EXPECT_EQ(order, expected);
+  std::set<std::string> ids;
+  for (const auto& c : found) EXPECT_TRUE(ids.insert(c.id).second) << "duplicate id " << c.id;
 }
 
 }  // namespace

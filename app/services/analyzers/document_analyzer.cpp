@@ -1,7 +1,13 @@
 #include "app/services/analyzers/document_analyzer.h"
 
+#include "app/services/analyzers/article_header_analyzer.h"
+#include "app/services/analyzers/break_analyzer.h"
+#include "app/services/analyzers/empty_paragraph_analyzer.h"
 #include "app/services/analyzers/font_analyzer.h"
 #include "app/services/analyzers/font_size_analyzer.h"
+#include "app/services/analyzers/indent_analyzer.h"
+#include "app/services/analyzers/line_spacing_analyzer.h"
+#include "app/services/analyzers/margin_analyzer.h"
 #include "app/services/analyzers/space_analyzer.h"
 #include "app/services/analyzers/style_options.h"
 
@@ -19,6 +25,12 @@ void add(std::map<core::CandidateType, std::unique_ptr<Analyzer>>& registry) {
 DocumentAnalyzer::DocumentAnalyzer() {
   add<FontAnalyzer>(registry_);
   add<FontSizeAnalyzer>(registry_);
+  add<LineSpacingAnalyzer>(registry_);
+  add<MarginAnalyzer>(registry_);
+  add<ArticleHeaderAnalyzer>(registry_);
+  add<IndentAnalyzer>(registry_);
+  add<BreakAnalyzer>(registry_);
+  add<EmptyParagraphAnalyzer>(registry_);
   add<SpaceAnalyzer>(registry_);
 }
 

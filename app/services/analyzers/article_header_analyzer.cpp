@@ -1,0 +1,34 @@
+#include "app/services/analyzers/article_header_analyzer.h"
+
+#include "app/services/analyzers/style_options.h"
+#include "app/utils/text.h"
+
+namespace pactline::analyzers {
+
+bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph) {
+  bool any = false;
+  for (const docx::Run& r : paragraph.runs()) {
+    if (text::is_blank(r.text())) continue;
+    any = true;
+    if (r.bold() != true) return false;
+  }
+  return any;
+}
+
+std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze(const docx::WordDocument& document,
+                                                                      const StyleOptions& style_options) const {
+  const std::string article_style = option_text(style_options, "article_style", "keep_notation");
+  std::vector<core::FormattingCandidate> out;
+  const auto paragraphs = document.paragraphs();
+  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
+    const std::string text = paragraphs[pi].text();
+    if (text.empty() || !core::is_article_heading(text) || _already_bold(paragraphs[pi])) continue;
+    core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
+    c.reason = "条見出しを太字化（表記はそのまま）";
+    c.extra["article_style"] = article_style;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace pactline::analyzers

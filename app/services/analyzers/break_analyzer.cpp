@@ -1,0 +1,104 @@
+#include "app/services/analyzers/break_analyzer.h"
+
+#include "app/utils/text.h"
+
+namespace pactline::analyzers {
+
+namespace {
+
+struct Patterns {
+  text::Regex front_terminator{RE_FRONT_TERMINATOR};
+  text::Regex front_bullet_end{RE_FRONT_BULLET_END};
+  text::Regex number_head{RE_BACK_NUMBER_HEAD};
+  text::Regex circled{RE_BACK_CIRCLED};
+  text::Regex katakana_list{RE_BACK_KATAKANA_LIST};
+  text::Regex jp_date{RE_BACK_JP_DATE};
+  text::Regex western_date{RE_BACK_WESTERN_DATE};
+  text::Regex company{RE_BACK_COMPANY};
+};
+
+const Patterns& patterns() {
+  static const Patterns p;
+  return p;
+}
+
+bool has_signature_keyword(std::string_view s) {
+  for (std::string_view k : BREAK_SIGNATURE_KEYWORDS) {
+    if (s.find(k) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
+  const Patterns& re = patterns();
+  const std::string_view s = text::trim(text);
+  if (s.empty()) return {false, "空段落"};
+  if (text::length(s) < FRONT_MIN_LEN) return {false, "短すぎる"};
+  if (core::is_article_heading(s)) return {false, "条見出し"};
+  if (re.front_terminator.search(s)) return {false, "句読点・閉じ記号で終わっている"};
+  if (re.front_bullet_end.search(s)) return {false, "箇条書き記号で終わっている"};
+  if (re.number_head.search(s)) return {false, "箇条書きアイテムの中身"};
+  if (re.circled.search(s)) return {false, "丸数字始まり"};
+  if (re.katakana_list.search(s)) return {false, "カタカナ列挙"};
+  if (re.company.search(s)) return {false, "会社名らしき記載を含む"};
+  if (has_signature_keyword(s)) return {false, "署名欄らしき記載を含む"};
+  if (starts_with(s, "住所")) return {false, "住所欄"};
+  return {true, ""};
+}
+
+std::pair<bool, std::string> BreakAnalyzer::_back_ok(std::string_view text) {
+  const Patterns& re = patterns();
+  const std::string_view s = text::trim(text);
+  if (s.empty()) return {false, "空段落"};
+  if (core::is_article_heading(s)) return {false, "条見出しで始まる"};
+  if (re.number_head.search(s)) return {false, "番号付きで始まる"};
+  if (re.circled.search(s)) return {false, "丸数字・記号で始まる"};
+  if (re.katakana_list.search(s)) return {false, "カタカナ列挙で始まる"};
+  if (re.jp_date.search(s)) return {false, "和暦日付で始まる"};
+  if (re.western_date.search(s)) return {false, "西暦日付で始まる"};
+  if (re.company.search(s)) return {false, "会社名らしき記載を含む"};
+  if (has_signature_keyword(s)) return {false, "署名欄らしき記載を含む"};
+  if (starts_with(s, "住所")) return {false, "住所欄"};
+  return {true, ""};
+}
+
+std::string BreakAnalyzer::_join(std::string_view front, std::string_view back) {
+  const std::string_view f = text::trim_right(front);
+  const std::string_view b = text::trim_left(back);
+  if (f.empty()) return std::string(b);
+  if (b.empty()) return std::string(f);
+  std::string out(f);
+  if (text::is_ascii_alnum(text::last_char(f)) && text::is_ascii_alnum(text::first_char(b))) out += ' ';
+  out += b;
+  return out;
+}
+
+std::vector<core::FormattingCandidate> BreakAnalyzer::analyze(const docx::WordDocument& document,
+                                                              const StyleOptions& /*style_options*/) const {
+  std::vector<core::FormattingCandidate> out;
+  const std::size_t n = document.paragraph_count();
+  if (n < 2) return out;
+  std::vector<std::string> texts;
+  texts.reserve(n);
+  for (const docx::Paragraph& p : document.paragraphs()) texts.push_back(p.text());
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    // A table or content control between two paragraphs makes them no pair.
+    if (!document.adjacent_in_body(i)) continue;
+    if (!_front_ok(texts[i]).first || !_back_ok(texts[i + 1]).first) continue;
+    std::string joined = _join(texts[i], texts[i + 1]);
+    core::FormattingCandidate c("break:" + std::to_string(i), CANDIDATE_TYPE, static_cast<int>(i), -1, texts[i],
+                                joined);
+    c.reason = "この改行で後段落と結合（安全条件 OK）";
+    c.extra["next_index"] = i + 1;
+    c.extra["merged_text"] = std::move(joined);
+    c.extra["back_text"] = texts[i + 1];
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace pactline::analyzers

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/core/article_pattern.h"
+#include "app/services/analyzers/analyzer.h"
+
+namespace pactline::analyzers {
+
+inline constexpr std::string_view RE_FRONT_TERMINATOR = "[。．\\.！？!?:：;；」』）)\\]】〉》】]$";
+inline constexpr std::string_view RE_FRONT_BULLET_END = "[①②③④⑤⑥⑦⑧⑨⑩・※◯○●]$";
+inline constexpr std::string_view RE_BACK_NUMBER_HEAD = "^[(（]?[\\d０-９]+[)）.、）]";
+inline constexpr std::string_view RE_BACK_CIRCLED = "^[①②③④⑤⑥⑦⑧⑨⑩・※◯○●]";
+inline constexpr std::string_view RE_BACK_KATAKANA_LIST = "^[アイウエオカキクケコサシスセソ][\\.、)）]";
+inline constexpr std::string_view RE_BACK_JP_DATE = "^(令和|平成|昭和|大正)\\s*[元\\d０-９]+\\s*年";
+inline constexpr std::string_view RE_BACK_WESTERN_DATE = "^\\d{4}\\s*[/\\-年]\\s*\\d{1,2}\\s*[/\\-月]\\s*\\d{1,2}";
+inline constexpr std::string_view RE_BACK_COMPANY =
+    "(株式会社|有限会社|合同会社|（株）|\\(株\\)|Co\\.,?\\s*Ltd|Inc\\.|Corp\\.)";
+inline constexpr std::array<std::string_view, 10> BREAK_SIGNATURE_KEYWORDS = {
+    "甲：", "乙：", "丙：", "署名", "捺印", "印鑑", "代表取締役", "代表者", "氏名", "商号",
+};
+inline constexpr std::size_t FRONT_MIN_LEN = 10;
+
+// Proposes joining two neighbouring paragraphs that look like one sentence cut
+// in two (typical of text copied out of a PDF), only where joining is safe.
+class BreakAnalyzer final : public Analyzer {
+ public:
+  static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::REMOVE_EXTRA_BREAK;
+  static constexpr const auto& SIGNATURE_KEYWORDS = BREAK_SIGNATURE_KEYWORDS;
+  core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
+  std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
+                                                 const StyleOptions& style_options) const override;
+
+  // (verdict, label of the first test that refused; "" when accepted).
+  static std::pair<bool, std::string> _front_ok(std::string_view text);
+  static std::pair<bool, std::string> _back_ok(std::string_view text);
+  // Front without trailing blanks + back without leading blanks, with one ASCII
+  // space only between two ASCII letters or digits.
+  static std::string _join(std::string_view front, std::string_view back);
+};
+
+}  // namespace pactline::analyzers

@@ -1,0 +1,68 @@
+#include "app/services/analyzers/empty_paragraph_analyzer.h"
+
+#include "app/services/analyzers/layout_protection_analyzer.h"
+#include "app/utils/text.h"
+
+namespace pactline::analyzers {
+
+bool EmptyParagraphAnalyzer::_has_page_break(const docx::Paragraph& paragraph) {
+  try {
+    return paragraph.has_page_break();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool EmptyParagraphAnalyzer::_is_signature_block(std::string_view text) {
+  static const text::Regex company(RE_COMPANY);
+  const std::string_view s = text::trim(text);
+  if (s.empty()) return false;
+  for (std::string_view k : EMPTY_SIGNATURE_KEYWORDS) {
+    if (s.find(k) != std::string_view::npos) return true;
+  }
+  return company.search(s);
+}
+
+std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze(const docx::WordDocument& document,
+                                                                       const StyleOptions& /*style_options*/) const {
+  std::vector<core::FormattingCandidate> out;
+  const auto paragraphs = document.paragraphs();
+  const std::size_t n = paragraphs.size();
+  std::vector<std::string> texts;
+  texts.reserve(n);
+  for (const docx::Paragraph& p : paragraphs) texts.push_back(p.text());
+  auto is_empty = [&](std::size_t i) { return text::is_blank(texts[i]); };
+
+  std::size_t i = 0;
+  while (i < n) {
+    if (!is_empty(i)) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    std::size_t end = i + 1;
+    while (end < n && is_empty(end) && document.adjacent_in_body(end - 1)) ++end;
+    i = end;
+    const std::size_t size = end - start;
+    if (size < 2) continue;
+    bool keep = false;
+    for (std::size_t j = start; j < end && !keep; ++j) {
+      // Deleting a paragraph that only looks empty would lose a page division,
+      // a section break, a picture, a bookmark, a field ...
+      keep = _has_page_break(paragraphs[j]) || !paragraphs[j].is_removable_blank();
+    }
+    if (keep) continue;
+    if (end < n && _is_signature_block(texts[end])) continue;
+    for (std::size_t j = start + 1; j < end; ++j) {
+      core::FormattingCandidate c("empty:" + std::to_string(j), CANDIDATE_TYPE, static_cast<int>(j), -1, "（空段落）",
+                                  "（削除）");
+      c.reason = "連続する " + std::to_string(size) + " 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）";
+      c.extra["group_start"] = start;
+      c.extra["group_size"] = size;
+      out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+}  // namespace pactline::analyzers

@@ -1,0 +1,51 @@
+#include "app/services/analyzers/indent_analyzer.h"
+
+#include <unordered_map>
+
+#include "app/core/article_pattern.h"
+#include "app/services/analyzers/style_options.h"
+#include "app/utils/text.h"
+
+namespace pactline::analyzers {
+
+std::vector<core::FormattingCandidate> IndentAnalyzer::analyze(const docx::WordDocument& document,
+                                                               const StyleOptions& style_options) const {
+  std::vector<core::FormattingCandidate> out;
+  if (option_text(style_options, "indent_policy", "majority") != "majority") return out;
+
+  struct Voter {
+    std::size_t index;
+    std::string text;
+    std::int64_t indent;
+  };
+  std::vector<Voter> voters;
+  const auto paragraphs = document.paragraphs();
+  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
+    const auto indent = paragraphs[pi].left_indent_emu();
+    if (!indent) continue;
+    std::string text = paragraphs[pi].text();
+    if (text::is_blank(text) || core::is_article_heading(text)) continue;
+    voters.push_back({pi, std::move(text), *indent});
+  }
+  if (voters.empty()) return out;
+
+  std::unordered_map<std::int64_t, int> counts;
+  for (const Voter& v : voters) ++counts[v.indent];
+  std::int64_t target = voters.front().indent;
+  for (const Voter& v : voters) {  // document order: the first value met wins a tie
+    if (counts[v.indent] > counts[target]) target = v.indent;
+  }
+
+  for (Voter& v : voters) {
+    if (v.indent == target) continue;
+    core::FormattingCandidate c("indent:" + std::to_string(v.index), CANDIDATE_TYPE, static_cast<int>(v.index), -1,
+                                v.text, v.text);
+    c.reason = "インデントを多数派値に揃える";
+    c.extra["target_emu"] = target;
+    c.extra["src_emu"] = v.indent;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace pactline::analyzers

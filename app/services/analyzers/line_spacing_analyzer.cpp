@@ -1,0 +1,37 @@
+#include "app/services/analyzers/line_spacing_analyzer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/services/analyzers/style_options.h"
+
+namespace pactline::analyzers {
+
+std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze(const docx::WordDocument& document,
+                                                                    const StyleOptions& style_options) const {
+  const double target = option_number(style_options, "line_spacing", 1.15);
+  std::vector<core::FormattingCandidate> out;
+  const auto paragraphs = document.paragraphs();
+  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
+    const auto spacing = paragraphs[pi].line_spacing();
+    if (!spacing || !std::isfinite(spacing->value)) continue;
+    if (spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE) continue;
+    const std::string text = paragraphs[pi].text();
+    core::FormattingCandidate c("ls:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
+    char reason[160];
+    if (spacing->is_multiple) {
+      std::snprintf(reason, sizeof reason, "行間 %.2f → %.2f に統一", spacing->value, target);
+    } else {
+      // A fixed line height is a length, not a multiple: show it in points.
+      std::snprintf(reason, sizeof reason, "行間 固定%.2fpt → %.2f に統一",
+                    spacing->value / static_cast<double>(docx::EMU_PER_POINT), target);
+    }
+    c.reason = reason;
+    c.extra["target"] = target;
+    c.extra["src"] = spacing->value;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace pactline::analyzers

@@ -1,0 +1,42 @@
+#include "app/services/analyzers/margin_analyzer.h"
+
+#include "app/services/analyzers/style_options.h"
+
+namespace pactline::analyzers {
+
+nlohmann::ordered_json MarginAnalyzer::_dump_margins(const docx::Section& section) {
+  const docx::Margins m = section.margins();
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  auto put = [&](const char* key, const std::optional<std::int64_t>& value) {
+    if (value) {
+      out[key] = *value;
+    } else {
+      out[key] = nullptr;
+    }
+  };
+  put("top", m.top);
+  put("bottom", m.bottom);
+  put("left", m.left);
+  put("right", m.right);
+  return out;
+}
+
+std::vector<core::FormattingCandidate> MarginAnalyzer::analyze(const docx::WordDocument& document,
+                                                               const StyleOptions& style_options) const {
+  const std::string policy = option_text(style_options, "margin_policy", "keep_current");
+  std::vector<core::FormattingCandidate> out;
+  if (policy == "keep_current") return out;
+  const auto sections = document.sections();
+  for (std::size_t si = 0; si < sections.size(); ++si) {
+    const std::string number = std::to_string(si + 1);
+    core::FormattingCandidate c("margin:" + std::to_string(si), CANDIDATE_TYPE, -1, -1,
+                                "セクション" + number + " 余白", "セクション" + number + " 余白（推奨値に統一）");
+    c.reason = "余白ポリシー: " + policy;
+    c.extra["section_index"] = si;
+    c.extra["current"] = _dump_margins(sections[si]);
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace pactline::analyzers

@@ -1,0 +1,134 @@
+// Line spacing, margins, indents and article headings.
+#include "app/services/analyzers/article_header_analyzer.h"
+#include "app/services/analyzers/indent_analyzer.h"
+#include "app/services/analyzers/line_spacing_analyzer.h"
+#include "app/services/analyzers/margin_analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::analyzers {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::doc_of;
+using testing::para;
+
+std::string spacing(int line, const char* rule = nullptr) {
+  std::string s = "<w:spacing w:line=\"" + std::to_string(line) + "\"";
+  if (rule) s += std::string(" w:lineRule=\"") + rule + "\"";
+  return s + "/>";
+}
+
+TEST(LineSpacingAnalyzer, tolerance_is_inclusive_and_fixed_spacing_is_always_proposed) {
+  struct Row {
+    std::string ppr;
+    const char* reason;  // nullptr: not proposed
+  };
+  const Row rows[] = {
+      {spacing(272), nullptr},
+      {spacing(276), nullptr},
+      {spacing(280, "auto"), nullptr},
+      {spacing(281), "行間 1.17 → 1.15 に統一"},
+      {spacing(271), "行間 1.13 → 1.15 に統一"},
+      {spacing(240), "行間 1.00 → 1.15 に統一"},
+      {spacing(480, "auto"), "行間 2.00 → 1.15 に統一"},
+      {spacing(240, "exact"), "行間 固定12.00pt → 1.15 に統一"},
+      {spacing(276, "atLeast"), "行間 固定13.80pt → 1.15 に統一"},
+      {"<w:spacing w:after=\"120\"/>", nullptr},
+      {"", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.ppr);
+    const auto doc = doc_of(para("本文", row.ppr));
+    const auto found = LineSpacingAnalyzer().analyze(doc, Json::object());
+    if (!row.reason) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, "ls:0");
+    EXPECT_EQ(found[0].reason, row.reason);
+    EXPECT_EQ(found[0].before_text, "本文");
+    EXPECT_DOUBLE_EQ(found[0].extra["target"].get<double>(), 1.15);
+  }
+  const auto exact = LineSpacingAnalyzer().analyze(doc_of(para("x", spacing(360, "exact"))), Json::object());
+  EXPECT_DOUBLE_EQ(exact[0].extra["src"].get<double>(), 228600.0);
+  const auto custom = LineSpacingAnalyzer().analyze(doc_of(para("x", spacing(240))), Json::parse(R"({"line_spacing": 1.0})"));
+  EXPECT_TRUE(custom.empty());
+}
+
+TEST(MarginAnalyzer, only_under_another_policy_one_per_section) {
+  const auto doc = doc_of(para("a", "<w:sectPr/>") +
+                          "<w:sectPr><w:pgMar w:top=\"1985\" w:right=\"1701\" w:bottom=\"1701\" w:left=\"1701\"/></w:sectPr>");
+  EXPECT_TRUE(MarginAnalyzer().analyze(doc, Json::object()).empty());
+  EXPECT_TRUE(MarginAnalyzer().analyze(doc, Json::parse(R"({"margin_policy": "keep_current"})")).empty());
+  const auto found = MarginAnalyzer().analyze(doc, Json::parse(R"({"margin_policy": "standard"})"));
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].id, "margin:0");
+  EXPECT_EQ(found[0].paragraph_index, -1);
+  EXPECT_TRUE(found[0].is_document_level());
+  EXPECT_EQ(found[0].before_text, "セクション1 余白");
+  EXPECT_EQ(found[0].after_text, "セクション1 余白（推奨値に統一）");
+  EXPECT_EQ(found[0].reason, "余白ポリシー: standard");
+  EXPECT_EQ(found[0].extra.dump(),
+            R"({"section_index":0,"current":{"top":null,"bottom":null,"left":null,"right":null}})");
+  EXPECT_EQ(found[1].extra["current"].dump(),
+            R"({"top":1260475,"bottom":1080135,"left":1080135,"right":1080135})");
+}
+
+TEST(IndentAnalyzer, majority_of_explicit_body_indents_first_value_wins_ties) {
+  const std::string i420 = "<w:ind w:left=\"420\"/>";
+  const std::string i0 = "<w:ind w:left=\"0\"/>";
+  const auto doc = doc_of(para("本文一", i0) + para("本文二", i420) + para("本文三", i420) + para("本文四", i0) +
+                          para("本文五", i420) + para("本文六", i0) + para("第1条（目的）", "<w:ind w:left=\"840\"/>") +
+                          para("\u3000", "<w:ind w:left=\"840\"/>") + para("本文七"));
+  const auto found = IndentAnalyzer().analyze(doc, Json::object());
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].id, "indent:1");
+  EXPECT_EQ(found[1].id, "indent:2");
+  EXPECT_EQ(found[2].id, "indent:4");
+  EXPECT_EQ(found[0].reason, "インデントを多数派値に揃える");
+  EXPECT_EQ(found[0].extra.dump(), R"({"target_emu":0,"src_emu":266700})");
+  EXPECT_TRUE(IndentAnalyzer().analyze(doc, Json::parse(R"({"indent_policy": "none"})")).empty());
+  EXPECT_TRUE(IndentAnalyzer().analyze(doc_of(para("本文")), Json::object()).empty());
+}
+
+TEST(ArticleHeaderAnalyzer, recognises_headings_and_respects_explicit_bold) {
+  const std::string bold = "<w:r><w:rPr><w:b/></w:rPr><w:t>第1条</w:t></w:r>";
+  const std::string plain_title = "<w:r><w:t>（目的）</w:t></w:r>";
+  const std::string bold_title = "<w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r>";
+  const std::string blank = "<w:r><w:t xml:space=\"preserve\">\u3000</w:t></w:r>";
+  struct Row {
+    const char* name;
+    std::string body;
+    bool proposed;
+  };
+  const Row rows[] = {
+      {"ideographic space and full-width digit", para("\u3000第３条（目的）"), true},
+      {"kanji numeral", para("第十二条"), true},
+      {"sentence beginning with an article", para("第3条に定める義務を負う。"), true},
+      {"blanks inside", para("第 3 条"), false},
+      {"supplementary provisions", para("附則第1条"), false},
+      {"clause", para("第1項"), false},
+      {"empty", para(""), false},
+      {"all visible runs bold, blank run not", "<w:p>" + bold + blank + bold_title + "</w:p>", false},
+      {"number bold, title not", "<w:p>" + bold + plain_title + "</w:p>", true},
+      {"bold switched off", "<w:p><w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>第1条</w:t></w:r></w:p>", true},
+      {"bold only by style", "<w:p><w:pPr><w:pStyle w:val=\"Heading\"/></w:pPr><w:r><w:t>第1条</w:t></w:r></w:p>", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto found = ArticleHeaderAnalyzer().analyze(doc_of(row.body), Json::object());
+    EXPECT_EQ(found.size(), row.proposed ? 1u : 0u);
+    if (row.proposed && !found.empty()) {
+      EXPECT_EQ(found[0].id, "article:0");
+      EXPECT_EQ(found[0].reason, "条見出しを太字化（表記はそのまま）");
+      EXPECT_EQ(found[0].extra.dump(), R"({"article_style":"keep_notation"})");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pactline::analyzers
