@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/config/settings_manager.h"
+#include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
@@ -18,6 +19,8 @@ using namespace pactline;
 
 constexpr const char* USAGE = R"(usage:
   pactline analyze FILE.docx [--settings PATH]
+  pactline format FILE.docx [FILE.docx ...] [--settings PATH] [--out-dir DIR]
+                  [--enable ID,...] [--disable ID,...] [--unlock ID,...] [--all]
   pactline --help
 
 analyze   Reads FILE.docx (never writes it) and prints one JSON object on one line:
@@ -28,15 +31,34 @@ analyze   Reads FILE.docx (never writes it) and prints one JSON object on one li
                              confidence, extra),
             summary_lines   the lines of the window's summary pane.
 
+format    Analyses each FILE.docx on its own, switches candidates as asked, and saves a
+          formatted copy named FILE_整形済み.docx (then (2), (3), ...) next to the source
+          or in --out-dir. The source is never written and no file is ever replaced.
+          Prints one JSON object per file, one per line:
+            file, output_path, applied, skipped_disabled, failed,
+            applied_by_type   successes per kind (kind text value -> count),
+            summary_lines     the lines of the completion report;
+          a file that fails prints {"file": ..., "error": message} instead.
+          Candidates start as the analysis proposes them: switched on, except the
+          protected ones (blank clean-up in signature blocks, aligned or tabbed lines).
+
 options
   --settings PATH   read enabled_rules and style_options from a settings.json (merged
                     with the defaults; the file is never written). Without it the
                     defaults apply.
+  --out-dir DIR     folder for the formatted copies (default: the settings'
+                    output_dir, or the source's folder when that is empty).
+  --enable IDS      switch these candidates on (comma-separated ids such as
+                    space:3,break:12). A protected candidate needs --unlock.
+  --disable IDS     switch these candidates off.
+  --unlock IDS      confirm protected candidates and switch them on.
+  --all             switch every candidate on, protected ones included.
   --help            show this text.
 
 exit status
   0  success
-  1  the document could not be read (the reason is printed on standard error, in Japanese)
+  1  a document could not be read, formatted or saved (the reason is printed on
+     standard error, in Japanese)
   2  wrong usage, or a settings file that cannot be read
 )";
 
@@ -62,6 +84,96 @@ void print_line(const Json& j) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+struct Switches {
+  bool all = false;
+  std::vector<std::string> enable;
+  std::vector<std::string> disable;
+  std::vector<std::string> unlock;
+};
+
+std::vector<std::string> split_ids(const std::string& list) {
+  std::vector<std::string> ids;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const auto comma = list.find(',', start);
+    std::string id = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!id.empty()) ids.push_back(std::move(id));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return ids;
+}
+
+core::FormattingCandidate* find_candidate(std::vector<core::FormattingCandidate>& candidates, const std::string& id,
+                                          const std::string& file) {
+  for (auto& c : candidates) {
+    if (c.id == id) return &c;
+  }
+  std::cerr << file << ": 候補 " << id << " は見つかりません\n";
+  return nullptr;
+}
+
+void apply_switches(std::vector<core::FormattingCandidate>& candidates, const Switches& sw, const std::string& file) {
+  if (sw.all) {
+    for (auto& c : candidates) {
+      if (c.is_protected()) c.unlock();
+      c.enabled = true;
+    }
+  }
+  for (const auto& id : sw.enable) {
+    if (auto* c = find_candidate(candidates, id, file)) {
+      if (c->is_locked()) {
+        std::cerr << file << ": 候補 " << id << " は保護されています。--unlock で確認してください\n";
+      } else {
+        c->enabled = true;
+      }
+    }
+  }
+  for (const auto& id : sw.disable) {
+    if (auto* c = find_candidate(candidates, id, file)) c->enabled = false;
+  }
+  for (const auto& id : sw.unlock) {
+    if (auto* c = find_candidate(candidates, id, file)) {
+      if (c->is_protected()) c->unlock();
+      c->enabled = true;
+    }
+  }
+}
+
+int run_format(const std::vector<std::string>& files, const Json& settings, const Switches& sw,
+               const std::optional<std::string>& out_dir) {
+  if (files.empty()) throw UsageError("format needs at least one FILE.docx");
+  const Json style = settings.value("style_options", Json::object());
+  const Json rules = settings.value("enabled_rules", Json::object());
+  const Json configured_dir = settings.value("output_dir", Json(""));
+  const std::string output_dir = out_dir ? *out_dir : (configured_dir.is_string() ? configured_dir.get<std::string>() : "");
+  int status = 0;
+  for (const std::string& file : files) {
+    Json out = Json::object();
+    out["file"] = file;
+    try {
+      services::import_docx(file);
+      auto candidates = services::analyze_document(file, style, rules);
+      apply_switches(candidates, sw, file);
+      const auto result = formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates);
+      out["output_path"] = result.output_path;
+      out["applied"] = result.applied;
+      out["skipped_disabled"] = result.skipped_disabled;
+      out["failed"] = result.failed;
+      Json by_type = Json::object();
+      for (const auto& [type, n] : result.applied_by_type) by_type[std::string(core::to_value(type))] = n;
+      out["applied_by_type"] = by_type;
+      out["summary_lines"] = result.summary_lines();
+    } catch (const std::exception& e) {
+      std::cerr << file << ": " << e.what() << "\n";
+      out["error"] = e.what();
+      status = 1;
+    }
+    print_line(out);
+  }
+  return status;
 }
 
 int run_analyze(const std::vector<std::string>& files, const Json& settings) {
@@ -104,6 +216,8 @@ int main(int argc, char** argv) {
   try {
     const std::string command = args.front();
     std::optional<std::string> settings_path;
+    std::optional<std::string> out_dir;
+    Switches switches;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
       const std::string& a = args[i];
@@ -113,6 +227,16 @@ int main(int argc, char** argv) {
       };
       if (a == "--settings") {
         settings_path = value();
+      } else if (a == "--out-dir" && command == "format") {
+        out_dir = value();
+      } else if (a == "--enable" && command == "format") {
+        for (auto& id : split_ids(value())) switches.enable.push_back(std::move(id));
+      } else if (a == "--disable" && command == "format") {
+        for (auto& id : split_ids(value())) switches.disable.push_back(std::move(id));
+      } else if (a == "--unlock" && command == "format") {
+        for (auto& id : split_ids(value())) switches.unlock.push_back(std::move(id));
+      } else if (a == "--all" && command == "format") {
+        switches.all = true;
       } else if (a.rfind("--", 0) == 0) {
         throw UsageError("unknown option " + a);
       } else {
@@ -121,6 +245,7 @@ int main(int argc, char** argv) {
     }
     const Json settings = load_settings(settings_path);
     if (command == "analyze") return run_analyze(files, settings);
+    if (command == "format") return run_format(files, settings, switches, out_dir);
     throw UsageError("unknown command " + command);
   } catch (const UsageError& e) {
     std::cerr << "pactline: " << e.what() << "\n\n" << USAGE;

@@ -186,6 +186,16 @@ void WordDocument::move_content_and_remove_next(std::size_t index) {
   pugi::xml_node front = impl_->paragraphs[index];
   pugi::xml_node back = impl_->paragraphs[index + 1];
   const Wml& wml = *impl_->wml;
+  // A section break of the back would vanish with it: it moves to the front.
+  if (pugi::xml_node sect = wml.child(wml.child(back, "pPr"), "sectPr")) {
+    if (wml.child(wml.child(front, "pPr"), "sectPr")) throw DocxError("段落をまたいでセクション区切りを結合できません。");
+    pugi::xml_node props = wml.properties(front, "pPr");
+    if (pugi::xml_node change = wml.child(props, "pPrChange")) {
+      props.insert_move_before(sect, change);
+    } else {
+      props.append_move(sect);
+    }
+  }
   std::vector<pugi::xml_node> moving;
   for (pugi::xml_node c = back.first_child(); c; c = c.next_sibling()) {
     if (!wml.is(c, "pPr")) moving.push_back(c);

@@ -35,8 +35,9 @@ class WordDocument {
 
   // Takes paragraph `index` out of the body.
   void remove_paragraph(std::size_t index);
-  // Moves the inline content of paragraph `index + 1` to the end of paragraph
-  // `index` and removes the emptied paragraph.
+  // Moves the inline content of paragraph `index + 1` (and its section break, if
+  // any) to the end of paragraph `index` and removes the emptied paragraph.
+  // Throws DocxError when both paragraphs end a section.
   void move_content_and_remove_next(std::size_t index);
 
   bool modified() const;

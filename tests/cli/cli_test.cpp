@@ -66,6 +66,58 @@ TEST(PactlineCli, settings_file_is_read_and_never_written) {
   EXPECT_EQ(testing::read_bytes(settings), R"({"enabled_rules": {"remove_extra_space": false}})");
 }
 
+std::vector<Json> lines_of(const std::string& out) {
+  std::vector<Json> lines;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const auto end = out.find('\n', start);
+    lines.push_back(Json::parse(out.substr(start, end - start)));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(PactlineCli, format_switches_and_one_line_per_file) {
+  TempDir dir;
+  const std::string body = para("本文   です") + para("乙　　　　印") + para("") + para("");
+  const std::string a = dir.write("a.docx", testing::docx_from_body(body));
+  const std::string b = dir.write("b.docx", testing::docx_from_body(body));
+  const std::string out = testing::read_bytes(a);
+
+  Result r = run("format " + quoted(a) + " --out-dir " + quoted(dir.path().string() + "/out"));
+  ASSERT_EQ(r.status, 0);
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["applied"], 2);  // the protected seal line stays off
+  EXPECT_EQ(lines[0]["skipped_disabled"], 1);
+  EXPECT_EQ(lines[0]["applied_by_type"].dump(), R"({"remove_empty_paragraph":1,"normalize_space":1})");
+  EXPECT_EQ(lines[0]["output_path"], dir.path().string() + "/out/a_整形済み.docx");
+  EXPECT_EQ(lines[0]["summary_lines"][7], "空段落整理：1件");
+
+  r = run("format " + quoted(a) + " " + quoted(b) + " --enable space:1 --disable empty:3 --out-dir " +
+          quoted(dir.path().string() + "/out"));
+  lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["applied"], 1);
+  EXPECT_EQ(lines[0]["output_path"], dir.path().string() + "/out/a_整形済み(2).docx");
+  EXPECT_EQ(lines[1]["file"], b);
+
+  r = run("format " + quoted(a) + " --unlock space:1 --out-dir " + quoted(dir.path().string() + "/out"));
+  EXPECT_EQ(lines_of(r.out)[0]["applied"], 3);
+  r = run("format " + quoted(a) + " --all --out-dir " + quoted(dir.path().string() + "/out"));
+  EXPECT_EQ(lines_of(r.out)[0]["applied"], 3);
+  EXPECT_EQ(testing::read_bytes(a), out);
+
+  r = run("format " + quoted(a) + " " + quoted(dir.write("bad.docx", "junk")) + " --out-dir " +
+          quoted(dir.path().string() + "/out"));
+  EXPECT_EQ(r.status, 1);
+  lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].contains("output_path"));
+  EXPECT_EQ(lines[1]["error"], "ファイルを開けませんでした: docx 形式（ZIP）のファイルではありません。");
+}
+
 TEST(PactlineCli, exit_status_for_errors_and_usage) {
   TempDir dir;
   EXPECT_EQ(run("analyze " + quoted(dir.write("bad.docx", "junk"))).status, 1);

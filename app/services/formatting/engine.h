@@ -1,0 +1,50 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/candidate.h"
+
+namespace pactline::formatting {
+
+// A run that could not open the source or save the copy; the message is a Japanese sentence.
+class FormattingEngineError : public std::runtime_error {
+ public:
+  explicit FormattingEngineError(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct FormattingResult {
+  std::string output_path;
+  int applied = 0;
+  int skipped_disabled = 0;
+  int failed = 0;
+  // Successes per kind, in the declared order of the kinds; only kinds with one or more.
+  std::vector<std::pair<core::CandidateType, int>> applied_by_type;
+
+  int applied_for(core::CandidateType type) const;
+  // "インデント整理：3件" for all nine kinds, in their declared order.
+  std::vector<std::string> summary_lines() const;
+};
+
+// Applies the switched-on candidates to a fresh copy of the source and saves it under a new name.
+class FormattingEngine {
+ public:
+  explicit FormattingEngine(nlohmann::ordered_json style_options = nlohmann::ordered_json::object());
+
+  // Kinds that keep the paragraph count first, in list order; then the removing
+  // kinds from the highest paragraph index down. The source is only read; the
+  // copy never replaces an existing file.
+  FormattingResult apply_and_save(const std::string& src_path, const std::string& output_dir,
+                                  const std::vector<core::FormattingCandidate>& candidates) const;
+
+  const nlohmann::ordered_json& style_options() const { return style_options_; }
+
+ private:
+  nlohmann::ordered_json style_options_;
+};
+
+}  // namespace pactline::formatting

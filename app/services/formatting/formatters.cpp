@@ -1,0 +1,203 @@
+#include "app/services/formatting/formatters.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "app/services/analyzers/space_analyzer.h"
+#include "app/utils/text.h"
+
+namespace pactline::formatting {
+
+namespace {
+
+using core::CandidateType;
+using core::FormattingCandidate;
+
+docx::Paragraph paragraph_at(docx::WordDocument& document, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= document.paragraph_count()) {
+    throw std::out_of_range("paragraph index");
+  }
+  return document.paragraph(static_cast<std::size_t>(index));
+}
+
+docx::Run run_at(const docx::Paragraph& paragraph, int index) {
+  const auto runs = paragraph.runs();
+  if (index < 0 || static_cast<std::size_t>(index) >= runs.size()) throw std::out_of_range("run index");
+  return runs[static_cast<std::size_t>(index)];
+}
+
+// A number from `extra`; numeric text is accepted, anything else throws.
+double extra_number(const FormattingCandidate& c, const char* key, double fallback) {
+  const auto it = c.extra.find(key);
+  if (it == c.extra.end() || it->is_null()) return fallback;
+  if (it->is_number()) return it->get<double>();
+  if (it->is_boolean()) return it->get<bool>() ? 1.0 : 0.0;
+  if (it->is_string()) {
+    const std::string s(text::trim(it->get_ref<const std::string&>()));
+    std::size_t used = 0;
+    const double value = std::stod(s, &used);
+    if (used == s.size()) return value;
+  }
+  throw std::invalid_argument(std::string("not a number: ") + key);
+}
+
+// Removes trailing (or leading) white space across the given runs, from the end
+// (or the start) inwards, so that the joined text reads as the analysis showed it.
+void trim_runs(std::vector<docx::Run>& runs, bool trailing) {
+  const std::size_t n = runs.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    docx::Run& r = runs[trailing ? n - 1 - k : k];
+    const std::string t = r.text();
+    const std::string_view kept = trailing ? text::trim_right(t) : text::trim_left(t);
+    if (kept.size() != t.size()) r.set_text(kept);
+    if (!kept.empty()) return;
+  }
+}
+
+std::string joined_text(const std::vector<docx::Run>& runs) {
+  std::string out;
+  for (const docx::Run& r : runs) r.append_text(out);
+  return out;
+}
+
+constexpr std::array<Formatter, 9> HANDLERS = {
+    _format_font_unify,      _format_font_size_unify,   _format_line_spacing,
+    _format_margin_fix,      _format_article_header,    _format_indent_fix,
+    _format_remove_extra_break, _format_remove_empty_paragraph, _format_normalize_space,
+};
+
+}  // namespace
+
+const std::array<Formatter, core::ALL_CANDIDATE_TYPES.size()>& _HANDLERS() { return HANDLERS; }
+
+bool apply_candidate(docx::WordDocument& document, const FormattingCandidate& candidate) {
+  const Formatter formatter = HANDLERS[core::index_of(candidate.candidate_type)];
+  if (!formatter) return false;
+  try {
+    formatter(document, candidate);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void _safe_set_east_asia(docx::Run run, const std::string& font_name) noexcept {
+  try {
+    run.set_east_asia_font(font_name);
+  } catch (...) {
+    // The ascii/hAnsi change already made stays.
+  }
+}
+
+void _format_font_unify(docx::WordDocument& document, const FormattingCandidate& c) {
+  docx::Run run = run_at(paragraph_at(document, c.paragraph_index), c.run_index);
+  const auto it = c.extra.find("target_font");
+  if (it == c.extra.end() || it->is_null()) return;
+  const std::string target = it->get<std::string>();
+  if (target.empty()) return;
+  run.set_font_name(target);
+  _safe_set_east_asia(run, target);
+}
+
+void _format_font_size_unify(docx::WordDocument& document, const FormattingCandidate& c) {
+  docx::Run run = run_at(paragraph_at(document, c.paragraph_index), c.run_index);
+  run.set_size_pt(extra_number(c, "target_pt", 10.5));
+}
+
+void _format_line_spacing(docx::WordDocument& document, const FormattingCandidate& c) {
+  docx::Paragraph p = paragraph_at(document, c.paragraph_index);
+  p.set_line_spacing_multiple(extra_number(c, "target", 1.15));
+}
+
+void _format_margin_fix(docx::WordDocument&, const FormattingCandidate&) {
+  // No target margins are defined: the candidate only reports the current ones.
+}
+
+void _format_article_header(docx::WordDocument& document, const FormattingCandidate& c) {
+  const docx::Paragraph p = paragraph_at(document, c.paragraph_index);
+  for (docx::Run& r : p.runs()) {
+    if (!text::is_blank(r.text())) r.set_bold(true);
+  }
+}
+
+void _format_indent_fix(docx::WordDocument& document, const FormattingCandidate& c) {
+  docx::Paragraph p = paragraph_at(document, c.paragraph_index);
+  const double target = std::trunc(extra_number(c, "target_emu", 0));
+  if (!std::isfinite(target) || std::fabs(target) > 1e15) throw std::invalid_argument("target_emu");
+  p.set_left_indent_emu(static_cast<std::int64_t>(target));
+}
+
+void _format_remove_extra_break(docx::WordDocument& document, const FormattingCandidate& c) {
+  const int i = c.paragraph_index;
+  if (i < 0 || static_cast<std::size_t>(i) + 1 >= document.paragraph_count()) return;
+  docx::Paragraph front = document.paragraph(static_cast<std::size_t>(i));
+  docx::Paragraph back = document.paragraph(static_cast<std::size_t>(i) + 1);
+
+  // Two section ends cannot become one paragraph.
+  if (back.has_section_break() && front.has_section_break()) throw std::runtime_error("two section breaks");
+
+  std::vector<docx::Run> front_runs = front.text_runs();
+  std::vector<docx::Run> back_runs = back.text_runs();
+  trim_runs(front_runs, true);
+  trim_runs(back_runs, false);
+  const std::string front_text = joined_text(front_runs);
+  const std::string back_text = joined_text(back_runs);
+  if (!front_text.empty() && !back_text.empty() && text::is_ascii_alnum(text::last_char(front_text)) &&
+      text::is_ascii_alnum(text::first_char(back_text))) {
+    for (docx::Run& r : back_runs) {
+      const std::string t = r.text();
+      if (t.empty()) continue;
+      r.set_text(" " + t);
+      break;
+    }
+  }
+  document.move_content_and_remove_next(static_cast<std::size_t>(i));
+}
+
+void _format_remove_empty_paragraph(docx::WordDocument& document, const FormattingCandidate& c) {
+  const int i = c.paragraph_index;
+  if (i < 0 || static_cast<std::size_t>(i) >= document.paragraph_count()) return;
+  // The file may have changed since the analysis: never delete a paragraph that holds content.
+  if (!document.paragraph(static_cast<std::size_t>(i)).is_removable_blank()) {
+    throw std::runtime_error("paragraph is not empty");
+  }
+  document.remove_paragraph(static_cast<std::size_t>(i));
+}
+
+void _format_normalize_space(docx::WordDocument& document, const FormattingCandidate& c) {
+  const int i = c.paragraph_index;
+  if (i < 0 || static_cast<std::size_t>(i) >= document.paragraph_count()) return;
+  const auto it = c.extra.find("normalized");
+  if (it == c.extra.end() || it->is_null()) return;
+  const std::string normalized = it->get<std::string>();
+  std::vector<docx::Run> runs = document.paragraph(static_cast<std::size_t>(i)).text_runs();
+  if (runs.empty()) return;
+
+  std::vector<std::string> current;
+  std::vector<std::string> each;
+  std::string whole;
+  std::string joined;
+  for (const docx::Run& r : runs) {
+    current.push_back(r.text());
+    whole += current.back();
+    each.push_back(analyzers::SpaceAnalyzer::normalize(current.back()));
+    joined += each.back();
+  }
+  // Only blanks may change: a paragraph whose text no longer normalizes to the
+  // proposal (the file changed since the analysis) is left alone.
+  if (analyzers::SpaceAnalyzer::normalize(whole) != normalized) throw std::runtime_error("text changed");
+
+  if (joined == normalized) {
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      if (each[k] != current[k]) runs[k].set_text(each[k]);
+    }
+    return;
+  }
+  // Blanks cross a run boundary: the whole text goes into the first run.
+  runs[0].set_text(normalized);
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    if (!current[k].empty()) runs[k].set_text("");
+  }
+}
+
+}  // namespace pactline::formatting

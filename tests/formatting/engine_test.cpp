@@ -1,0 +1,113 @@
+#include "app/services/formatting/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/docx/document.h"
+#include "app/utils/file_utils.h"
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::formatting {
+namespace {
+
+namespace fs = std::filesystem;
+using core::CandidateType;
+using core::FormattingCandidate;
+using testing::para;
+using testing::TempDir;
+
+std::vector<std::string> texts_of(const std::string& path) {
+  std::vector<std::string> out;
+  const auto doc = docx::WordDocument::open(path);
+  for (const auto& p : doc.paragraphs()) out.push_back(p.text());
+  return out;
+}
+
+std::string numbered_body(int n) {
+  std::string body;
+  for (int i = 0; i < n; ++i) body += para("段落" + std::to_string(i));
+  return body;
+}
+
+std::string name_of(const std::string& path) { return file_utils::path_string(file_utils::u8path(path).filename()); }
+
+TEST(FormattingEngine, all_switched_off_still_saves_an_unchanged_copy) {
+  TempDir dir;
+  const std::string src = dir.write("契約書.docx", testing::docx_from_body(numbered_body(3)));
+  std::vector<FormattingCandidate> list;
+  list.emplace_back("empty:1", CandidateType::REMOVE_EMPTY_PARAGRAPH, 1, -1, "", "");
+  list.back().enabled = false;
+  const FormattingResult r = FormattingEngine().apply_and_save(src, "", list);
+  EXPECT_EQ(r.applied, 0);
+  EXPECT_EQ(r.skipped_disabled, 1);
+  EXPECT_EQ(name_of(r.output_path), "契約書_整形済み.docx");
+  EXPECT_EQ(testing::unzip(testing::read_bytes(r.output_path)), testing::unzip(testing::read_bytes(src)));
+
+  const FormattingResult empty = FormattingEngine().apply_and_save(src, "", {});
+  EXPECT_EQ(name_of(empty.output_path), "契約書_整形済み(2).docx");
+  EXPECT_EQ(empty.summary_lines(),
+            (std::vector<std::string>{"フォント統一：0件", "文字サイズ統一：0件", "行間統一：0件", "余白調整：0件",
+                                      "条見出し整形：0件", "インデント整理：0件", "不要改行整理：0件", "空段落整理：0件",
+                                      "空白整理：0件"}));
+}
+
+TEST(FormattingEngine, removing_kinds_run_last_from_the_end) {
+  TempDir dir;
+  std::string body = numbered_body(10);
+  // Paragraph 5 is empty.
+  body = para("段落0") + para("段落1") + para("段落2") + para("段落3") + para("段落4") + para("") + para("段落6") +
+         para("段落7") + para("段落8") + para("段落9");
+  const std::string src = dir.write("a.docx", testing::docx_from_body(body));
+  std::vector<FormattingCandidate> list;
+  list.emplace_back("break:2", CandidateType::REMOVE_EXTRA_BREAK, 2, -1, "", "");
+  list.emplace_back("empty:5", CandidateType::REMOVE_EMPTY_PARAGRAPH, 5, -1, "", "");
+  list.emplace_back("break:7", CandidateType::REMOVE_EXTRA_BREAK, 7, -1, "", "");
+  list.emplace_back("break:8", CandidateType::REMOVE_EXTRA_BREAK, 8, -1, "", "");
+  list.emplace_back("indent:1", CandidateType::INDENT_FIX, 1, -1, "", "");
+  list.back().extra["target_emu"] = 266700;
+  const FormattingResult r = FormattingEngine().apply_and_save(src, file_utils::path_string(dir.path() / "out"), list);
+  EXPECT_EQ(r.applied, 5);
+  EXPECT_EQ(r.failed, 0);
+  EXPECT_EQ(r.applied_for(CandidateType::REMOVE_EXTRA_BREAK), 3);
+  EXPECT_EQ(r.summary_lines()[5], "インデント整理：1件");
+  EXPECT_EQ(texts_of(r.output_path),
+            (std::vector<std::string>{"段落0", "段落1", "段落2段落3", "段落4", "段落6", "段落7段落8段落9"}));
+  EXPECT_EQ(fs::path(file_utils::u8path(r.output_path)).parent_path(), dir.path() / "out");
+}
+
+TEST(FormattingEngine, a_candidate_past_the_end_fails_alone_and_the_rest_is_saved) {
+  TempDir dir;
+  const std::string src = dir.write("a.docx", testing::docx_from_body(numbered_body(2)));
+  std::vector<FormattingCandidate> list;
+  list.emplace_back("ls:9", CandidateType::LINE_SPACING, 9, -1, "", "");
+  list.emplace_back("article:0", CandidateType::ARTICLE_HEADER, 0, -1, "", "");
+  list.emplace_back("empty:9", CandidateType::REMOVE_EMPTY_PARAGRAPH, 9, -1, "", "");
+  const FormattingResult r = FormattingEngine().apply_and_save(src, "", list);
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(r.applied, 2);
+  EXPECT_EQ(docx::WordDocument::open(r.output_path).paragraph(0).runs()[0].bold(), true);
+}
+
+TEST(FormattingEngine, source_gone_or_unsavable_is_an_engine_error) {
+  TempDir dir;
+  const std::string src = dir.write("a.docx", testing::docx_from_body(numbered_body(1)));
+  const std::string bytes = testing::read_bytes(src);
+  fs::remove(src);
+  try {
+    FormattingEngine().apply_and_save(src, "", {});
+    ADD_FAILURE();
+  } catch (const FormattingEngineError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("docx を開けませんでした: ", 0), 0u) << e.what();
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  const std::string again = dir.write("b.docx", bytes);
+  const std::string blocker = dir.write("blocker", "x");
+  // The output folder cannot be created under a file: the file system's error propagates.
+  EXPECT_THROW(FormattingEngine().apply_and_save(again, file_utils::path_string(fs::path(blocker) / "out"), {}),
+               fs::filesystem_error);
+}
+
+}  // namespace
+}  // namespace pactline::formatting

@@ -1,0 +1,190 @@
+#include "app/services/formatting/formatters.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::formatting {
+namespace {
+
+using core::CandidateType;
+using core::FormattingCandidate;
+using testing::doc_of;
+
+std::string xml_of(pugi::xml_node node) {
+  std::ostringstream out;
+  node.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+std::string body_xml(const docx::WordDocument& doc) {
+  std::string out;
+  for (const auto& p : doc.paragraphs()) out += xml_of(p.element());
+  return out;
+}
+
+FormattingCandidate make(CandidateType type, int pi, int ri = -1) {
+  return FormattingCandidate("x", type, pi, ri, "", "");
+}
+
+TEST(Formatters, every_kind_has_a_formatter) {
+  for (CandidateType t : core::ALL_CANDIDATE_TYPES) {
+    SCOPED_TRACE(std::string(core::to_value(t)));
+    EXPECT_NE(_HANDLERS()[core::index_of(t)], nullptr);
+  }
+}
+
+TEST(Formatters, font_unify) {
+  auto doc = doc_of("<w:p><w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" "
+                    "w:eastAsiaTheme=\"minorEastAsia\" w:cs=\"Arial\"/></w:rPr><w:t>b</w:t></w:r></w:p>");
+  const std::string before = body_xml(doc);
+  auto no_target = make(CandidateType::FONT_UNIFY, 0, 0);
+  EXPECT_TRUE(apply_candidate(doc, no_target));
+  EXPECT_EQ(body_xml(doc), before);
+
+  auto c = make(CandidateType::FONT_UNIFY, 0, 0);
+  c.extra["target_font"] = "ＭＳ 明朝";
+  EXPECT_TRUE(apply_candidate(doc, c));
+  c.run_index = 1;
+  EXPECT_TRUE(apply_candidate(doc, c));
+  EXPECT_EQ(body_xml(doc),
+            "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"ＭＳ 明朝\" w:hAnsi=\"ＭＳ 明朝\" w:eastAsia=\"ＭＳ 明朝\"/></w:rPr>"
+            "<w:t>a</w:t></w:r><w:r><w:rPr><w:rFonts w:cs=\"Arial\" w:ascii=\"ＭＳ 明朝\" w:hAnsi=\"ＭＳ 明朝\" "
+            "w:eastAsia=\"ＭＳ 明朝\"/></w:rPr><w:t>b</w:t></w:r></w:p>");
+  c.run_index = 2;
+  EXPECT_FALSE(apply_candidate(doc, c));
+  c.paragraph_index = 5;
+  EXPECT_FALSE(apply_candidate(doc, c));
+}
+
+TEST(Formatters, size_spacing_indent_and_margins) {
+  auto doc = doc_of("<w:p><w:pPr><w:ind w:leftChars=\"100\" w:left=\"210\" w:hanging=\"210\"/></w:pPr>"
+                    "<w:r><w:rPr><w:szCs w:val=\"24\"/></w:rPr><w:t>a</w:t></w:r></w:p>");
+  auto size = make(CandidateType::FONT_SIZE_UNIFY, 0, 0);
+  EXPECT_TRUE(apply_candidate(doc, size));  // 10.5 when missing
+  auto spacing = make(CandidateType::LINE_SPACING, 0);
+  spacing.extra["target"] = 1.15;
+  EXPECT_TRUE(apply_candidate(doc, spacing));
+  auto indent = make(CandidateType::INDENT_FIX, 0);
+  indent.extra["target_emu"] = 266700;
+  EXPECT_TRUE(apply_candidate(doc, indent));
+  EXPECT_EQ(body_xml(doc),
+            "<w:p><w:pPr><w:spacing w:line=\"276\" w:lineRule=\"auto\"/><w:ind w:left=\"420\" w:hanging=\"210\"/></w:pPr>"
+            "<w:r><w:rPr><w:sz w:val=\"21\"/><w:szCs w:val=\"24\"/></w:rPr><w:t>a</w:t></w:r></w:p>");
+  const std::string before = body_xml(doc);
+  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::MARGIN_FIX, -1)));
+  EXPECT_EQ(body_xml(doc), before);
+  size.extra["target_pt"] = "big";
+  EXPECT_FALSE(apply_candidate(doc, size));
+  EXPECT_FALSE(apply_candidate(doc, make(CandidateType::LINE_SPACING, 3)));
+}
+
+TEST(Formatters, article_header_bolds_visible_runs_only) {
+  auto doc = doc_of("<w:p><w:r><w:t>第1条</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
+                    "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>（目的）</w:t></w:r></w:p>");
+  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::ARTICLE_HEADER, 0)));
+  EXPECT_EQ(body_xml(doc),
+            "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第1条</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
+            "<w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r></w:p>");
+}
+
+TEST(Formatters, join_inserts_a_blank_only_between_ascii_letters_and_digits) {
+  struct Row {
+    const char* name;
+    std::string front;
+    std::string back;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"english", "<w:r><w:t xml:space=\"preserve\">This agreement  </w:t></w:r>",
+       "<w:r><w:t xml:space=\"preserve\">  shall apply</w:t></w:r>",
+       "<w:p><w:r><w:t>This agreement</w:t></w:r><w:r><w:t xml:space=\"preserve\"> shall apply</w:t></w:r></w:p>"},
+      {"japanese", "<w:r><w:t>契約の</w:t></w:r>", "<w:r><w:t>目的</w:t></w:r>",
+       "<w:p><w:r><w:t>契約の</w:t></w:r><w:r><w:t>目的</w:t></w:r></w:p>"},
+      {"front without runs", "", "<w:r><w:t xml:space=\"preserve\"> a </w:t></w:r><w:r><w:t xml:space=\"preserve\"> b</w:t></w:r>",
+       "<w:p><w:r><w:t xml:space=\"preserve\">a </w:t></w:r><w:r><w:t xml:space=\"preserve\"> b</w:t></w:r></w:p>"},
+      {"back keeps bold off and its other content",
+       "<w:r><w:t>本契約は、</w:t></w:r>",
+       "<w:r><w:rPr><w:b w:val=\"0\"/><w:i/></w:rPr><w:t>甲</w:t><w:footnoteReference w:id=\"2\"/></w:r>"
+       "<w:hyperlink r:id=\"rId5\"><w:r><w:t>リンク</w:t></w:r></w:hyperlink><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>",
+       "<w:p><w:r><w:t>本契約は、</w:t></w:r><w:r><w:rPr><w:b w:val=\"0\"/><w:i/></w:rPr><w:t>甲</w:t>"
+       "<w:footnoteReference w:id=\"2\"/></w:r><w:hyperlink r:id=\"rId5\"><w:r><w:t>リンク</w:t></w:r></w:hyperlink>"
+       "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/></w:p>"},
+      {"blank last run", "<w:r><w:t>word</w:t></w:r><w:r><w:t xml:space=\"preserve\">  </w:t></w:r>",
+       "<w:r><w:t>next</w:t></w:r>",
+       "<w:p><w:r><w:t>word</w:t></w:r><w:r/><w:r><w:t xml:space=\"preserve\"> next</w:t></w:r></w:p>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of("<w:p>" + row.front + "</w:p><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr>" + row.back +
+                      "</w:p><w:p><w:r><w:t>後</w:t></w:r></w:p>");
+    EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+    ASSERT_EQ(doc.paragraph_count(), 2u);
+    EXPECT_EQ(xml_of(doc.paragraph(0).element()), row.expected);
+  }
+}
+
+TEST(Formatters, join_moves_a_section_break_and_ignores_the_last_paragraph) {
+  auto doc = doc_of("<w:p><w:r><w:t>前</w:t></w:r></w:p><w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>後</w:t></w:r></w:p>");
+  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 1)));
+  EXPECT_EQ(doc.paragraph_count(), 2u);
+  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+            "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>前</w:t></w:r><w:r><w:t>後</w:t></w:r></w:p>");
+  EXPECT_EQ(doc.sections().size(), 1u);
+
+  auto two = doc_of("<w:p><w:pPr><w:sectPr/></w:pPr></w:p><w:p><w:pPr><w:sectPr/></w:pPr></w:p>");
+  EXPECT_FALSE(apply_candidate(two, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+  EXPECT_EQ(two.paragraph_count(), 2u);
+}
+
+TEST(Formatters, remove_empty_paragraph_only_when_it_holds_nothing) {
+  auto doc = doc_of("<w:p/><w:p><w:r><w:t>本文</w:t></w:r></w:p><w:p><w:bookmarkStart w:id=\"1\" w:name=\"x\"/></w:p>");
+  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 7)));
+  EXPECT_EQ(doc.paragraph_count(), 3u);
+  EXPECT_FALSE(apply_candidate(doc, make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 1)));
+  EXPECT_FALSE(apply_candidate(doc, make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 2)));
+  EXPECT_EQ(doc.paragraph_count(), 3u);
+  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0)));
+  EXPECT_EQ(doc.paragraph_count(), 2u);
+  EXPECT_EQ(doc.paragraph(0).text(), "本文");
+}
+
+FormattingCandidate space(int pi, const std::string& normalized) {
+  auto c = make(CandidateType::NORMALIZE_SPACE, pi);
+  c.extra["normalized"] = normalized;
+  return c;
+}
+
+TEST(Formatters, normalize_space_keeps_run_structure_where_it_can) {
+  auto doc = doc_of("<w:p><w:r><w:t>A</w:t></w:r><w:r><w:rPr><w:u/></w:rPr><w:t xml:space=\"preserve\">   </w:t></w:r>"
+                    "<w:r><w:t>B</w:t></w:r></w:p>"
+                    "<w:p><w:r><w:t xml:space=\"preserve\">A  </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+                    "<w:t xml:space=\"preserve\"> B</w:t><w:drawing/></w:r></w:p>");
+  EXPECT_TRUE(apply_candidate(doc, space(0, "A B")));
+  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+            "<w:p><w:r><w:t>A</w:t></w:r><w:r><w:rPr><w:u/></w:rPr><w:t xml:space=\"preserve\"> </w:t></w:r>"
+            "<w:r><w:t>B</w:t></w:r></w:p>");
+  EXPECT_TRUE(apply_candidate(doc, space(1, "A B")));
+  EXPECT_EQ(xml_of(doc.paragraph(1).element()),
+            "<w:p><w:r><w:t>A B</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:drawing/></w:r></w:p>");
+  EXPECT_TRUE(apply_candidate(doc, space(9, "x")));
+  auto missing = make(CandidateType::NORMALIZE_SPACE, 0);
+  EXPECT_TRUE(apply_candidate(doc, missing));
+}
+
+TEST(Formatters, normalize_space_never_repeats_text_outside_own_runs) {
+  auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">条件  </w:t></w:r><w:hyperlink r:id=\"rId1\"><w:r>"
+                    "<w:t xml:space=\"preserve\"> 詳細</w:t></w:r></w:hyperlink><w:r><w:t>へ</w:t></w:r></w:p>");
+  EXPECT_TRUE(apply_candidate(doc, space(0, "条件 詳細へ")));
+  EXPECT_EQ(doc.paragraph(0).text(), "条件 詳細へ");
+  // A proposal that no longer fits the paragraph's text changes nothing.
+  auto stale = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">新しい   文</w:t></w:r></w:p>");
+  EXPECT_FALSE(apply_candidate(stale, space(0, "古い 文")));
+  EXPECT_EQ(stale.paragraph(0).text(), "新しい   文");
+}
+
+}  // namespace
+}  // namespace pactline::formatting
