@@ -1,4 +1,5 @@
 // pactline: the command-line companion, for batch use and scripting.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -6,6 +7,9 @@
 #include <vector>
 
 #include "app/config/settings_manager.h"
+#include "app/core/display_model.h"
+#include "app/docx/document.h"
+#include "app/docx/docx_error.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
@@ -21,6 +25,8 @@ constexpr const char* USAGE = R"(usage:
   pactline analyze FILE.docx [--settings PATH]
   pactline format FILE.docx [FILE.docx ...] [--settings PATH] [--out-dir DIR]
                   [--enable ID,...] [--disable ID,...] [--unlock ID,...] [--all]
+  pactline model FILE.docx [--settings PATH] [--enable ID,...] [--disable ID,...]
+                 [--unlock ID,...] [--all]
   pactline --help
 
 analyze   Reads FILE.docx (never writes it) and prints one JSON object on one line:
@@ -41,6 +47,15 @@ format    Analyses each FILE.docx on its own, switches candidates as asked, and 
           a file that fails prints {"file": ..., "error": message} instead.
           Candidates start as the analysis proposes them: switched on, except the
           protected ones (blank clean-up in signature blocks, aligned or tabbed lines).
+
+model     Prints what the preview shows, as one JSON object on one line:
+            original   the document's paragraphs as read,
+            virtual    the paragraphs as the formatted copy will have them, after
+                       the same switches as format,
+            by_paragraph  paragraph index -> ids of its candidates.
+          Each paragraph: text, runs (text, font_name, size_pt, bold; null when
+          absent), line_spacing, left_indent_emu, is_article_header, is_empty,
+          modification_types (sorted kind text values).
 
 options
   --settings PATH   read enabled_rules and style_options from a settings.json (merged
@@ -176,6 +191,66 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
   return status;
 }
 
+Json to_json(const core::ParagraphStyle& p) {
+  Json j = Json::object();
+  j["text"] = p.text;
+  Json runs = Json::array();
+  for (const auto& r : p.runs) {
+    Json run = Json::object();
+    run["text"] = r.text;
+    run["font_name"] = r.font_name ? Json(*r.font_name) : Json();
+    run["size_pt"] = r.size_pt ? Json(*r.size_pt) : Json();
+    run["bold"] = r.bold ? Json(*r.bold) : Json();
+    runs.push_back(std::move(run));
+  }
+  j["runs"] = std::move(runs);
+  j["line_spacing"] = p.line_spacing ? Json(*p.line_spacing) : Json();
+  j["left_indent_emu"] = p.left_indent_emu ? Json(*p.left_indent_emu) : Json();
+  j["is_article_header"] = p.is_article_header;
+  j["is_empty"] = p.is_empty;
+  std::vector<std::string> kinds;
+  for (core::CandidateType t : p.modification_types) kinds.emplace_back(core::to_value(t));
+  std::sort(kinds.begin(), kinds.end());
+  j["modification_types"] = kinds;
+  return j;
+}
+
+Json to_json(const std::vector<core::ParagraphStyle>& model) {
+  Json list = Json::array();
+  for (const auto& p : model) list.push_back(to_json(p));
+  return list;
+}
+
+int run_model(const std::vector<std::string>& files, const Json& settings, const Switches& sw) {
+  if (files.size() != 1) throw UsageError("model takes exactly one FILE.docx");
+  const std::string& file = files.front();
+  try {
+    services::import_docx(file);
+    const auto original = core::extract_display_model(docx::WordDocument::open(file));
+    auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
+                                                 settings.value("enabled_rules", Json::object()));
+    apply_switches(candidates, sw, file);
+    Json by_paragraph = Json::object();
+    for (const auto& [index, list] : core::index_candidates_by_paragraph(candidates)) {
+      Json ids = Json::array();
+      for (const auto* c : list) ids.push_back(c->id);
+      by_paragraph[std::to_string(index)] = std::move(ids);
+    }
+    Json out = Json::object();
+    out["original"] = to_json(original);
+    out["virtual"] = to_json(core::apply_candidates_virtually(original, candidates));
+    out["by_paragraph"] = std::move(by_paragraph);
+    print_line(out);
+    return 0;
+  } catch (const services::ImportError_& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  } catch (const docx::DocxError& e) {
+    std::cerr << "ファイルを開けませんでした: " << e.what() << "\n";
+    return 1;
+  }
+}
+
 int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   if (files.size() != 1) throw UsageError("analyze takes exactly one FILE.docx");
   const std::string& file = files.front();
@@ -229,13 +304,13 @@ int main(int argc, char** argv) {
         settings_path = value();
       } else if (a == "--out-dir" && command == "format") {
         out_dir = value();
-      } else if (a == "--enable" && command == "format") {
+      } else if (a == "--enable" && (command == "format" || command == "model")) {
         for (auto& id : split_ids(value())) switches.enable.push_back(std::move(id));
-      } else if (a == "--disable" && command == "format") {
+      } else if (a == "--disable" && (command == "format" || command == "model")) {
         for (auto& id : split_ids(value())) switches.disable.push_back(std::move(id));
-      } else if (a == "--unlock" && command == "format") {
+      } else if (a == "--unlock" && (command == "format" || command == "model")) {
         for (auto& id : split_ids(value())) switches.unlock.push_back(std::move(id));
-      } else if (a == "--all" && command == "format") {
+      } else if (a == "--all" && (command == "format" || command == "model")) {
         switches.all = true;
       } else if (a.rfind("--", 0) == 0) {
         throw UsageError("unknown option " + a);
@@ -246,6 +321,7 @@ int main(int argc, char** argv) {
     const Json settings = load_settings(settings_path);
     if (command == "analyze") return run_analyze(files, settings);
     if (command == "format") return run_format(files, settings, switches, out_dir);
+    if (command == "model") return run_model(files, settings, switches);
     throw UsageError("unknown command " + command);
   } catch (const UsageError& e) {
     std::cerr << "pactline: " << e.what() << "\n\n" << USAGE;

@@ -89,6 +89,14 @@ std::optional<std::string> Run::font_attribute(std::string_view local) const {
 
 std::optional<std::string> Run::font_name() const { return font_attribute("ascii"); }
 
+std::optional<std::string> Run::effective_font_name() const {
+  if (auto ascii = font_name(); ascii && !ascii->empty()) return ascii;
+  for (const char* attribute : {"eastAsia", "ascii", "hAnsi"}) {
+    if (auto value = font_attribute(attribute); value && !value->empty()) return value;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::int64_t> Run::size_emu() const {
   if (!*this) return std::nullopt;
   const auto half_points = wml_->attr_int(wml_->child(rpr(), "sz"), "val");

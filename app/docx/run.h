@@ -31,6 +31,9 @@ class Run {
 
   // w:rPr/w:rFonts w:ascii.
   std::optional<std::string> font_name() const;
+  // w:ascii when set, else the first non-empty of w:eastAsia, w:ascii, w:hAnsi:
+  // the name the font vote counts and the preview shows.
+  std::optional<std::string> effective_font_name() const;
   // Another w:rFonts attribute ("eastAsia", "ascii", "hAnsi").
   std::optional<std::string> font_attribute(std::string_view local) const;
   // w:sz (half-points) as EMU, and as points.

@@ -118,6 +118,21 @@ TEST(PactlineCli, format_switches_and_one_line_per_file) {
   EXPECT_EQ(lines[1]["error"], "ファイルを開けませんでした: docx 形式（ZIP）のファイルではありません。");
 }
 
+TEST(PactlineCli, model_shows_both_models_and_the_grouping) {
+  TempDir dir;
+  const std::string file = dir.write("m.docx", testing::docx_from_body(para("第1条（目的）") + para("") + para("")));
+  const Result r = run("model " + quoted(file));
+  ASSERT_EQ(r.status, 0);
+  const Json j = Json::parse(r.out);
+  ASSERT_EQ(j["original"].size(), 3u);
+  ASSERT_EQ(j["virtual"].size(), 2u);
+  EXPECT_EQ(j["virtual"][0]["runs"][0].dump(), R"({"text":"第1条（目的）","font_name":null,"size_pt":null,"bold":true})");
+  EXPECT_EQ(j["virtual"][0]["modification_types"].dump(), R"(["article_header"])");
+  EXPECT_EQ(j["by_paragraph"].dump(), R"({"0":["article:0"],"2":["empty:2"]})");
+  EXPECT_EQ(run("model " + quoted(file) + " --disable article:0").status, 0);
+  EXPECT_EQ(run("model " + quoted(dir.write("x.docx", "junk"))).status, 1);
+}
+
 TEST(PactlineCli, exit_status_for_errors_and_usage) {
   TempDir dir;
   EXPECT_EQ(run("analyze " + quoted(dir.write("bad.docx", "junk"))).status, 1);

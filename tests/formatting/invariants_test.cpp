@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
@@ -99,6 +100,14 @@ TEST(Invariants, formatting_everything_keeps_the_promises) {
         EXPECT_EQ(after[i].second, before[i].second) << before[i].first;
       }
     }
+
+    // The preview's right pane shows exactly the texts the saved file holds.
+    const auto virtual_model = core::apply_candidates_virtually(core::extract_display_model(src), candidates);
+    std::vector<std::string> shown;
+    for (const auto& p : virtual_model) shown.push_back(p.text);
+    std::vector<std::string> saved;
+    for (const auto& p : doc.paragraphs()) saved.push_back(p.text());
+    EXPECT_EQ(shown, saved);
 
     const FormattingResult second = FormattingEngine().apply_and_save(src, out_dir, candidates);
     EXPECT_EQ(file_utils::path_string(file_utils::u8path(second.output_path).filename()), "source_整形済み(2).docx");

@@ -7,11 +7,7 @@
 namespace pactline::analyzers {
 
 std::optional<std::string> FontAnalyzer::_effective_font_name(const docx::Run& run) {
-  if (auto ascii = run.font_name(); ascii && !ascii->empty()) return ascii;
-  for (const char* attribute : {"eastAsia", "ascii", "hAnsi"}) {
-    if (auto value = run.font_attribute(attribute); value && !value->empty()) return value;
-  }
-  return std::nullopt;
+  return run.effective_font_name();
 }
 
 std::optional<std::string> FontAnalyzer::_determine_target(const docx::WordDocument& document,

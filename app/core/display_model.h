@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/article_pattern.h"
+#include "app/core/candidate.h"
+
+namespace pactline::docx {
+class WordDocument;
+class Run;
+}
+
+// The light model the preview draws: the document before and after the enabled candidates.
+namespace pactline::core {
+
+inline constexpr std::string_view ARTICLE_RE = ARTICLE_PATTERN;
+
+struct RunStyle {
+  std::string text;
+  std::optional<std::string> font_name;
+  std::optional<double> size_pt;
+  std::optional<bool> bold;
+
+  bool operator==(const RunStyle&) const = default;
+};
+
+struct ParagraphStyle {
+  std::string text;
+  std::vector<RunStyle> runs;
+  // A multiple of single spacing (auto rule), or a line height in EMU (exact / at least).
+  std::optional<double> line_spacing;
+  std::optional<std::int64_t> left_indent_emu;
+  bool is_article_header = false;
+  bool is_empty = false;
+  std::set<CandidateType> modification_types;
+
+  ParagraphStyle clone() const { return *this; }
+  bool operator==(const ParagraphStyle&) const = default;
+};
+
+// One ParagraphStyle per body paragraph, in order. Opening failures propagate.
+std::vector<ParagraphStyle> extract_display_model(const std::string& path);
+std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& document);
+
+// The model as the formatter will leave the document: phase 1 in list order,
+// then the paragraph-removing kinds from the highest index down. Joins use the
+// paragraphs as earlier steps left them, as the formatter does. Inputs are not changed.
+std::vector<ParagraphStyle> apply_candidates_virtually(const std::vector<ParagraphStyle>& base,
+                                                       const std::vector<FormattingCandidate>& candidates);
+
+// Paragraph index -> its candidates in list order (document-level ones left out).
+std::map<int, std::vector<const FormattingCandidate*>> index_candidates_by_paragraph(
+    const std::vector<FormattingCandidate>& candidates);
+
+std::optional<std::string> _effective_font_name(const docx::Run& run);
+std::optional<double> _safe_size_pt(const docx::Run& run);
+
+}  // namespace pactline::core

@@ -1,0 +1,118 @@
+#include "app/core/preview_style.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/utils/logger.h"
+#include "app/utils/text.h"
+
+namespace pactline::core {
+
+namespace {
+
+std::optional<double> to_real(const AnyValue& value) {
+  if (value.is_null()) return std::nullopt;
+  if (value.is_number()) return value.get<double>();
+  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
+  if (value.is_string()) {
+    const std::string s(text::trim(value.get_ref<const std::string&>()));
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return std::nullopt;
+    return v;
+  }
+  return std::nullopt;
+}
+
+// The value as the log shows it: 20.0, 1.15, 1200000.
+std::string shown(double v) { return AnyValue(v).dump(); }
+
+}  // namespace
+
+int _safe_int(const AnyValue& value, int fallback, std::optional<int> lo, std::optional<int> hi) {
+  const auto v = to_real(value);
+  if (!v || !std::isfinite(*v)) return fallback;
+  double t = std::trunc(*v);
+  if (lo && t < *lo) return *lo;
+  if (hi && t > *hi) return *hi;
+  if (t > 2147483647.0 || t < -2147483648.0) return fallback;
+  return static_cast<int>(t);
+}
+
+double _safe_float(const AnyValue& value, double fallback, std::optional<double> lo, std::optional<double> hi) {
+  const auto v = to_real(value);
+  if (!v || !std::isfinite(*v)) return fallback;
+  if (lo && *v < *lo) return *lo;
+  if (hi && *v > *hi) return *hi;
+  return *v;
+}
+
+int _safe_emu_to_px(const AnyValue& emu, int max_px) {
+  const auto v = to_real(emu);
+  if (!v || !std::isfinite(*v) || *v <= 0) return 0;
+  const double px = std::trunc(*v / EMU_PER_INCH * PX_PER_INCH);
+  return px > max_px ? max_px : static_cast<int>(px);
+}
+
+std::string _safe_font_family(const AnyValue& name) {
+  if (!name.is_string()) return DEFAULT_FONT_FAMILY;
+  const std::string& s = name.get_ref<const std::string&>();
+  if (text::is_blank(s) || text::length(s) > FONT_FAMILY_MAX_LEN) return DEFAULT_FONT_FAMILY;
+  if (s.find_first_of(std::string_view("\0\r\n\t", 4)) != std::string::npos) return DEFAULT_FONT_FAMILY;
+  return s;
+}
+
+int _scaled(int base_size, int zoom_percent) {
+  const double zoomed = std::nearbyint(static_cast<double>(base_size) * zoom_percent / 100.0);
+  return std::max(7, static_cast<int>(zoomed));
+}
+
+ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int zoom_percent,
+                                          const std::string& default_family) {
+  auto& log = logging::get_logger();
+  const RunStyle* rep = nullptr;
+  for (const RunStyle& r : ps.runs) {
+    if (!text::is_blank(r.text)) {
+      rep = &r;
+      break;
+    }
+  }
+  ParagraphDisplay d;
+  const AnyValue name = (rep && rep->font_name) ? AnyValue(*rep->font_name) : AnyValue();
+  d.font_family = _safe_font_family(name);
+  if (d.font_family == DEFAULT_FONT_FAMILY) d.font_family = default_family;
+
+  const std::optional<double> raw_size = rep ? rep->size_pt : std::nullopt;
+  const int base = _safe_int(raw_size ? AnyValue(*raw_size) : AnyValue(DEFAULT_FONT_SIZE), DEFAULT_FONT_SIZE,
+                             FONT_SIZE_MIN, FONT_SIZE_MAX);
+  d.font_size = _scaled(base, zoom_percent);
+  if (raw_size && (*raw_size < FONT_SIZE_MIN || *raw_size > FONT_SIZE_MAX)) {
+    log.info("preview clamp: paragraph={} size_pt={} -> base={} scaled={}", pi, shown(*raw_size), base, d.font_size);
+  }
+
+  d.weight = (rep && rep->bold == true) ? "bold" : "normal";
+
+  const AnyValue raw_spacing = ps.line_spacing ? AnyValue(*ps.line_spacing) : AnyValue();
+  d.line_spacing = _safe_float(ps.line_spacing ? raw_spacing : AnyValue(1.0), 1.0, LINE_SPACING_MIN, LINE_SPACING_MAX);
+  if (ps.line_spacing && (*ps.line_spacing < LINE_SPACING_MIN || *ps.line_spacing > LINE_SPACING_MAX)) {
+    log.info("preview clamp: paragraph={} line_spacing={} -> {}", pi, shown(*ps.line_spacing), shown(d.line_spacing));
+  }
+
+  d.spacing_extra = _safe_int(AnyValue((d.line_spacing - 1.0) * d.font_size * 1.4), 0, SPACING_EXTRA_MIN,
+                              SPACING_EXTRA_MAX);
+
+  const AnyValue indent = ps.left_indent_emu ? AnyValue(*ps.left_indent_emu) : AnyValue();
+  d.indent_px = _safe_emu_to_px(indent, INDENT_PX_MAX);
+  if (ps.left_indent_emu) {
+    const auto estimate = static_cast<long long>(std::trunc(static_cast<double>(*ps.left_indent_emu) / EMU_PER_INCH *
+                                                            PX_PER_INCH));
+    if (estimate > INDENT_PX_MAX || estimate < INDENT_PX_MIN) {
+      log.info("preview clamp: paragraph={} left_indent_emu={} (est_px={}) -> {}", pi, *ps.left_indent_emu, estimate,
+               d.indent_px);
+    }
+  }
+  return d;
+}
+
+}  // namespace pactline::core

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/display_model.h"
+
+// Turns a paragraph of the display model into the few values a preview pane
+// draws, clamping whatever a document holds into sane ranges.
+namespace pactline::core {
+
+inline constexpr const char* DEFAULT_FONT_FAMILY = "Yu Gothic UI";
+inline constexpr int DEFAULT_FONT_SIZE = 11;
+inline constexpr int FONT_SIZE_MIN = 8;
+inline constexpr int FONT_SIZE_MAX = 18;
+inline constexpr double LINE_SPACING_MIN = 0.5;
+inline constexpr double LINE_SPACING_MAX = 3.0;
+inline constexpr int SPACING_EXTRA_MIN = 0;
+inline constexpr int SPACING_EXTRA_MAX = 30;
+inline constexpr int INDENT_PX_MIN = 0;
+inline constexpr int INDENT_PX_MAX = 120;  // 1.25 inch at 96 pixels per inch
+inline constexpr std::size_t FONT_FAMILY_MAX_LEN = 80;
+inline constexpr double EMU_PER_INCH = 914400;
+inline constexpr double PX_PER_INCH = 96;
+inline constexpr std::array<const char*, 5> PREFERRED_FONT_FAMILIES = {"Yu Gothic UI", "Meiryo UI", "Meiryo",
+                                                                       "MS UI Gothic", "MS Gothic"};
+
+struct ParagraphDisplay {
+  std::string font_family;
+  int font_size = DEFAULT_FONT_SIZE;  // points, zoomed
+  std::string weight = "normal";      // "bold" or "normal"
+  double line_spacing = 1.0;
+  int spacing_extra = 0;  // pixels added below the paragraph
+  int indent_px = 0;      // left indent of every line
+};
+
+using AnyValue = nlohmann::ordered_json;
+
+// Whole number with a default for absent, unreadable, NaN and infinite values;
+// truncated, then clamped (the default itself is never clamped).
+int _safe_int(const AnyValue& value, int fallback, std::optional<int> lo = std::nullopt,
+              std::optional<int> hi = std::nullopt);
+double _safe_float(const AnyValue& value, double fallback, std::optional<double> lo = std::nullopt,
+                   std::optional<double> hi = std::nullopt);
+// EMU -> pixels at 96 per inch, truncated; 0 for absent, unreadable or non-positive values.
+int _safe_emu_to_px(const AnyValue& emu, int max_px = INDENT_PX_MAX);
+std::string _safe_font_family(const AnyValue& name);
+// base × zoom ÷ 100, halves to even, never below 7.
+int _scaled(int base_size, int zoom_percent);
+
+// The display values of paragraph `pi` (used only in the log lines).
+ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int zoom_percent,
+                                          const std::string& default_family);
+
+}  // namespace pactline::core

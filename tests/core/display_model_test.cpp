@@ -1,0 +1,147 @@
+#include "app/core/display_model.h"
+
+#include <gtest/gtest.h>
+
+#include "app/docx/document.h"
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::core {
+namespace {
+
+using testing::doc_of;
+using testing::para;
+
+TEST(DisplayModel, extraction_reads_own_values) {
+  const auto model = extract_display_model(doc_of(
+      "<w:p><w:pPr><w:spacing w:line=\"276\"/><w:ind w:left=\"420\"/></w:pPr>"
+      "<w:r><w:rPr><w:rFonts w:ascii=\"Century\" w:eastAsia=\"ＭＳ 明朝\"/><w:b/><w:sz w:val=\"21\"/></w:rPr><w:t>第１条</w:t></w:r>"
+      "<w:r><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/><w:b w:val=\"0\"/></w:rPr><w:t>（目的）</w:t></w:r>"
+      "<w:r><w:t>x</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:spacing w:line=\"360\" w:lineRule=\"exact\"/></w:pPr><w:r><w:t xml:space=\"preserve\">\u3000\u3000</w:t></w:r></w:p>"
+      "<w:p><w:hyperlink><w:r><w:t>リンク</w:t></w:r></w:hyperlink></w:p>"));
+  ASSERT_EQ(model.size(), 3u);
+  const ParagraphStyle& p = model[0];
+  EXPECT_EQ(p.text, "第１条（目的）x");
+  EXPECT_TRUE(p.is_article_header);
+  EXPECT_FALSE(p.is_empty);
+  EXPECT_DOUBLE_EQ(*p.line_spacing, 1.15);
+  EXPECT_EQ(p.left_indent_emu, 266700);
+  ASSERT_EQ(p.runs.size(), 3u);
+  EXPECT_EQ(p.runs[0], (RunStyle{"第１条", "Century", 10.5, true}));
+  EXPECT_EQ(p.runs[1], (RunStyle{"（目的）", "ＭＳ 明朝", std::nullopt, false}));
+  EXPECT_EQ(p.runs[2], (RunStyle{"x", std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_DOUBLE_EQ(*model[1].line_spacing, 228600.0);
+  EXPECT_TRUE(model[1].is_empty);
+  EXPECT_EQ(model[1].text, "\u3000\u3000");
+  EXPECT_EQ(model[2].text, "リンク");
+  EXPECT_TRUE(model[2].runs.empty());
+  EXPECT_TRUE(model[0].modification_types.empty());
+}
+
+TEST(DisplayModel, article_pattern) {
+  for (const char* yes : {"\u3000第３条（目的）", "第十二条", " 第1条"}) EXPECT_TRUE(is_article_heading(yes)) << yes;
+  for (const char* no : {"第 3 条", "附則第1条", "第1項", ""}) EXPECT_FALSE(is_article_heading(no)) << no;
+}
+
+ParagraphStyle paragraph(std::vector<std::string> runs) {
+  ParagraphStyle p;
+  for (auto& t : runs) {
+    p.text += t;
+    p.runs.push_back(RunStyle{t, std::nullopt, std::nullopt, std::nullopt});
+  }
+  p.is_empty = p.text.empty();
+  return p;
+}
+
+FormattingCandidate cand(CandidateType t, int pi, int ri = -1) { return FormattingCandidate("c", t, pi, ri, "", ""); }
+
+TEST(VirtualApplication, phase_one_actions_and_defaults) {
+  std::vector<ParagraphStyle> base = {paragraph({"第1条", "\u3000", "（目的）"}), paragraph({"本文"}), paragraph({})};
+  const auto copy = base;
+  std::vector<FormattingCandidate> list;
+  list.push_back(cand(CandidateType::ARTICLE_HEADER, 0));
+  list.push_back(cand(CandidateType::FONT_SIZE_UNIFY, 1, 0));
+  list.push_back(cand(CandidateType::LINE_SPACING, 1));
+  list.push_back(cand(CandidateType::INDENT_FIX, 1));
+  list.push_back(cand(CandidateType::FONT_UNIFY, 1, 5));  // past the last run
+  list.back().extra["target_font"] = "Meiryo";
+  list.push_back(cand(CandidateType::FONT_UNIFY, 1, 0));
+  list.back().enabled = false;
+  list.back().extra["target_font"] = "Meiryo";
+  list.push_back(cand(CandidateType::LINE_SPACING, 7));
+  list.push_back(cand(CandidateType::MARGIN_FIX, -1));
+  list.push_back(cand(CandidateType::ARTICLE_HEADER, 2));
+  const auto out = apply_candidates_virtually(base, list);
+  EXPECT_EQ(base, copy);
+  EXPECT_EQ(out[0].runs[0].bold, true);
+  EXPECT_EQ(out[0].runs[1].bold, std::nullopt);
+  EXPECT_EQ(out[0].runs[2].bold, true);
+  EXPECT_EQ(out[1].runs[0].size_pt, 10.5);
+  EXPECT_EQ(out[1].line_spacing, 1.15);
+  EXPECT_EQ(out[1].left_indent_emu, 0);
+  EXPECT_EQ(out[1].runs[0].font_name, std::nullopt);
+  EXPECT_EQ(out[1].modification_types,
+            (std::set<CandidateType>{CandidateType::FONT_SIZE_UNIFY, CandidateType::LINE_SPACING,
+                                     CandidateType::INDENT_FIX}));
+  EXPECT_EQ(out[2].modification_types, std::set<CandidateType>{CandidateType::ARTICLE_HEADER});
+
+  auto bad = cand(CandidateType::INDENT_FIX, 1);
+  bad.extra["target_emu"] = "wide";
+  EXPECT_TRUE(apply_candidates_virtually(base, {bad})[1].modification_types.empty());
+  auto broken = cand(CandidateType::LINE_SPACING, 1);
+  broken.extra["target"] = nlohmann::ordered_json::array();
+  EXPECT_THROW(apply_candidates_virtually(base, {broken}), std::exception);
+}
+
+TEST(VirtualApplication, normalize_space_keeps_runs_or_falls_back_to_the_first) {
+  std::vector<ParagraphStyle> base = {paragraph({"第 ", "1 条本文"}), paragraph({"A", "   ", "B"})};
+  auto first = cand(CandidateType::NORMALIZE_SPACE, 0);
+  first.extra["normalized"] = "第1条本文";
+  auto second = cand(CandidateType::NORMALIZE_SPACE, 1);
+  second.extra["normalized"] = "A B";
+  const auto out = apply_candidates_virtually(base, {first, second});
+  EXPECT_EQ(out[0].text, "第1条本文");
+  EXPECT_EQ(out[0].runs[0].text, "第1条本文");
+  EXPECT_EQ(out[0].runs[1].text, "");
+  EXPECT_EQ(out[1].runs[1].text, " ");
+  EXPECT_EQ(out[1].runs[2].text, "B");
+}
+
+TEST(VirtualApplication, removals_and_joins_follow_the_formatter) {
+  std::vector<ParagraphStyle> base;
+  for (int i = 0; i < 8; ++i) base.push_back(paragraph({"p" + std::to_string(i)}));
+  base[5] = paragraph({});
+  base[6] = paragraph({});
+  std::vector<FormattingCandidate> list = {cand(CandidateType::REMOVE_EMPTY_PARAGRAPH, 5),
+                                           cand(CandidateType::REMOVE_EMPTY_PARAGRAPH, 6),
+                                           cand(CandidateType::REMOVE_EXTRA_BREAK, 7),
+                                           cand(CandidateType::REMOVE_EXTRA_BREAK, 1),
+                                           cand(CandidateType::REMOVE_EXTRA_BREAK, 2)};
+  const auto out = apply_candidates_virtually(base, list);
+  std::vector<std::string> texts;
+  for (const auto& p : out) texts.push_back(p.text);
+  // Chained joins at 1 and 2 keep all three texts, with a blank between ASCII words.
+  EXPECT_EQ(texts, (std::vector<std::string>{"p0", "p1 p2 p3", "p4", "p7"}));
+  EXPECT_EQ(out[1].modification_types, std::set<CandidateType>{CandidateType::REMOVE_EXTRA_BREAK});
+
+  std::vector<ParagraphStyle> front_without_runs = {paragraph({}), paragraph({"後", "段"})};
+  const auto merged = apply_candidates_virtually(front_without_runs, {cand(CandidateType::REMOVE_EXTRA_BREAK, 0)});
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_EQ(merged[0].text, "後段");
+  EXPECT_EQ(merged[0].runs.size(), 2u);
+}
+
+TEST(VirtualApplication, grouping_by_paragraph) {
+  std::vector<FormattingCandidate> list = {cand(CandidateType::MARGIN_FIX, -1), cand(CandidateType::FONT_UNIFY, 2, 0),
+                                           cand(CandidateType::NORMALIZE_SPACE, 0), cand(CandidateType::FONT_SIZE_UNIFY, 2, 0)};
+  list[3].enabled = false;
+  const auto index = index_candidates_by_paragraph(list);
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index.at(2).size(), 2u);
+  EXPECT_EQ(index.at(2)[1], &list[3]);
+  EXPECT_EQ(index.at(0)[0], &list[2]);
+  EXPECT_FALSE(index.count(-1));
+}
+
+}  // namespace
+}  // namespace pactline::core
