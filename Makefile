@@ -1,8 +1,11 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds and runs the tests.
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all bootstrap configure build run test clean
+.PHONY: all bootstrap configure build run test test-asan fuzz clean
 
 all: build
 
@@ -18,8 +21,27 @@ build: configure
 run: build
 	@$(BUILD_DIR)/Quorvel_Pactline
 
-test: build
+# The unit tests, then the same tests and the saved fuzz inputs under AddressSanitizer and UBSan.
+test: build test-asan
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+test-asan: bootstrap
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DPACTLINE_SANITIZE=ON -DPACTLINE_BUILD_UI=OFF -DPACTLINE_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# Coverage-guided fuzzing of both targets, FUZZ_SECONDS each (clang + libFuzzer).
+fuzz: bootstrap
+	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPACTLINE_FUZZ=ON \
+	  -DPACTLINE_BUILD_UI=OFF -DPACTLINE_BUILD_BENCH=OFF -DPACTLINE_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_docx fuzz_body
+	@mkdir -p $(FUZZ_DIR)/corpus/docx $(FUZZ_DIR)/corpus/body
+	$(FUZZ_DIR)/fuzz/fuzz_docx $(FUZZ_DIR)/corpus/docx fuzz/seeds/docx $(sort $(dir $(wildcard ../shared/corpus/*/*.docx))) \
+	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -artifact_prefix=$(FUZZ_DIR)/
+	$(FUZZ_DIR)/fuzz/fuzz_body $(FUZZ_DIR)/corpus/body fuzz/seeds/body \
+	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -artifact_prefix=$(FUZZ_DIR)/
+
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -1,5 +1,6 @@
 #include "app/docx/document.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <system_error>
@@ -20,6 +21,29 @@ constexpr const char* MSG_BAD_XML = "文書の XML が壊れています。";
 constexpr const char* MSG_DOCTYPE = "文書に DTD 宣言が含まれているため開けません。";
 constexpr const char* MSG_NOT_WORD = "Word 文書ではありません。";
 constexpr const char* MSG_SAVE = "文書を保存できませんでした。";
+constexpr const char* MSG_TOO_DEEP = "文書の構造が深すぎるため開けません。";
+
+// Real documents nest a few dozen levels (tables in tables); far deeper is hostile.
+constexpr int MAX_XML_DEPTH = 512;
+
+int max_depth(pugi::xml_node root) {
+  int depth = 0;
+  int deepest = 0;
+  for (pugi::xml_node n = root; n;) {
+    if (n.first_child()) {
+      n = n.first_child();
+      deepest = std::max(deepest, ++depth);
+      continue;
+    }
+    while (n && !n.next_sibling() && n != root) {
+      n = n.parent();
+      --depth;
+    }
+    if (!n || n == root) break;
+    n = n.next_sibling();
+  }
+  return deepest;
+}
 
 constexpr unsigned PARSE_OPTIONS = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration |
                                    pugi::parse_doctype;
@@ -128,6 +152,7 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
     // A part with a DTD is no WordprocessingML; refusing it also rules out entity tricks.
     if (n.type() == pugi::node_doctype) throw DocxError(MSG_DOCTYPE);
   }
+  if (max_depth(impl->xml) > MAX_XML_DEPTH) throw DocxError(MSG_TOO_DEEP);
   const pugi::xml_node root = impl->xml.document_element();
   auto [element_prefix, attribute_prefix] = main_prefixes(root);
   impl->wml = std::make_unique<Wml>(element_prefix, attribute_prefix);

@@ -1,5 +1,7 @@
 #include "app/docx/package.h"
 
+#include <algorithm>
+
 #include <zip.h>
 
 #include "app/docx/docx_error.h"
@@ -77,7 +79,8 @@ std::string Package::read(const std::string& name, std::uint64_t cap) const {
   zip_file_t* file = zip_fopen_index(zip_->archive, entry.index, 0);
   if (!file) throw DocxError(MSG_DAMAGED);
   std::string out;
-  out.reserve(static_cast<std::size_t>(entry.size));
+  // The declared size may lie; reserve a sane amount and let the real data decide.
+  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, 64ull << 20)));
   char buffer[1 << 16];
   while (true) {
     const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);

@@ -352,3 +352,21 @@ TEST(Package, inflated_size_is_capped) {
 
 }  // namespace
 }  // namespace pactline::docx
+
+namespace pactline::docx {
+namespace {
+
+TEST(WordDocument, absurd_nesting_is_refused) {
+  std::string deep;
+  for (int i = 0; i < 600; ++i) deep += "<w:customXml>";
+  for (int i = 0; i < 600; ++i) deep += "</w:customXml>";
+  EXPECT_THROW(WordDocument::from_bytes(testing::docx_from_body("<w:p>" + deep + "</w:p>")), DocxError);
+  std::string fine;
+  for (int i = 0; i < 100; ++i) fine += "<w:customXml>";
+  fine += "<w:r><w:t>x</w:t></w:r>";
+  for (int i = 0; i < 100; ++i) fine += "</w:customXml>";
+  EXPECT_EQ(WordDocument::from_bytes(testing::docx_from_body("<w:p>" + fine + "</w:p>")).paragraph(0).text(), "x");
+}
+
+}  // namespace
+}  // namespace pactline::docx

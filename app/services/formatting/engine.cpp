@@ -26,23 +26,12 @@ std::vector<std::string> FormattingResult::summary_lines() const {
   return lines;
 }
 
-FormattingEngine::FormattingEngine(nlohmann::ordered_json style_options)
-    : style_options_(style_options.is_object() ? std::move(style_options) : nlohmann::ordered_json::object()) {}
-
-FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, const std::string& output_dir,
-                                                  const std::vector<core::FormattingCandidate>& candidates) const {
-  std::optional<docx::WordDocument> document;
-  try {
-    document.emplace(docx::WordDocument::open(src_path));
-  } catch (const std::exception& e) {
-    throw FormattingEngineError(std::string("docx を開けませんでした: ") + e.what());
-  }
-
+FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates) {
   FormattingResult result;
   std::array<int, core::ALL_CANDIDATE_TYPES.size()> per_type{};
   std::vector<const core::FormattingCandidate*> destructive;
   auto apply = [&](const core::FormattingCandidate& c) {
-    if (apply_candidate(*document, c)) {
+    if (apply_candidate(document, c)) {
       ++result.applied;
       ++per_type[core::index_of(c.candidate_type)];
     } else {
@@ -63,14 +52,30 @@ FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, c
                    [](const auto* a, const auto* b) { return a->paragraph_index > b->paragraph_index; });
   for (const auto* c : destructive) apply(*c);
 
+  for (core::CandidateType t : core::ALL_CANDIDATE_TYPES) {
+    if (per_type[core::index_of(t)] > 0) result.applied_by_type.emplace_back(t, per_type[core::index_of(t)]);
+  }
+  return result;
+}
+
+FormattingEngine::FormattingEngine(nlohmann::ordered_json style_options)
+    : style_options_(style_options.is_object() ? std::move(style_options) : nlohmann::ordered_json::object()) {}
+
+FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, const std::string& output_dir,
+                                                  const std::vector<core::FormattingCandidate>& candidates) const {
+  std::optional<docx::WordDocument> document;
+  try {
+    document.emplace(docx::WordDocument::open(src_path));
+  } catch (const std::exception& e) {
+    throw FormattingEngineError(std::string("docx を開けませんでした: ") + e.what());
+  }
+
+  FormattingResult result = apply_all(*document, candidates);
   const std::string wanted = services::build_output_path(src_path, output_dir, services::OUTPUT_SUFFIX);
   try {
     result.output_path = document->save_new(wanted);
   } catch (const std::exception& e) {
     throw FormattingEngineError(std::string("保存に失敗しました: ") + e.what());
-  }
-  for (core::CandidateType t : core::ALL_CANDIDATE_TYPES) {
-    if (per_type[core::index_of(t)] > 0) result.applied_by_type.emplace_back(t, per_type[core::index_of(t)]);
   }
   logging::get_logger().info("整形完了: applied={}, skipped_disabled={}, failed={}, dst={}", result.applied,
                              result.skipped_disabled, result.failed, result.output_path);

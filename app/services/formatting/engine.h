@@ -9,6 +9,10 @@
 
 #include "app/core/candidate.h"
 
+namespace pactline::docx {
+class WordDocument;
+}
+
 namespace pactline::formatting {
 
 // A run that could not open the source or save the copy; the message is a Japanese sentence.
@@ -29,6 +33,11 @@ struct FormattingResult {
   // "インデント整理：3件" for all nine kinds, in their declared order.
   std::vector<std::string> summary_lines() const;
 };
+
+// Applies the switched-on candidates to an opened document: the kinds that keep
+// the paragraph count first, in list order; then the removing kinds from the
+// highest paragraph index down. Fills every field but `output_path`.
+FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates);
 
 // Applies the switched-on candidates to a fresh copy of the source and saves it under a new name.
 class FormattingEngine {
