@@ -1,0 +1,398 @@
+#include "app/ui/preview_pane.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/ui/preview_markers.h"
+#include "app/ui/text_tooltip.h"
+#include "app/utils/logger.h"
+
+namespace pactline::ui {
+
+namespace {
+
+constexpr int FALLBACK_MAX_CHARS = 5000;
+
+// The grey desk: places the sheet and its shadow relative to its own size.
+class Desk final : public QWidget {
+ public:
+  explicit Desk(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(PAPER_AREA_BG));
+    setPalette(pal);
+    shadow = new QWidget(this);
+    shadow->setAutoFillBackground(true);
+    QPalette sp = shadow->palette();
+    sp.setColor(QPalette::Window, QColor(PAGE_SHADOW_COLOR));
+    shadow->setPalette(sp);
+    sheet = new QFrame(this);
+    sheet->setObjectName("sheet");
+    sheet->setStyleSheet(QString("QFrame#sheet { background: %1; border: 1px solid %2; }").arg(PAGE_BG, PAGE_BORDER));
+  }
+  QWidget* shadow;
+  QFrame* sheet;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const int w = event->size().width();
+    const int h = event->size().height();
+    // Top centre at 50 % of the width and 1.2 % of the height; 94 % wide, 98.5 % high.
+    const int sheet_w = static_cast<int>(w * 0.94);
+    const int sheet_h = static_cast<int>(h * 0.985);
+    const int x = static_cast<int>(w * 0.5) - sheet_w / 2;
+    const int y = static_cast<int>(h * 0.012);
+    shadow->setGeometry(x + 2, y + 2, sheet_w, sheet_h);
+    sheet->setGeometry(x, y, sheet_w, sheet_h);
+    QWidget::resizeEvent(event);
+  }
+};
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Text-wrapping breaks stay inside the paragraph's block.
+QString block_text(const std::string& s) {
+  QString t = qs(s);
+  t.replace(QChar('\n'), QChar(0x2028));
+  return t;
+}
+
+}  // namespace
+
+QString _resolve_default_family() {
+  const QStringList installed = QFontDatabase::families();
+  for (const char* family : core::PREFERRED_FONT_FAMILIES) {
+    if (installed.contains(QString::fromUtf8(family))) return QString::fromUtf8(family);
+  }
+  return QApplication::font().family();
+}
+
+void PageTextEdit::mousePressEvent(QMouseEvent* event) {
+  const QString anchor = anchorAt(event->position().toPoint());
+  if (!anchor.isEmpty() && on_anchor_click) {
+    // The click is the marker's: no caret, no selection.
+    on_anchor_click(anchor);
+    event->accept();
+    return;
+  }
+  QTextEdit::mousePressEvent(event);
+}
+
+void PageTextEdit::mouseMoveEvent(QMouseEvent* event) {
+  const QString anchor = anchorAt(event->position().toPoint());
+  viewport()->setCursor(!anchor.isEmpty() && on_anchor_click ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (on_anchor_hover) on_anchor_hover(anchor, event->globalPosition().toPoint());
+  QTextEdit::mouseMoveEvent(event);
+}
+
+void PageTextEdit::leaveEvent(QEvent* event) {
+  viewport()->setCursor(Qt::ArrowCursor);
+  if (on_anchor_hover) on_anchor_hover(QString(), QPoint());
+  QTextEdit::leaveEvent(event);
+}
+
+PreviewPane::PreviewPane(QWidget* parent, const QString& title, const QString& side, ToggleCallback on_toggle,
+                         int zoom_percent)
+    : QFrame(parent), side_(side), on_toggle_(std::move(on_toggle)), zoom_percent_(std::clamp(zoom_percent, 50, 200)) {
+  render_timer_.setSingleShot(true);
+  render_timer_.setInterval(0);
+  QObject::connect(&render_timer_, &QTimer::timeout, this, [this] { _render_chunk(next_start_); });
+  _build();
+  title_label_->setText(title);
+  if (side_ == "left") tooltip_ = std::make_unique<TextTooltip>(text);
+}
+
+PreviewPane::~PreviewPane() = default;
+
+void PreviewPane::_build() {
+  default_family_ = _resolve_default_family();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* header = new QWidget(this);
+  auto* header_layout = new QHBoxLayout(header);
+  header_layout->setContentsMargins(0, 0, 0, 0);
+  title_label_ = new QLabel(header);
+  QFont title_font(default_family_, 10);
+  title_font.setBold(true);
+  title_label_->setFont(title_font);
+  counter_label_ = new QLabel(header);
+  counter_label_->setFont(QFont(default_family_, 8));
+  counter_label_->setStyleSheet("color: #999999;");
+  header_layout->addWidget(title_label_);
+  header_layout->addStretch(1);
+  header_layout->addWidget(counter_label_);
+  layout->addWidget(header);
+  layout->addSpacing(4);
+
+  auto* desk = new Desk(this);
+  layout->addWidget(desk, 1);
+
+  auto* sheet_layout = new QHBoxLayout(desk->sheet);
+  sheet_layout->setContentsMargins(1, 1, 1, 1);
+  sheet_layout->setSpacing(0);
+  text = new PageTextEdit(desk->sheet);
+  text->setFrameShape(QFrame::NoFrame);
+  text->setReadOnly(true);
+  text->setLineWrapMode(QTextEdit::WidgetWidth);
+  text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  text->document()->setDocumentMargin(PAGE_PADDING_X);
+  text->document()->setUndoRedoEnabled(false);  // a read-only view needs no undo history
+  text->setFont(QFont(default_family_, _scaled(core::DEFAULT_FONT_SIZE)));
+  QPalette pal = text->palette();
+  pal.setColor(QPalette::Base, QColor(PAGE_BG));
+  pal.setColor(QPalette::Text, QColor("#1f1f1f"));
+  text->setPalette(pal);
+  text->viewport()->setCursor(Qt::ArrowCursor);
+  text->viewport()->setMouseTracking(true);
+  if (on_toggle_) {
+    text->on_anchor_click = [this](const QString& anchor) {
+      if (on_toggle_) on_toggle_(anchor.toStdString());
+    };
+  }
+  text->on_anchor_hover = [this](const QString& anchor, const QPoint& global) { _on_anchor_hover(anchor, global); };
+  sheet_layout->addWidget(text);
+  scrollbar = text->verticalScrollBar();
+
+  _show_placeholder(PLACEHOLDER_DEFAULT);
+}
+
+QString PreviewPane::counter_text() const { return counter_label_->text(); }
+QString PreviewPane::title_text() const { return title_label_->text(); }
+
+std::pair<int, int> PreviewPane::tag_range(const QString& tag) const {
+  const auto it = tags_.find(tag);
+  return it == tags_.end() ? std::pair<int, int>{-1, -1} : it->second;
+}
+
+void PreviewPane::_cancel_pending_render() { render_timer_.stop(); }
+
+void PreviewPane::_clear_text() {
+  if (tooltip_) tooltip_->_hide();
+  text->clear();
+  tags_.clear();
+  tooltip_messages_.clear();
+  drawn_ = 0;
+}
+
+void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para) {
+  _cancel_pending_render();
+  const std::size_t total = styles.size();
+  if (total > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) {
+    logging::get_logger().warn("preview truncated: paragraphs {} -> {} (上限)", total, MAX_PARAGRAPHS_PER_PANE);
+    styles.resize(MAX_PARAGRAPHS_PER_PANE);
+    counter_label_->setText(QString("%1 / %2 段落 (表示は上限まで)").arg(MAX_PARAGRAPHS_PER_PANE).arg(total));
+  } else {
+    counter_label_->setText(QString("%1 段落").arg(total));
+  }
+  styles_ = std::move(styles);
+  candidates_by_para_ = std::move(candidates_by_para);
+  _render_all();
+}
+
+void PreviewPane::show_placeholder(const QString& message) {
+  _cancel_pending_render();
+  styles_.clear();
+  candidates_by_para_.clear();
+  counter_label_->setText(QString());
+  _show_placeholder(message);
+}
+
+void PreviewPane::_show_placeholder(const QString& message) {
+  _clear_text();
+  QTextCursor cursor(text->document());
+  QTextBlockFormat block;
+  block.setAlignment(Qt::AlignHCenter);
+  block.setTopMargin(80);
+  QTextCharFormat format;
+  format.setForeground(QColor("#9aa0a6"));
+  QFont font(default_family_, _scaled(core::DEFAULT_FONT_SIZE));
+  font.setItalic(true);
+  format.setFont(font);
+  const QStringList lines = message.split('\n');
+  const int start = cursor.position();
+  for (int i = 0; i < lines.size(); ++i) {
+    if (i == 0) {
+      cursor.setBlockFormat(block);
+    } else {
+      cursor.insertBlock(block);
+    }
+    cursor.insertText(lines[i], format);
+  }
+  tags_["placeholder"] = {start, cursor.position()};
+}
+
+void PreviewPane::set_zoom(int percent) {
+  const int value = std::clamp(percent, 50, 200);
+  if (value == zoom_percent_) return;
+  zoom_percent_ = value;
+  text->setFont(QFont(default_family_, _scaled(core::DEFAULT_FONT_SIZE)));
+  _cancel_pending_render();
+  if (!styles_.empty()) {
+    _render_all();
+  } else {
+    _show_placeholder(PLACEHOLDER_DEFAULT);
+  }
+}
+
+void PreviewPane::_render_all() {
+  _clear_text();
+  _render_chunk(0);
+}
+
+void PreviewPane::_render_chunk(int start) {
+  const int total = static_cast<int>(styles_.size());
+  const int end = std::min(start + RENDER_CHUNK, total);
+  auto& log = logging::get_logger();
+  // One edit block per step: the document lays out once, not after every insertion.
+  QTextCursor batch(text->document());
+  batch.beginEditBlock();
+  for (int pi = start; pi < end; ++pi) {
+    try {
+      _render_paragraph(pi, styles_[static_cast<std::size_t>(pi)]);
+    } catch (const std::exception& e) {
+      log.warn("preview render fallback: paragraph={} error={}('{}')", pi, typeid(e).name(), e.what());
+      try {
+        _render_paragraph_fallback(pi, styles_[static_cast<std::size_t>(pi)]);
+      } catch (...) {
+        logging::log_error_with_details("preview render fallback failed: paragraph=" + std::to_string(pi),
+                                        std::current_exception());
+        QTextCursor cursor(text->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+      }
+    }
+    drawn_ = pi + 1;
+  }
+  batch.endEditBlock();
+  if (end < total) {
+    next_start_ = end;
+    render_timer_.start();
+  }
+}
+
+void PreviewPane::_render_paragraph(int pi, const core::ParagraphStyle& ps) {
+  const core::ParagraphDisplay d =
+      core::_compute_paragraph_style(pi, ps, zoom_percent_, default_family_.toStdString());
+  QTextCursor cursor(text->document());
+  cursor.movePosition(QTextCursor::End);
+
+  QTextBlockFormat block;
+  block.setLeftMargin(d.indent_px);
+  block.setTextIndent(0);
+  block.setTopMargin(2);
+  block.setBottomMargin(2 + d.spacing_extra);
+  cursor.setBlockFormat(block);
+
+  QTextCharFormat format;
+  QFont font(qs(d.font_family), d.font_size);
+  font.setBold(d.weight == "bold");
+  format.setFont(font);
+  format.setForeground(QColor("#1f1f1f"));
+  const QString tag = QString("p%1-%2").arg(pi).arg(side_);
+  const int start = cursor.position();
+  if (ps.text.empty()) {
+    QTextCharFormat empty = format;
+    empty.setForeground(QColor("#b8b8b8"));
+    font.setItalic(true);
+    empty.setFont(font);
+    cursor.insertText(PLACEHOLDER_EMPTY, empty);
+  } else {
+    cursor.insertText(block_text(ps.text), format);
+  }
+  const int end = cursor.position();
+  tags_[tag] = {start, end};
+
+  if (side_ == "left") {
+    const auto it = candidates_by_para_.find(pi);
+    if (it != candidates_by_para_.end() && !it->second.empty()) {
+      _render_markers(pi, it->second);
+      _apply_highlight(pi, start, end, qs(left_tint(it->second)));
+    }
+  } else if (!ps.modification_types.empty()) {
+    _apply_highlight(pi, start, end, qs(right_tint(ps)));
+  }
+
+  QTextBlockFormat plain;
+  plain.setTopMargin(1);
+  plain.setBottomMargin(2);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertBlock(plain, QTextCharFormat());
+}
+
+void PreviewPane::_render_paragraph_fallback(int pi, const core::ParagraphStyle& ps) {
+  QTextCursor cursor(text->document());
+  cursor.movePosition(QTextCursor::End);
+  QTextBlockFormat block;
+  block.setLeftMargin(0);
+  block.setTopMargin(2);
+  block.setBottomMargin(2);
+  cursor.setBlockFormat(block);
+  QTextCharFormat format;
+  format.setFont(QFont(default_family_, _scaled(core::DEFAULT_FONT_SIZE)));
+  QString shown = ps.text.empty() ? QString(PLACEHOLDER_EMPTY) : block_text(ps.text);
+  if (shown.size() > FALLBACK_MAX_CHARS) shown = shown.left(FALLBACK_MAX_CHARS) + " …(表示省略)";
+  const int start = cursor.position();
+  cursor.insertText(shown, format);
+  tags_[QString("p%1-%2-fb").arg(pi).arg(side_)] = {start, cursor.position()};
+  cursor.insertBlock();
+}
+
+void PreviewPane::_render_markers(int pi, const std::vector<const core::FormattingCandidate*>& cands) {
+  (void)pi;
+  QTextCursor cursor(text->document());
+  cursor.movePosition(QTextCursor::End);
+  const QTextCharFormat plain;
+  cursor.insertText("   ", plain);
+  QFont font(default_family_, _scaled(MARKER_FONT_SIZE));
+  font.setBold(false);
+  for (const core::FormattingCandidate* c : marker_order(cands)) {
+    const MarkerLook look = marker_look(*c);
+    QTextCharFormat format;
+    QFont marker_font = font;
+    marker_font.setUnderline(look.underline);
+    format.setFont(marker_font);
+    format.setForeground(QColor(qs(look.color)));
+    format.setFontUnderline(look.underline);
+    format.setAnchor(true);
+    format.setAnchorHref(qs(c->id));
+    const int start = cursor.position();
+    cursor.insertText(qs(look.text), format);
+    tags_[QString("cand-%1-%2").arg(qs(c->id), side_)] = {start, cursor.position()};
+    if (_is_protected_locked(*c) && tooltip_) tooltip_messages_[qs(c->id)] = qs(_build_protection_tooltip(*c));
+    cursor.insertText("  ", plain);
+  }
+}
+
+void PreviewPane::_apply_highlight(int pi, int start, int end, const QString& color) {
+  QTextCursor cursor(text->document());
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  QTextCharFormat tint;
+  tint.setBackground(QColor(color));
+  cursor.mergeCharFormat(tint);
+  tags_[QString("hl-%1-%2").arg(pi).arg(side_)] = {start, end};
+}
+
+void PreviewPane::_on_anchor_hover(const QString& anchor, const QPoint& global) {
+  if (!tooltip_) return;
+  const auto it = tooltip_messages_.find(anchor);
+  if (anchor.isEmpty() || it == tooltip_messages_.end()) {
+    tooltip_->_hide();
+    return;
+  }
+  tooltip_->_move(global, it->second);
+}
+
+}  // namespace pactline::ui

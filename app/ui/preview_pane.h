@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/display_model.h"
+#include "app/core/preview_style.h"
+
+class QLabel;
+class QScrollBar;
+
+namespace pactline::ui {
+
+class TextTooltip;
+
+inline constexpr const char* PAGE_BG = "#ffffff";
+inline constexpr const char* PAGE_BORDER = "#bdbdbd";
+inline constexpr const char* PAPER_AREA_BG = "#ececef";
+inline constexpr const char* PAGE_SHADOW_COLOR = "#d4d4d8";
+inline constexpr int PAGE_PADDING_X = 64;
+inline constexpr int PAGE_PADDING_Y = 64;
+inline constexpr int RENDER_CHUNK = 60;
+inline constexpr int MAX_PARAGRAPHS_PER_PANE = 5000;
+inline constexpr const char* PLACEHOLDER_EMPTY = "（空段落）";
+
+using ToggleCallback = std::function<void(const std::string& candidate_id)>;
+using CandidatesByParagraph = std::map<int, std::vector<const core::FormattingCandidate*>>;
+
+// The installed family first in the preference list, else the toolkit's UI font.
+QString _resolve_default_family();
+
+// The read-only text area of a page: marker clicks, hand pointer and tooltips.
+class PageTextEdit final : public QTextEdit {
+ public:
+  explicit PageTextEdit(QWidget* parent) : QTextEdit(parent) {}
+  std::function<void(const QString& anchor)> on_anchor_click;
+  std::function<void(const QString& anchor, const QPoint& global)> on_anchor_hover;  // "" when over no marker
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+};
+
+// One page view: a header with title and counter, and a white sheet on a grey
+// desk on which a display model is drawn, 60 paragraphs per step.
+class PreviewPane final : public QFrame {
+ public:
+  static inline const QString PLACEHOLDER_DEFAULT =
+      QStringLiteral("Wordファイル(.docx)をここにドロップ、\nまたは左上の「Wordファイルを取り込む」から選択してください。");
+
+  PreviewPane(QWidget* parent, const QString& title, const QString& side, ToggleCallback on_toggle = {},
+              int zoom_percent = 100);
+  ~PreviewPane() override;
+
+  void show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para = {});
+  void show_placeholder(const QString& message);
+  void clear() { show_placeholder(PLACEHOLDER_DEFAULT); }
+  void set_zoom(int percent);
+
+  int _scaled(int base_size) const { return core::_scaled(base_size, zoom_percent_); }
+  int zoom_percent() const { return zoom_percent_; }
+  const QString& side() const { return side_; }
+  QString counter_text() const;
+  QString title_text() const;
+  bool render_pending() const { return render_timer_.isActive(); }
+  int drawn_paragraphs() const { return drawn_; }
+  const QString& default_family() const { return default_family_; }
+  // Character range [start, end) of a named range ("p3-left", "hl-3-left", "cand-font:3:0-left", "placeholder").
+  std::pair<int, int> tag_range(const QString& tag) const;
+  bool has_tag(const QString& tag) const { return tags_.count(tag) != 0; }
+  TextTooltip* tooltip() const { return tooltip_.get(); }
+
+  PageTextEdit* text = nullptr;
+  QScrollBar* scrollbar = nullptr;
+
+ private:
+  void _build();
+  void _show_placeholder(const QString& message);
+  void _cancel_pending_render();
+  void _clear_text();
+  void _render_all();
+  void _render_chunk(int start);
+  void _render_paragraph(int pi, const core::ParagraphStyle& ps);
+  void _render_paragraph_fallback(int pi, const core::ParagraphStyle& ps);
+  void _render_markers(int pi, const std::vector<const core::FormattingCandidate*>& cands);
+  void _apply_highlight(int pi, int start, int end, const QString& color);
+  void _on_anchor_hover(const QString& anchor, const QPoint& global);
+
+  QString side_;
+  ToggleCallback on_toggle_;
+  std::vector<core::ParagraphStyle> styles_;
+  CandidatesByParagraph candidates_by_para_;
+  QTimer render_timer_;
+  int next_start_ = 0;
+  int drawn_ = 0;
+  int zoom_percent_ = 100;
+  QString default_family_ = core::DEFAULT_FONT_FAMILY;
+  QLabel* title_label_ = nullptr;
+  QLabel* counter_label_ = nullptr;
+  std::unique_ptr<TextTooltip> tooltip_;
+  std::map<QString, std::pair<int, int>> tags_;
+  std::map<QString, QString> tooltip_messages_;  // marker anchor -> message, locked markers only
+};
+
+}  // namespace pactline::ui

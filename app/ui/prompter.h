@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace pactline::ui {
+
+// Every message box and chooser goes through this, so that tests can answer them.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+  // Filters as "Word文書 (*.docx)"; "" when cancelled.
+  virtual QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters) = 0;
+  virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) = 0;
+};
+
+// Message boxes and choosers of the toolkit, modal and parented to the given window.
+class QtPrompter final : public Prompter {
+ public:
+  bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+  void info(QWidget* parent, const QString& title, const QString& text) override;
+  void warning(QWidget* parent, const QString& title, const QString& text) override;
+  void error(QWidget* parent, const QString& title, const QString& text) override;
+  QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters) override;
+  QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) override;
+};
+
+// The process-wide prompter (a QtPrompter unless a test put another in place).
+Prompter& prompter();
+void set_prompter(Prompter* replacement);
+
+}  // namespace pactline::ui

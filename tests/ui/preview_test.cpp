@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <sstream>
+
+#include "app/ui/comparison_preview_panel.h"
+#include "app/ui/preview_markers.h"
+#include "app/ui/text_tooltip.h"
+#include "app/utils/logger.h"
+
+namespace pactline::ui {
+namespace {
+
+using core::CandidateType;
+using core::FormattingCandidate;
+using core::ParagraphStyle;
+
+std::vector<ParagraphStyle> model(int n, const std::string& prefix = "段落") {
+  std::vector<ParagraphStyle> out;
+  for (int i = 0; i < n; ++i) {
+    ParagraphStyle p;
+    p.text = prefix + std::to_string(i);
+    p.runs.push_back({p.text, std::nullopt, 10.5, std::nullopt});
+    out.push_back(p);
+  }
+  return out;
+}
+
+QString plain(const PreviewPane& pane) { return pane.text->toPlainText(); }
+
+QString range_text(const PreviewPane& pane, const QString& tag) {
+  const auto [start, end] = pane.tag_range(tag);
+  QTextCursor c(pane.text->document());
+  c.setPosition(start);
+  c.setPosition(end, QTextCursor::KeepAnchor);
+  return c.selectedText();
+}
+
+QTextCharFormat format_at(const PreviewPane& pane, int position) {
+  QTextCursor c(pane.text->document());
+  c.setPosition(position + 1);  // the format of the character before the cursor
+  return c.charFormat();
+}
+
+struct LogCapture {
+  LogCapture() {
+    sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
+    sink->set_pattern("[%l] %v");
+    logging::get_logger().sinks().push_back(sink);
+  }
+  ~LogCapture() { logging::get_logger().sinks().pop_back(); }
+  std::ostringstream out;
+  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink;
+};
+
+TEST(PreviewPane, starts_with_the_placeholder_and_an_empty_counter) {
+  PreviewPane pane(nullptr, "変更前（元）", "left");
+  EXPECT_EQ(plain(pane),
+            "Wordファイル(.docx)をここにドロップ、\nまたは左上の「Wordファイルを取り込む」から選択してください。");
+  EXPECT_EQ(pane.counter_text(), "");
+  const auto f = format_at(pane, pane.tag_range("placeholder").first);
+  EXPECT_TRUE(f.fontItalic());
+  EXPECT_EQ(f.foreground().color(), QColor("#9aa0a6"));
+  EXPECT_EQ(pane.text->document()->firstBlock().blockFormat().alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+  EXPECT_EQ(pane.text->document()->lastBlock().blockFormat().topMargin(), 80);
+}
+
+TEST(PreviewPane, draws_sixty_paragraphs_per_step) {
+  PreviewPane pane(nullptr, "t", "right");
+  pane.show_document(model(61));
+  EXPECT_EQ(pane.drawn_paragraphs(), 60);
+  EXPECT_TRUE(pane.render_pending());
+  EXPECT_EQ(pane.counter_text(), "61 段落");
+  QTest::qWait(20);
+  EXPECT_EQ(pane.drawn_paragraphs(), 61);
+  EXPECT_FALSE(pane.render_pending());
+  EXPECT_TRUE(plain(pane).contains("段落60"));
+}
+
+TEST(PreviewPane, a_new_document_cancels_the_pending_steps) {
+  PreviewPane pane(nullptr, "t", "right");
+  pane.show_document(model(200, "旧"));
+  pane.show_document(model(130, "新"));
+  QTest::qWait(50);
+  const QString text = plain(pane);
+  EXPECT_FALSE(text.contains("旧"));
+  for (int i = 0; i < 130; ++i) EXPECT_EQ(text.count(QString("新%1\n").arg(i)), 1) << i;
+}
+
+TEST(PreviewPane, caps_at_five_thousand_paragraphs_with_one_warning) {
+  LogCapture log;
+  PreviewPane pane(nullptr, "t", "right");
+  pane.show_document(model(5001));
+  EXPECT_EQ(pane.counter_text(), "5000 / 5001 段落 (表示は上限まで)");
+  EXPECT_EQ(log.out.str(), "[warning] preview truncated: paragraphs 5001 -> 5000 (上限)\n");
+  pane.show_placeholder("x");
+}
+
+TEST(PreviewPane, empty_paragraphs_zoom_and_placeholders) {
+  PreviewPane pane(nullptr, "t", "right", {}, 100);
+  std::vector<ParagraphStyle> styles(2);
+  styles[1].text = " ";
+  pane.show_document(styles);
+  EXPECT_EQ(range_text(pane, "p0-right"), "（空段落）");
+  const auto f = format_at(pane, pane.tag_range("p0-right").first);
+  EXPECT_EQ(f.foreground().color(), QColor("#b8b8b8"));
+  EXPECT_TRUE(f.fontItalic());
+  EXPECT_EQ(range_text(pane, "p1-right"), " ");
+
+  const int revision = pane.text->document()->revision();
+  pane.set_zoom(100);
+  EXPECT_EQ(pane.text->document()->revision(), revision);
+  pane.set_zoom(250);
+  EXPECT_EQ(pane.zoom_percent(), 200);
+  pane.set_zoom(10);
+  EXPECT_EQ(pane.zoom_percent(), 50);
+
+  pane.show_document({});
+  EXPECT_EQ(pane.counter_text(), "0 段落");
+  EXPECT_EQ(plain(pane), "");
+  pane.set_zoom(110);
+  EXPECT_TRUE(plain(pane).startsWith("Wordファイル(.docx)"));
+  EXPECT_EQ(pane.counter_text(), "0 段落");
+  pane.clear();
+  EXPECT_EQ(pane.counter_text(), "");
+}
+
+FormattingCandidate cand(const std::string& id, CandidateType type, int pi = 0) {
+  return FormattingCandidate(id, type, pi, -1, "", "");
+}
+
+TEST(PreviewPane, markers_grouped_by_kind_with_state_colours) {
+  std::vector<FormattingCandidate> list = {cand("size:0:0", CandidateType::FONT_SIZE_UNIFY),
+                                           cand("font:0:1", CandidateType::FONT_UNIFY),
+                                           cand("size:0:2", CandidateType::FONT_SIZE_UNIFY)};
+  PreviewPane pane(nullptr, "t", "left", [](const std::string&) {});
+  pane.show_document(model(1), core::index_candidates_by_paragraph(list));
+  EXPECT_EQ(plain(pane), "段落0   ●サイズ  ●サイズ  ●フォント  \n");
+  for (const char* id : {"size:0:0", "size:0:2", "font:0:1"}) {
+    const auto f = format_at(pane, pane.tag_range(QString("cand-%1-left").arg(id)).first);
+    EXPECT_EQ(f.foreground().color(), QColor("#5b8def")) << id;
+    EXPECT_TRUE(f.fontUnderline()) << id;
+    EXPECT_EQ(f.anchorHref(), id);
+  }
+  EXPECT_EQ(format_at(pane, 0).background().color(), QColor("#fff7d6"));
+  // The tint covers the text only, not the markers.
+  EXPECT_EQ(pane.tag_range("hl-0-left"), pane.tag_range("p0-left"));
+  EXPECT_EQ(format_at(pane, pane.tag_range("cand-size:0:0-left").first).background().style(), Qt::NoBrush);
+}
+
+TEST(PreviewPane, locked_unlocked_and_excluded_markers) {
+  auto locked = cand("space:0", CandidateType::NORMALIZE_SPACE);
+  locked.enabled = false;
+  locked.extra["protected"] = true;
+  locked.extra["protection_reasons"] = {"signature"};
+  std::vector<FormattingCandidate> list = {locked};
+  PreviewPane pane(nullptr, "t", "left", [](const std::string&) {});
+  pane.show_document(model(1), core::index_candidates_by_paragraph(list));
+  EXPECT_EQ(range_text(pane, "cand-space:0-left"), "●空白（保護中）");
+  auto f = format_at(pane, pane.tag_range("cand-space:0-left").first);
+  EXPECT_EQ(f.foreground().color(), QColor("#9aa0a6"));
+  EXPECT_FALSE(f.fontUnderline());
+  EXPECT_EQ(format_at(pane, 0).background().color(), QColor("#f1f1f3"));
+
+  list[0].unlock();
+  list[0].enabled = true;
+  pane.show_document(model(1), core::index_candidates_by_paragraph(list));
+  EXPECT_EQ(range_text(pane, "cand-space:0-left"), "●空白");
+  f = format_at(pane, pane.tag_range("cand-space:0-left").first);
+  EXPECT_EQ(f.foreground().color(), QColor("#e0a850"));
+  EXPECT_TRUE(f.fontUnderline());
+  EXPECT_EQ(format_at(pane, 0).background().color(), QColor("#fff7d6"));
+
+  auto excluded = cand("indent:0", CandidateType::INDENT_FIX);
+  excluded.enabled = false;
+  std::vector<FormattingCandidate> mixed = {locked, excluded};
+  mixed[0] = cand("space:0", CandidateType::NORMALIZE_SPACE);
+  mixed[0].enabled = false;
+  mixed[0].extra["protected"] = true;
+  pane.show_document(model(1), core::index_candidates_by_paragraph(mixed));
+  EXPECT_EQ(range_text(pane, "cand-indent:0-left"), "●インデント");
+  f = format_at(pane, pane.tag_range("cand-indent:0-left").first);
+  EXPECT_EQ(f.foreground().color(), QColor("#9aa0a6"));
+  EXPECT_FALSE(f.fontUnderline());
+  EXPECT_EQ(format_at(pane, 0).background().color(), QColor("#fff7d6"));
+}
+
+TEST(PreviewPane, right_pane_tints_changed_paragraphs_only) {
+  auto styles = model(4);
+  styles[0].modification_types = {CandidateType::REMOVE_EXTRA_BREAK};
+  styles[1].modification_types = {CandidateType::FONT_UNIFY};
+  styles[2].modification_types = {CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE};
+  std::vector<FormattingCandidate> list = {cand("font:3:0", CandidateType::FONT_UNIFY, 3)};
+  PreviewPane pane(nullptr, "t", "right");
+  pane.show_document(styles, core::index_candidates_by_paragraph(list));
+  auto tint = [&](int pi) { return format_at(pane, pane.tag_range(QString("p%1-right").arg(pi)).first).background(); };
+  EXPECT_EQ(tint(0).color(), QColor("#fef3c7"));
+  EXPECT_EQ(tint(1).color(), QColor("#e8f7ec"));
+  EXPECT_EQ(tint(2).color(), QColor("#fef3c7"));
+  EXPECT_EQ(tint(3).style(), Qt::NoBrush);
+  EXPECT_FALSE(plain(pane).contains("●"));
+}
+
+TEST(PreviewPane, clicking_a_marker_calls_back_once_without_moving_the_caret) {
+  std::vector<FormattingCandidate> list = {cand("article:0", CandidateType::ARTICLE_HEADER)};
+  std::vector<std::string> clicked;
+  PreviewPane pane(nullptr, "t", "left", [&](const std::string& id) { clicked.push_back(id); });
+  pane.resize(700, 500);
+  pane.show();
+  pane.show_document(model(1), core::index_candidates_by_paragraph(list));
+  QApplication::processEvents();
+  QTextCursor c(pane.text->document());
+  c.setPosition(pane.tag_range("cand-article:0-left").first + 1);
+  const QPoint point = pane.text->cursorRect(c).center();
+  const int caret = pane.text->textCursor().position();
+  QTest::mouseClick(pane.text->viewport(), Qt::LeftButton, {}, point);
+  EXPECT_EQ(clicked, std::vector<std::string>{"article:0"});
+  EXPECT_EQ(pane.text->textCursor().position(), caret);
+  EXPECT_FALSE(pane.text->textCursor().hasSelection());
+  QTest::mouseMove(pane.text->viewport(), point);
+  EXPECT_EQ(pane.text->viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(PreviewMarkers, tooltip_texts) {
+  auto c = cand("space:0", CandidateType::NORMALIZE_SPACE);
+  c.extra["protection_reasons"] = {"tab", "alignment"};
+  EXPECT_EQ(_build_protection_tooltip(c),
+            "この段落には連続空白がありますが、タブ保護／位置合わせ保護の可能性があるため、\n初期状態では整形対象から除外されています。"
+            "\n\nクリックして「整形対象に戻す」を選ぶと、対象に含めることができます。");
+  c.extra["protection_reasons"] = nlohmann::ordered_json::array();
+  c.extra["protection_reason"] = "signature";
+  EXPECT_NE(_build_protection_tooltip(c).find("、署名欄保護の可能性"), std::string::npos);
+  c.extra.erase("protection_reason");
+  EXPECT_NE(_build_protection_tooltip(c).find("、レイアウト保護の可能性"), std::string::npos);
+  c.extra["protection_reasons"] = {"xyz"};
+  EXPECT_NE(_build_protection_tooltip(c).find("、xyzの可能性"), std::string::npos);
+}
+
+TEST(TextTooltip, placed_below_right_of_the_pointer_and_replaced_for_another_message) {
+  QWidget owner;
+  TextTooltip tip(&owner);
+  tip._show(QPoint(100, 200), "一");
+  ASSERT_TRUE(tip.visible());
+  EXPECT_EQ(tip.window()->pos(), QPoint(114, 218));
+  QLabel* first = tip.window();
+  tip._move(QPoint(110, 200), "一");
+  EXPECT_EQ(tip.window(), first);
+  EXPECT_EQ(tip.window()->pos(), QPoint(124, 218));
+  tip._move(QPoint(110, 200), "二");
+  EXPECT_EQ(tip.current_message(), "二");
+  tip._hide();
+  EXPECT_FALSE(tip.visible());
+}
+
+TEST(ComparisonPreviewPanel, legend_titles_zoom_and_update_before_show) {
+  std::vector<std::string> toggled;
+  ComparisonPreviewPanel panel(nullptr, [&](const std::string& id) { toggled.push_back(id); }, 20);
+  EXPECT_EQ(panel.left->zoom_percent(), 50);
+  EXPECT_EQ(panel.left->title_text(), "変更前（元）");
+  EXPECT_EQ(panel.right->title_text(), "変更後（プレビュー）");
+  panel.update_states(model(2), {});
+  EXPECT_EQ(panel.right->counter_text(), "2 段落");
+  EXPECT_EQ(panel.left->counter_text(), "");
+  panel.show_documents(model(3), model(3), {});
+  panel.clear();
+  panel.update_states(model(3), {});
+  EXPECT_EQ(panel.left->counter_text(), "3 段落");
+  panel.set_zoom(95);
+  EXPECT_EQ(panel.right->zoom_percent(), 95);
+  panel.set_zoom(300);
+  EXPECT_EQ(panel.left->zoom_percent(), 200);
+  panel._handle_toggle("x");
+  EXPECT_EQ(toggled, std::vector<std::string>{"x"});
+  ComparisonPreviewPanel silent(nullptr);
+  silent._handle_toggle("y");
+}
+
+TEST(ComparisonPreviewPanel, wheel_and_scroll_coupling) {
+  EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(120), -1);
+  EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(-120), 1);
+  EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(360), -3);
+  EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(0), 0);
+  EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(60), 0);
+  EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(-60), 1);
+
+  ComparisonPreviewPanel panel(nullptr);
+  panel.resize(1000, 500);
+  panel.show();
+  panel.show_documents(model(120), model(60), {});
+  QTest::qWait(50);
+  QApplication::processEvents();
+  QScrollBar* l = panel.left->scrollbar;
+  QScrollBar* r = panel.right->scrollbar;
+  ASSERT_GT(l->maximum(), 0);
+  ASSERT_GT(r->maximum(), 0);
+  l->setValue((l->maximum() + l->pageStep()) / 2);
+  const double lf = double(l->value()) / (l->maximum() + l->pageStep());
+  const double rf = double(r->value()) / (r->maximum() + r->pageStep());
+  EXPECT_NEAR(rf, lf, 0.02);
+
+  l->setValue(l->maximum() / 2);
+  const int left_before = l->value();
+  const int right_before = r->value();
+  panel._on_wheel(-240);
+  EXPECT_EQ(l->value(), left_before + 2 * l->singleStep());
+  EXPECT_EQ(r->value(), std::min(r->maximum(), right_before + 2 * r->singleStep()));
+  panel._on_wheel(0);
+  EXPECT_EQ(l->value(), left_before + 2 * l->singleStep());
+}
+
+}  // namespace
+}  // namespace pactline::ui

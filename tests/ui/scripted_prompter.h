@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+#include "app/ui/prompter.h"
+
+namespace pactline::testing {
+
+// Answers message boxes and choosers from a script; an unexpected prompt fails the test.
+class ScriptedPrompter final : public ui::Prompter {
+ public:
+  struct Step {
+    std::string kind;  // "yes_no", "info", "warning", "error", "open_file", "folder"
+    std::string answer;  // "yes"/"no", or the chosen path ("" = cancelled)
+  };
+  struct Seen {
+    std::string kind;
+    std::string title;
+    std::string text;
+  };
+
+  ScriptedPrompter() { ui::set_prompter(this); }
+  ~ScriptedPrompter() override {
+    ui::set_prompter(nullptr);
+    EXPECT_TRUE(script.empty()) << script.size() << " scripted prompts were never shown";
+  }
+
+  void expect(std::string kind, std::string answer = "") { script.push_back({std::move(kind), std::move(answer)}); }
+
+  bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
+    return take("yes_no", title, text) == "yes";
+  }
+  void info(QWidget*, const QString& title, const QString& text) override { take("info", title, text); }
+  void warning(QWidget*, const QString& title, const QString& text) override { take("warning", title, text); }
+  void error(QWidget*, const QString& title, const QString& text) override { take("error", title, text); }
+  QString choose_open_file(QWidget*, const QString& title, const QStringList& filters) override {
+    return QString::fromStdString(take("open_file", title, filters.join(";;")));
+  }
+  QString choose_folder(QWidget*, const QString& title, const QString& start) override {
+    return QString::fromStdString(take("folder", title, start));
+  }
+
+  std::deque<Step> script;
+  std::vector<Seen> seen;
+
+ private:
+  std::string take(const std::string& kind, const QString& title, const QString& text) {
+    seen.push_back({kind, title.toStdString(), text.toStdString()});
+    if (script.empty()) {
+      ADD_FAILURE() << "unexpected prompt " << kind << ": " << title.toStdString() << "\n" << text.toStdString();
+      return "";
+    }
+    Step step = script.front();
+    script.pop_front();
+    EXPECT_EQ(step.kind, kind) << title.toStdString();
+    return step.answer;
+  }
+};
+
+}  // namespace pactline::testing
