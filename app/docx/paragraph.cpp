@@ -75,27 +75,25 @@ std::optional<LineSpacing> Paragraph::line_spacing() const {
   if (!line) return std::nullopt;
   const auto rule = wml_->attr_value(spacing, "lineRule");
   if (!rule || *rule == "auto") return LineSpacing{static_cast<double>(*line) / 240.0, true};
-  return LineSpacing{static_cast<double>(*line * EMU_PER_TWIP), false};
+  const auto emu = twips_to_emu(line);
+  if (!emu) return std::nullopt;
+  return LineSpacing{static_cast<double>(*emu), false};
 }
 
 std::optional<std::int64_t> Paragraph::left_indent_emu() const {
   if (!*this) return std::nullopt;
-  const auto twips = wml_->attr_int(wml_->child(ppr(), "ind"), "left");
-  if (!twips) return std::nullopt;
-  return *twips * EMU_PER_TWIP;
+  return twips_to_emu(wml_->attr_int(wml_->child(ppr(), "ind"), "left"));
 }
 
 std::optional<std::int64_t> Paragraph::first_line_indent_emu() const {
   if (!*this) return std::nullopt;
   const pugi::xml_node ind = wml_->child(ppr(), "ind");
   if (wml_->attr(ind, "hanging")) {
-    const auto hanging = wml_->attr_int(ind, "hanging");
+    const auto hanging = twips_to_emu(wml_->attr_int(ind, "hanging"));
     if (!hanging) return std::nullopt;
-    return -*hanging * EMU_PER_TWIP;
+    return -*hanging;
   }
-  const auto first = wml_->attr_int(ind, "firstLine");
-  if (!first) return std::nullopt;
-  return *first * EMU_PER_TWIP;
+  return twips_to_emu(wml_->attr_int(ind, "firstLine"));
 }
 
 int Paragraph::tab_stop_count() const {

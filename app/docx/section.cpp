@@ -8,11 +8,7 @@ Margins Section::margins() const {
   Margins m;
   if (!*this) return m;
   const pugi::xml_node pg_mar = wml_->child(node_, "pgMar");
-  auto emu = [&](const char* local) -> std::optional<std::int64_t> {
-    const auto twips = wml_->attr_int(pg_mar, local);
-    if (!twips) return std::nullopt;
-    return *twips * EMU_PER_TWIP;
-  };
+  auto emu = [&](const char* local) { return twips_to_emu(wml_->attr_int(pg_mar, local)); };
   m.top = emu("top");
   m.bottom = emu("bottom");
   m.left = emu("left");

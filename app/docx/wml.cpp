@@ -46,6 +46,12 @@ std::optional<std::int64_t> parse_int(std::string_view s) {
   return value;
 }
 
+std::optional<std::int64_t> twips_to_emu(std::optional<std::int64_t> twips) {
+  constexpr std::int64_t LIMIT = 1'000'000'000;  // about 800 km of paper
+  if (!twips || *twips > LIMIT || *twips < -LIMIT) return std::nullopt;
+  return *twips * 635;
+}
+
 std::string_view Wml::local_name(pugi::xml_node node) const {
   if (node.type() != pugi::node_element) return {};
   std::string_view name = node.name();

@@ -50,5 +50,8 @@ class Wml {
 };
 
 std::optional<std::int64_t> parse_int(std::string_view s);
+// Twips (twentieths of a point) as EMU; absent for values no page could hold,
+// so that a hostile number cannot overflow.
+std::optional<std::int64_t> twips_to_emu(std::optional<std::int64_t> twips);
 
 }  // namespace pactline::docx

@@ -370,3 +370,23 @@ TEST(WordDocument, absurd_nesting_is_refused) {
 
 }  // namespace
 }  // namespace pactline::docx
+
+namespace pactline::docx {
+namespace {
+
+TEST(WordDocument, absurd_lengths_read_as_absent) {
+  auto doc = WordDocument::from_bytes(testing::docx_from_body(
+      "<w:p><w:pPr><w:spacing w:line=\"9000000000000000000\" w:lineRule=\"exact\"/>"
+      "<w:ind w:left=\"5991580930035620992\" w:hanging=\"-9223372036854775808\"/></w:pPr></w:p>"
+      "<w:sectPr><w:pgMar w:top=\"5991580930035620992\" w:left=\"1701\"/></w:sectPr>"));
+  const Paragraph p = doc.paragraph(0);
+  EXPECT_FALSE(p.line_spacing());
+  EXPECT_FALSE(p.left_indent_emu());
+  EXPECT_FALSE(p.first_line_indent_emu());
+  const Margins m = doc.sections()[0].margins();
+  EXPECT_FALSE(m.top);
+  EXPECT_EQ(m.left, 1701 * 635);
+}
+
+}  // namespace
+}  // namespace pactline::docx

@@ -11,7 +11,9 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze(const docx::Wor
                                                                  const StyleOptions& style_options) const {
   const double target_pt = option_number(style_options, "font_size", 10.5);
   const double target_emu_real = std::trunc(target_pt * docx::EMU_PER_POINT);
-  if (!std::isfinite(target_emu_real)) throw std::invalid_argument("font_size out of range");
+  if (!std::isfinite(target_emu_real) || std::fabs(target_emu_real) > 9e18) {
+    throw std::invalid_argument("font_size out of range");
+  }
   const auto target_emu = static_cast<std::int64_t>(target_emu_real);
 
   std::vector<core::FormattingCandidate> out;
