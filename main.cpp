@@ -1,9 +1,3 @@
-#include <cstdio>
+#include "app/ui/startup.h"
 
-#include "app/constants.h"
-
-int main() {
-  std::fprintf(stderr, "%s v%s: the main window is not built yet; the engine and its tests are.\n",
-               pactline::APP_NAME, pactline::APP_VERSION);
-  return 0;
-}
+int main(int argc, char** argv) { return pactline::ui::run_application(argc, argv); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace pactline::ui {
+
+// The common frame of the help and about dialogs: white, fixed size, modal,
+// Escape closes, centred on the owner but never at a negative position.
+class InfoDialog : public QDialog {
+ public:
+  InfoDialog(QWidget* master, const QString& title, int width, int height);
+  void _center_on_master(QWidget* master);
+  QPushButton* close_button() const { return close_button_; }
+
+ protected:
+  QPushButton* make_close_button();
+  QPushButton* close_button_ = nullptr;
+};
+
+// The top-left corner that centres a box on its owner, clamped to 0.
+QPoint centered_position(const QRect& master, const QSize& dialog);
+
+}  // namespace pactline::ui

@@ -1,0 +1,547 @@
+#include "app/ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/constants.h"
+#include "app/services/formatting/engine.h"
+#include "app/ui/about_dialog.h"
+#include "app/ui/comparison_preview_panel.h"
+#include "app/ui/help_dialog.h"
+#include "app/ui/main_window_texts.h"
+#include "app/ui/prompter.h"
+#include "app/ui/settings_dialog.h"
+#include "app/ui/setup_wizard.h"
+#include "app/utils/file_utils.h"
+#include "app/utils/logger.h"
+#include "app/utils/paths.h"
+
+namespace pactline::ui {
+
+namespace {
+
+constexpr const char* UI_FAMILY = "Yu Gothic UI";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QFont ui_font(int points, bool bold = false) {
+  QFont f(UI_FAMILY, points);
+  f.setBold(bold);
+  return f;
+}
+
+QLabel* label(QWidget* parent, const QString& text, int points, const char* color = nullptr, bool bold = false) {
+  auto* l = new QLabel(text, parent);
+  l->setFont(ui_font(points, bold));
+  if (color) l->setStyleSheet(QString("color: %1;").arg(color));
+  return l;
+}
+
+// The wait cursor for the blocking steps of a handler.
+struct BusyCursor {
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+config::Json object_or_empty(const config::Json& value) {
+  return value.is_object() ? value : config::Json::object();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(config::SettingsManager& settings, bool has_dnd)
+    : QWidget(nullptr), settings_(settings), has_dnd_(has_dnd) {
+  opener = [](const std::string& path) { return file_utils::open_with_default_app(path); };
+  wizard_launcher = [this] { _launch_wizard(); };
+  setWindowTitle(APP_NAME);
+  resize(1280, 800);
+  setMinimumSize(1080, 680);
+  _apply_window_icon();
+  _build_layout();
+  _refresh_output_dir_label();
+  _refresh_summary();
+  _update_dnd_status_hint();
+  _setup_dnd();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::_apply_window_icon() {
+  auto& log = logging::get_logger();
+  const auto icon_path = paths::app_icon_path();
+  if (!icon_path) {
+    log.info("app icon not found; the default window icon stays");
+    return;
+  }
+  const QIcon icon(qs(*icon_path));
+  if (icon.isNull() || icon.availableSizes().isEmpty()) {
+    log.warn("app icon rejected: {} (the file could not be read as an icon)", *icon_path);
+    return;
+  }
+  setWindowIcon(icon);
+  log.info("app icon applied: {}", *icon_path);
+}
+
+void MainWindow::_build_layout() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  root->addWidget(_build_header());
+  root->addWidget(_build_toolbar());
+  root->addWidget(_build_output_row());
+  // The split takes what is left, so the bars at the bottom keep their space.
+  root->addWidget(_build_main_split(), 1);
+  root->addWidget(_build_action_bar());
+  auto* line = new QFrame(this);
+  line->setFixedHeight(1);
+  line->setStyleSheet("background: #dde0e6;");
+  root->addWidget(line);
+  root->addWidget(_build_status_bar());
+}
+
+QWidget* MainWindow::_build_header() {
+  auto* header = new QWidget(this);
+  auto* layout = new QVBoxLayout(header);
+  layout->setContentsMargins(20, 14, 20, 6);
+  layout->setSpacing(0);
+  layout->addWidget(label(header, APP_NAME, 18, nullptr, true));
+  layout->addSpacing(3);
+  layout->addWidget(label(header, APP_TAGLINE, 10, "#555555"));
+  return header;
+}
+
+QWidget* MainWindow::_build_toolbar() {
+  auto* bar = new QWidget(this);
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(20, 6, 20, 10);
+  layout->setSpacing(10);
+  const std::pair<const char*, void (MainWindow::*)()> buttons[] = {
+      {"Wordファイルを取り込む", &MainWindow::_on_import_clicked},
+      {"設定", &MainWindow::_on_settings_clicked},
+      {"操作方法", &MainWindow::_on_help_clicked},
+      {"このソフトについて", &MainWindow::_on_about_clicked},
+  };
+  for (const auto& [text, handler] : buttons) {
+    auto* button = new QPushButton(QString::fromUtf8(text), bar);
+    button->setFont(ui_font(10));
+    const auto method = handler;
+    QObject::connect(button, &QPushButton::clicked, this, [this, method] { (this->*method)(); });
+    layout->addWidget(button);
+  }
+  layout->addStretch(1);
+  layout->addSpacing(8);
+  layout->addWidget(label(bar, QString("v") + APP_VERSION, 9, "#888888"));
+  return bar;
+}
+
+QWidget* MainWindow::_build_output_row() {
+  auto* row = new QWidget(this);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(20, 4, 20, 0);
+  layout->setSpacing(0);
+  layout->addWidget(label(row, "保存先:", 10, nullptr, true));
+  layout->addSpacing(6);
+  output_dir_label_ = label(row, "", 10, "#333333");
+  layout->addWidget(output_dir_label_);
+  layout->addStretch(1);
+  auto* change = new QPushButton("保存先を変更…", row);
+  change->setFont(ui_font(10));
+  QObject::connect(change, &QPushButton::clicked, this, [this] { _on_change_output_dir(); });
+  layout->addWidget(change);
+  return row;
+}
+
+QWidget* MainWindow::_build_main_split() {
+  auto* split = new QWidget(this);
+  auto* layout = new QHBoxLayout(split);
+  layout->setContentsMargins(20, 10, 20, 10);
+  layout->setSpacing(12);
+
+  auto* summary = new QWidget(split);
+  summary->setFixedWidth(360);
+  auto* col = new QVBoxLayout(summary);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(label(summary, "整形候補サマリー", 11, nullptr, true));
+  col->addSpacing(2);
+  file_info_label_ = label(summary, "(まだファイルが取り込まれていません)", 10, "#444444");
+  file_info_label_->setWordWrap(true);
+  file_info_label_->setMaximumWidth(340);
+  col->addWidget(file_info_label_);
+  col->addSpacing(6);
+  summary_text_ = new QTextEdit(summary);
+  summary_text_->setReadOnly(true);
+  summary_text_->setFont(ui_font(10));
+  summary_text_->setFrameShape(QFrame::NoFrame);
+  summary_text_->setStyleSheet("QTextEdit { background: #fafafa; padding: 6px 8px; }");
+  summary_text_->setMinimumHeight(18 * QFontMetrics(summary_text_->font()).lineSpacing() / 2);
+  col->addWidget(summary_text_, 1);
+  col->addSpacing(14);
+  for (const char* text : {"✓ 元ファイルは変更されません", "✓ 整形済みWordを別ファイルで保存します", "✓ 契約内容には触れません"}) {
+    col->addSpacing(1);
+    col->addWidget(label(summary, QString::fromUtf8(text), 9, "#7c828c"));
+    col->addSpacing(1);
+  }
+  col->addSpacing(4);
+  layout->addWidget(summary);
+
+  preview_ = new ComparisonPreviewPanel(
+      split, [this](const std::string& id) { _on_candidate_toggle(id); }, preview_zoom_from(settings_.data()));
+  layout->addWidget(preview_, 1);
+  return split;
+}
+
+QWidget* MainWindow::_build_action_bar() {
+  auto* bar = new QFrame(this);
+  bar->setObjectName("actionBar");
+  bar->setStyleSheet("QFrame#actionBar { background: #f6f7fa; }");
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(20, 12, 20, 12);
+  layout->setSpacing(0);
+  action_stats_label_ = label(bar, "Wordファイルを取り込むと実行できます", 10, "#1f1f1f");
+  layout->addWidget(action_stats_label_, 0, Qt::AlignVCenter);
+  layout->addStretch(1);
+  layout->addWidget(label(bar, "元ファイルは変更されません。整形済みWordを別ファイルで保存します。", 9, "#666666"));
+  layout->addSpacing(16);
+  run_button_ = new QPushButton("整形を実行してWordを保存", bar);
+  run_button_->setFont(ui_font(11, true));
+  run_button_->setCursor(Qt::PointingHandCursor);
+  run_button_->setStyleSheet(
+      "QPushButton { background: #23395d; color: #ffffff; border: 0; padding: 10px 22px; }"
+      "QPushButton:pressed { background: #1a2942; color: #ffffff; }"
+      "QPushButton:disabled { color: #cdd3dd; }");
+  run_button_->setEnabled(false);
+  QObject::connect(run_button_, &QPushButton::clicked, this, [this] { _on_run_clicked(); });
+  layout->addWidget(run_button_);
+  return bar;
+}
+
+QWidget* MainWindow::_build_status_bar() {
+  auto* bar = new QWidget(this);
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(20, 4, 20, 10);
+  status_label_ = label(bar, "準備完了", 9, "#666666");
+  layout->addWidget(status_label_);
+  layout->addStretch(1);
+  if (!has_dnd_) layout->addWidget(label(bar, "（ドラッグ＆ドロップ無効）", 9, "#a06060"));
+  return bar;
+}
+
+void MainWindow::_set_status(const QString& message) {
+  status_label_->setText(message);
+  logging::get_logger().info("{}", message.toStdString());
+}
+
+void MainWindow::_refresh_output_dir_label() { output_dir_label_->setText(qs(output_dir_label(settings_.data()))); }
+
+void MainWindow::_update_dnd_status_hint() {
+  if (!has_dnd_) {
+    _set_status("ドラッグ＆ドロップ機能を初期化できませんでした。「Wordファイルを取り込む」ボタンをご利用ください。");
+  }
+}
+
+void MainWindow::_setup_dnd() {
+  if (!has_dnd_) return;
+  setAcceptDrops(true);
+  for (PreviewPane* pane : {preview_->left, preview_->right}) {
+    if (!pane || !pane->text) continue;
+    pane->text->setAcceptDrops(true);
+    pane->text->viewport()->setAcceptDrops(true);
+    pane->text->viewport()->installEventFilter(this);
+  }
+}
+
+std::vector<std::string> MainWindow::dropped_paths(const QMimeData* data) const {
+  std::vector<std::string> paths;
+  if (!data) return paths;
+  if (data->hasUrls()) {
+    for (const QUrl& url : data->urls()) {
+      paths.push_back((url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString());
+    }
+    return paths;
+  }
+  return _parse_dnd_paths(data->text().toStdString());
+}
+
+void MainWindow::_on_drag_enter() { _set_status("ドロップでファイルを取り込みます…"); }
+void MainWindow::_on_drag_leave() { _set_status("準備完了"); }
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  event->acceptProposedAction();
+  _on_drag_enter();
+}
+
+void MainWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+  event->accept();
+  _on_drag_leave();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  event->acceptProposedAction();
+  handle_dropped_paths(dropped_paths(event->mimeData()));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+      static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+      _on_drag_enter();
+      return true;
+    case QEvent::DragMove:
+      static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+      return true;
+    case QEvent::DragLeave:
+      _on_drag_leave();
+      return true;
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      drop->acceptProposedAction();
+      handle_dropped_paths(dropped_paths(drop->mimeData()));
+      return true;
+    }
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
+}
+
+void MainWindow::handle_dropped_paths(const std::vector<std::string>& paths) {
+  _set_status("準備完了");
+  const auto docx = docx_paths(paths);
+  if (docx.empty()) {
+    std::string listed;
+    for (std::size_t i = 0; i < paths.size(); ++i) listed += (i ? ", " : "") + paths[i];
+    prompter().warning(this, "非対応", qs(".docx ファイルのみ受け付けます。\n（ドロップ内容: " + listed + "）"));
+    return;
+  }
+  if (docx.size() > 1) {
+    prompter().info(this, "情報", qs("複数の docx がドロップされました。最初の 1 件を取り込みます:\n" + docx.front()));
+  }
+  _import_file(docx.front());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  logging::get_logger().info("アプリ終了");
+  event->accept();
+}
+
+void MainWindow::run_guarded(const char* what, const std::function<void()>& body) {
+  // Anything the workflow does not expect ends the handler, never the window.
+  try {
+    body();
+  } catch (const std::exception& e) {
+    logging::log_error_with_details(std::string("予期せぬエラー (") + what + ")", e);
+    prompter().error(this, "エラー", QString("処理中に予期せぬエラーが発生しました:\n%1").arg(qs(e.what())));
+  }
+}
+
+void MainWindow::_on_import_clicked() {
+  run_guarded("import", [this] {
+    const QString path = prompter().choose_open_file(this, "Wordファイルを選択",
+                                                     {"Word文書 (*.docx)", "すべてのファイル (*.*)"});
+    if (!path.isEmpty()) _import_file(path.toStdString());
+  });
+}
+
+void MainWindow::_import_file(const std::string& path) {
+  run_guarded("import", [&] {
+    std::optional<services::ImportedDocument> imported;
+    try {
+      BusyCursor busy;
+      imported = services::import_docx(path);
+    } catch (const services::ImportError_& e) {
+      prompter().error(this, "読み込みエラー", qs(e.what()));
+      return;
+    }
+    std::vector<core::ParagraphStyle> styles;
+    try {
+      BusyCursor busy;
+      styles = core::extract_display_model(path);
+    } catch (const std::exception& e) {
+      logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
+      prompter().error(this, "表示エラー", qs(std::string("プレビュー用データの構築に失敗しました:\n") + e.what()));
+      return;
+    }
+    // Only now does the window take the new document.
+    imported_ = std::move(imported);
+    original_styles_ = std::move(styles);
+    candidates_ = _analyze(imported_->src_path);
+    file_info_label_->setText(qs(ui::file_info_text(*imported_)));
+    _refresh_preview();
+    _refresh_summary();
+    _refresh_action_bar();
+    _set_status(qs("取り込み完了: " + imported_->file_name + " / 候補 " + std::to_string(candidates_.size()) + " 件"));
+  });
+}
+
+std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& path) {
+  try {
+    BusyCursor busy;
+    return services::analyze_document(path, object_or_empty(settings_.get("style_options")),
+                                      object_or_empty(settings_.get("enabled_rules")));
+  } catch (const services::ImportError_& e) {
+    prompter().warning(this, "候補検出エラー", qs(std::string("候補検出中にエラーが発生しました:\n") + e.what()));
+    return {};
+  }
+}
+
+void MainWindow::_reanalyze_if_imported() {
+  if (!imported_) return;
+  candidates_ = _analyze(imported_->src_path);
+  _refresh_preview();
+  _refresh_action_bar();
+}
+
+void MainWindow::_refresh_preview() {
+  if (!original_styles_) return;
+  preview_->show_documents(*original_styles_, core::apply_candidates_virtually(*original_styles_, candidates_),
+                           core::index_candidates_by_paragraph(candidates_));
+}
+
+void MainWindow::_refresh_virtual_only() {
+  if (!original_styles_) return;
+  preview_->update_states(core::apply_candidates_virtually(*original_styles_, candidates_),
+                          core::index_candidates_by_paragraph(candidates_));
+}
+
+void MainWindow::_refresh_action_bar() {
+  action_stats_label_->setText(qs(ui::action_stats_text(imported_ ? &candidates_ : nullptr)));
+  run_button_->setEnabled(imported_.has_value());
+}
+
+void MainWindow::_refresh_summary() {
+  const auto lines = imported_ ? services::format_summary_lines(*imported_, candidates_)
+                               : no_document_summary_lines(settings_.data());
+  summary_text_->setPlainText(qs(join_lines(lines)));
+}
+
+void MainWindow::_on_candidate_toggle(const std::string& cand_id) {
+  run_guarded("toggle", [&] {
+    auto it = std::find_if(candidates_.begin(), candidates_.end(), [&](const auto& c) { return c.id == cand_id; });
+    if (it == candidates_.end()) return;
+    if (it->is_locked()) {
+      if (!prompter().ask_yes_no(this, "保護候補の解除", qs(unlock_question(*it)))) return;
+      it->unlock();
+      it->enabled = true;
+    } else {
+      it->enabled = !it->enabled;
+    }
+    _refresh_virtual_only();
+    _refresh_summary();
+    _refresh_action_bar();
+  });
+}
+
+void MainWindow::_on_change_output_dir() {
+  run_guarded("output folder", [this] {
+    const config::Json current = settings_.get("output_dir", "");
+    QString start = current.is_string() ? qs(current.get<std::string>()) : QString();
+    if (start.isEmpty()) start = QDir::homePath();
+    const QString chosen = prompter().choose_folder(this, "保存先フォルダを選択", start);
+    if (chosen.isEmpty()) return;
+    settings_.set("output_dir", chosen.toStdString());
+    settings_.save();
+    _refresh_output_dir_label();
+    _set_status("保存先を変更しました。");
+  });
+}
+
+void MainWindow::_on_run_clicked() {
+  run_guarded("run", [this] {
+    if (!imported_) {
+      prompter().info(this, "情報", "先に Word ファイルを取り込んでください。");
+      return;
+    }
+    if (!prompter().ask_yes_no(this, "整形の実行確認", qs(run_confirmation_text(candidates_)))) return;
+    formatting::FormattingResult result;
+    try {
+      BusyCursor busy;
+      const config::Json output_dir = settings_.get("output_dir", "");
+      result = formatting::FormattingEngine(object_or_empty(settings_.get("style_options")))
+                   .apply_and_save(imported_->src_path, output_dir.is_string() ? output_dir.get<std::string>() : "",
+                                   candidates_);
+    } catch (const formatting::FormattingEngineError& e) {
+      prompter().error(this, "整形エラー", qs(e.what()));
+      return;
+    }
+    const auto protection = _build_protection_summary(candidates_);
+    const std::string file_name = file_utils::path_string(file_utils::u8path(result.output_path).filename());
+    _set_status(qs("保存しました：" + file_name + "（適用 " + std::to_string(result.applied) + " 件 / 除外 " +
+                   std::to_string(result.skipped_disabled) + " 件）"));
+    prompter().info(this, "整形完了", qs(completion_report(result, protection)));
+    const config::Json auto_open = settings_.get("auto_open_output", true);
+    if (!(auto_open.is_boolean() && !auto_open.get<bool>()) && !opener(result.output_path)) {
+      prompter().warning(this, "情報",
+                         "保存はできましたが、ファイルを自動で開けませんでした。\n保存先フォルダから手動で開いてください。");
+    }
+  });
+}
+
+void MainWindow::show_wizard_if_first_run() {
+  if (!settings_.is_first_run()) return;
+  QTimer::singleShot(120, this, [this] { wizard_launcher(); });
+}
+
+void MainWindow::_launch_wizard() {
+  run_setup_wizard(this, settings_.data(), [this](const config::Json& map) { apply_wizard_result(map); });
+}
+
+void MainWindow::apply_wizard_result(const config::Json& new_settings) {
+  run_guarded("wizard", [&] {
+    settings_.replace(new_settings);
+    try {
+      settings_.save();
+    } catch (const std::exception& e) {
+      logging::log_error_with_details("settings.json の保存に失敗", e);
+      prompter().error(this, "エラー", qs(std::string("設定を保存できませんでした:\n") + e.what()));
+    }
+    _refresh_output_dir_label();
+    _reanalyze_if_imported();
+    _refresh_summary();
+    _set_status("初期設定を保存しました。");
+  });
+}
+
+void MainWindow::apply_saved_settings(const config::Json& new_settings) {
+  run_guarded("settings", [&] {
+    settings_.replace(new_settings);
+    try {
+      settings_.save();
+    } catch (const std::exception& e) {
+      logging::log_error_with_details("settings.json の保存に失敗", e);
+      prompter().error(this, "エラー", qs(std::string("設定を保存できませんでした:\n") + e.what()));
+    }
+    _refresh_output_dir_label();
+    preview_->set_zoom(preview_zoom_from(settings_.data()));
+    _reanalyze_if_imported();
+    _refresh_summary();
+    _set_status("設定を保存しました。");
+  });
+}
+
+void MainWindow::_on_settings_clicked() {
+  open_settings_dialog(this, settings_.data(), [this](const config::Json& map) { apply_saved_settings(map); });
+}
+
+void MainWindow::_on_help_clicked() { show_help(this); }
+void MainWindow::_on_about_clicked() { show_about(this); }
+
+QString MainWindow::status_text() const { return status_label_->text(); }
+QString MainWindow::file_info_text() const { return file_info_label_->text(); }
+QString MainWindow::summary_text() const { return summary_text_->toPlainText(); }
+QString MainWindow::action_stats_text() const { return action_stats_label_->text(); }
+QString MainWindow::output_dir_text() const { return output_dir_label_->text(); }
+bool MainWindow::run_enabled() const { return run_button_->isEnabled(); }
+
+}  // namespace pactline::ui

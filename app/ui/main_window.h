@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/config/settings_manager.h"
+#include "app/core/display_model.h"
+#include "app/services/import_service.h"
+
+class QLabel;
+class QMimeData;
+class QPushButton;
+class QTextEdit;
+
+namespace pactline::ui {
+
+class ComparisonPreviewPanel;
+
+// Drag-and-drop of files is built into the toolkit.
+inline constexpr bool HAS_DND = true;
+
+// The program's one window: header, toolbar, output row, summary and preview,
+// action bar and status bar, and the whole document workflow.
+class MainWindow final : public QWidget {
+ public:
+  explicit MainWindow(config::SettingsManager& settings, bool has_dnd = HAS_DND);
+  ~MainWindow() override;
+
+  void show_wizard_if_first_run();
+
+  // Workflow (also driven directly by tests).
+  void _on_import_clicked();
+  void _import_file(const std::string& path);
+  std::vector<core::FormattingCandidate> _analyze(const std::string& path);
+  void _reanalyze_if_imported();
+  void _refresh_preview();
+  void _refresh_virtual_only();
+  void _refresh_action_bar();
+  void _refresh_summary();
+  void _on_candidate_toggle(const std::string& cand_id);
+  void _on_change_output_dir();
+  void _on_run_clicked();
+  void _on_settings_clicked();
+  void _on_help_clicked();
+  void _on_about_clicked();
+  void _launch_wizard();
+  // What the dialogs' callbacks do with a confirmed settings map.
+  void apply_wizard_result(const config::Json& new_settings);
+  void apply_saved_settings(const config::Json& new_settings);
+
+  void _set_status(const QString& message);
+  void _refresh_output_dir_label();
+  // A drop: the dropped paths (from URLs, or from list-form text).
+  void handle_dropped_paths(const std::vector<std::string>& paths);
+  void _on_drag_enter();
+  void _on_drag_leave();
+
+  // Read access for tests.
+  QString status_text() const;
+  QString file_info_text() const;
+  QString summary_text() const;
+  QString action_stats_text() const;
+  QString output_dir_text() const;
+  bool run_enabled() const;
+  const std::vector<core::FormattingCandidate>& candidates() const { return candidates_; }
+  std::vector<core::FormattingCandidate>& candidates() { return candidates_; }
+  const std::optional<services::ImportedDocument>& imported() const { return imported_; }
+  ComparisonPreviewPanel* preview() const { return preview_; }
+  QPushButton* run_button() const { return run_button_; }
+
+  // Seams for tests: what opens a saved file, and what the first-run timer launches.
+  std::function<bool(const std::string&)> opener;
+  std::function<void()> wizard_launcher;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void _apply_window_icon();
+  void _build_layout();
+  QWidget* _build_header();
+  QWidget* _build_toolbar();
+  QWidget* _build_output_row();
+  QWidget* _build_main_split();
+  QWidget* _build_action_bar();
+  QWidget* _build_status_bar();
+  void _update_dnd_status_hint();
+  void _setup_dnd();
+  std::vector<std::string> dropped_paths(const QMimeData* data) const;
+  void run_guarded(const char* what, const std::function<void()>& body);
+
+  config::SettingsManager& settings_;
+  bool has_dnd_;
+  std::optional<services::ImportedDocument> imported_;
+  std::vector<core::FormattingCandidate> candidates_;
+  std::optional<std::vector<core::ParagraphStyle>> original_styles_;
+
+  ComparisonPreviewPanel* preview_ = nullptr;
+  QLabel* status_label_ = nullptr;
+  QLabel* output_dir_label_ = nullptr;
+  QLabel* file_info_label_ = nullptr;
+  QTextEdit* summary_text_ = nullptr;
+  QLabel* action_stats_label_ = nullptr;
+  QPushButton* run_button_ = nullptr;
+};
+
+}  // namespace pactline::ui

@@ -1,0 +1,202 @@
+#include "app/ui/settings_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/ui/main_window_texts.h"
+#include "app/ui/prompter.h"
+#include "app/utils/text.h"
+
+namespace pactline::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* plain_label(QWidget* parent, const QString& text, const char* color = nullptr) {
+  auto* l = new QLabel(text, parent);
+  l->setFont(QFont("Yu Gothic UI", 10));
+  if (color) l->setStyleSheet(QString("color: %1;").arg(color));
+  return l;
+}
+
+}  // namespace
+
+bool rule_enabled(const config::Json& settings, const std::string& key) {
+  const auto rules = settings.find("enabled_rules");
+  if (rules == settings.end() || !rules->is_object()) return true;
+  const auto it = rules->find(key);
+  if (it == rules->end()) return true;
+  return it->is_boolean() ? it->get<bool>() : !it->is_null() && !(it->is_number() && it->get<double>() == 0);
+}
+
+bool auto_open_enabled(const config::Json& settings) {
+  const auto it = settings.find("auto_open_output");
+  if (it == settings.end()) return true;
+  return it->is_boolean() ? it->get<bool>() : !it->is_null();
+}
+
+SettingsDialog::SettingsDialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved)
+    : QDialog(master), on_saved_(std::move(on_saved)), draft_(current_settings) {
+  setWindowTitle("設定");
+  setModal(true);
+  setFixedSize(620, 520);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(14, 14, 14, 14);
+  outer->setSpacing(0);
+  auto* heading = new QLabel("設定", this);
+  QFont hf("Yu Gothic UI", 13);
+  hf.setBold(true);
+  heading->setFont(hf);
+  outer->addWidget(heading);
+  outer->addSpacing(8);
+  auto* tabs = new QTabWidget(this);
+  tabs->addTab(build_output_tab(), "保存先 / オープン");
+  tabs->addTab(build_rules_tab(), "整形ルール");
+  tabs->addTab(build_preview_tab(), "プレビュー");
+  outer->addWidget(tabs, 1);
+  outer->addSpacing(12);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  auto* save = new QPushButton("保存", this);
+  auto* cancel = new QPushButton("キャンセル", this);
+  buttons->addWidget(save);
+  buttons->addSpacing(8);
+  buttons->addWidget(cancel);
+  outer->addLayout(buttons);
+  QObject::connect(save, &QPushButton::clicked, this, [this] { _on_save(); });
+  QObject::connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+QWidget* SettingsDialog::build_output_tab() {
+  auto* tab = new QWidget();
+  auto* grid = new QGridLayout(tab);
+  grid->setContentsMargins(12, 12, 12, 12);
+  grid->setColumnStretch(0, 1);
+  grid->setVerticalSpacing(0);
+  grid->addWidget(plain_label(tab, "保存先フォルダ"), 0, 0, Qt::AlignLeft);
+  auto* row = new QHBoxLayout();
+  output_dir_ = new QLineEdit(tab);
+  const auto dir = draft_.find("output_dir");
+  output_dir_->setText(dir != draft_.end() && dir->is_string() ? qs(dir->get<std::string>()) : QString());
+  output_dir_->setMinimumWidth(QFontMetrics(output_dir_->font()).averageCharWidth() * 54);
+  auto* browse = new QPushButton("参照…", tab);
+  QObject::connect(browse, &QPushButton::clicked, this, [this] { _choose_dir(); });
+  row->addWidget(output_dir_, 1);
+  row->addSpacing(6);
+  row->addWidget(browse);
+  grid->addItem(new QSpacerItem(0, 4), 1, 0);
+  grid->addLayout(row, 2, 0);
+  grid->addItem(new QSpacerItem(0, 4), 3, 0);
+  grid->addWidget(plain_label(tab, "（空欄なら元ファイルと同じフォルダに保存します）", "#666666"), 4, 0, Qt::AlignLeft);
+  grid->addItem(new QSpacerItem(0, 16), 5, 0);
+  auto_open_ = new QCheckBox("整形後に整形済みファイルを自動で開く", tab);
+  auto_open_->setChecked(auto_open_enabled(draft_));
+  grid->addWidget(auto_open_, 6, 0, Qt::AlignLeft);
+  grid->setRowStretch(7, 1);
+  return tab;
+}
+
+QWidget* SettingsDialog::build_rules_tab() {
+  auto* tab = new QWidget();
+  auto* layout = new QVBoxLayout(tab);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(0);
+  layout->addWidget(plain_label(tab, "整形候補として表示するルール（Phase 2 以降で実処理を実装）"));
+  layout->addSpacing(8);
+  auto* grid = new QGridLayout();
+  grid->setHorizontalSpacing(24);
+  grid->setVerticalSpacing(4);
+  const auto& rules = config::RULE_LABELS();
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    auto* box = new QCheckBox(qs(rules[i].second), tab);
+    box->setChecked(rule_enabled(draft_, rules[i].first));
+    rule_boxes_[rules[i].first] = box;
+    grid->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2), Qt::AlignLeft);
+  }
+  layout->addLayout(grid);
+  layout->addStretch(1);
+  return tab;
+}
+
+QWidget* SettingsDialog::build_preview_tab() {
+  auto* tab = new QWidget();
+  auto* layout = new QVBoxLayout(tab);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(4);
+  layout->addWidget(plain_label(tab, "プレビュー方式"));
+  auto* modes = new QButtonGroup(tab);
+  std::string mode = "word_like";
+  if (auto it = draft_.find("preview_mode"); it != draft_.end()) mode = it->is_string() ? it->get<std::string>() : it->dump();
+  for (const auto& [key, label] : config::PREVIEW_MODES()) {
+    auto* radio = new QRadioButton(qs(label), tab);
+    radio->setChecked(key == mode);
+    modes->addButton(radio);
+    preview_radios_[key] = radio;
+    layout->addWidget(radio);
+  }
+  layout->addSpacing(12);
+  auto* separator = new QFrame(tab);
+  separator->setFrameShape(QFrame::HLine);
+  layout->addWidget(separator);
+  layout->addSpacing(8);
+  layout->addWidget(plain_label(tab, "プレビュー表示倍率"));
+  auto* zooms = new QButtonGroup(tab);
+  const int zoom = preview_zoom_from(draft_);
+  for (const auto& [percent, label] : config::PREVIEW_ZOOM_CHOICES()) {
+    auto* radio = new QRadioButton(qs(label), tab);
+    radio->setChecked(percent == zoom);
+    zooms->addButton(radio);
+    zoom_radios_[percent] = radio;
+    layout->addWidget(radio);
+  }
+  layout->addSpacing(8);
+  auto* note = plain_label(tab, "※ 倍率はプレビュー表示のみに影響します。整形結果（出力 Word のフォントサイズ）には影響しません。",
+                           "#666666");
+  note->setWordWrap(true);
+  note->setMaximumWidth(520);
+  layout->addWidget(note);
+  layout->addStretch(1);
+  return tab;
+}
+
+void SettingsDialog::_choose_dir() {
+  QString start = output_dir_->text();
+  if (start.isEmpty()) start = QDir::homePath();
+  const QString chosen = prompter().choose_folder(this, "保存先フォルダを選択", start);
+  if (!chosen.isEmpty()) output_dir_->setText(chosen);
+}
+
+void SettingsDialog::_on_save() {
+  config::Json result = draft_;
+  result["output_dir"] = std::string(text::trim(output_dir_->text().toStdString()));
+  result["auto_open_output"] = auto_open_->isChecked();
+  for (const auto& [key, radio] : preview_radios_) {
+    if (radio->isChecked()) result["preview_mode"] = key;
+  }
+  for (const auto& [percent, radio] : zoom_radios_) {
+    if (radio->isChecked()) result["preview_zoom"] = percent;
+  }
+  config::Json rules = config::Json::object();
+  for (const auto& [key, label] : config::RULE_LABELS()) rules[key] = rule_boxes_.at(key)->isChecked();
+  result["enabled_rules"] = std::move(rules);
+  if (on_saved_) on_saved_(result);
+  accept();
+}
+
+void open_settings_dialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved) {
+  SettingsDialog dialog(master, current_settings, std::move(on_saved));
+  dialog.exec();
+}
+
+}  // namespace pactline::ui

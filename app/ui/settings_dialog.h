@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/config/settings_manager.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace pactline::ui {
+
+using SettingsCallback = std::function<void(const config::Json& new_settings)>;
+
+// Edits five settings on a copy and hands the complete map to `on_saved` on "保存".
+class SettingsDialog final : public QDialog {
+ public:
+  SettingsDialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved);
+
+  void _choose_dir();
+  void _on_save();
+
+  QLineEdit* output_dir_edit() const { return output_dir_; }
+  QCheckBox* auto_open_box() const { return auto_open_; }
+  QCheckBox* rule_box(const std::string& key) const { return rule_boxes_.at(key); }
+  QRadioButton* preview_radio(const std::string& key) const { return preview_radios_.at(key); }
+  QRadioButton* zoom_radio(int percent) const { return zoom_radios_.at(percent); }
+
+ private:
+  QWidget* build_output_tab();
+  QWidget* build_rules_tab();
+  QWidget* build_preview_tab();
+
+  SettingsCallback on_saved_;
+  config::Json draft_;
+  QLineEdit* output_dir_ = nullptr;
+  QCheckBox* auto_open_ = nullptr;
+  std::map<std::string, QCheckBox*> rule_boxes_;
+  std::map<std::string, QRadioButton*> preview_radios_;
+  std::map<int, QRadioButton*> zoom_radios_;
+};
+
+// Runs the dialog modally; returns when it is closed.
+void open_settings_dialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved);
+
+// A rule's stored switch as true/false: true when the key or the whole map is missing.
+bool rule_enabled(const config::Json& settings, const std::string& key);
+bool auto_open_enabled(const config::Json& settings);
+
+}  // namespace pactline::ui

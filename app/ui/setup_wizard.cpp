@@ -1,0 +1,326 @@
+#include "app/ui/setup_wizard.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "app/ui/prompter.h"
+#include "app/ui/settings_dialog.h"
+#include "app/utils/text.h"
+
+namespace pactline::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr const char* STEP_TITLES[SetupWizard::STEP_COUNT] = {
+    "ようこそ", "保存先フォルダ", "整形ルール ON / OFF", "プレビュー方式", "整形後の自動オープン", "設定の確認",
+};
+
+constexpr const char* WELCOME =
+    "Quorvel Pactline へようこそ。\n\nこのウィザードでは、最初に必要な4つの設定を行います。\n\n"
+    "  1. 整形後ファイルの保存先\n  2. 適用する整形ルール\n  3. プレビュー表示方式\n  4. 整形後にファイルを自動で開くかどうか\n\n"
+    "設定はあとから「設定」ボタンで変更できます。";
+
+}  // namespace
+
+std::string SetupWizard::confirmation_for(const config::Json& draft) {
+  std::string out = "(元ファイルと同じフォルダ)";
+  if (auto it = draft.find("output_dir"); it != draft.end() && it->is_string() && !it->get<std::string>().empty()) {
+    out = it->get<std::string>();
+  }
+  std::string mode = "word_like";
+  if (auto it = draft.find("preview_mode"); it != draft.end()) mode = it->is_string() ? it->get<std::string>() : it->dump();
+  std::string preview = "—";
+  for (const auto& [key, label] : config::PREVIEW_MODES()) {
+    if (key == mode) preview = label;
+  }
+  const auto auto_open = draft.find("auto_open_output");
+  const bool open = auto_open != draft.end() && auto_open->is_boolean() && auto_open->get<bool>();
+  std::string rules;
+  if (auto map = draft.find("enabled_rules"); map != draft.end() && map->is_object()) {
+    for (const auto& [key, value] : map->items()) {
+      if (!(value.is_boolean() && value.get<bool>())) continue;
+      for (const auto& [rule, label] : config::RULE_LABELS()) {
+        if (rule != key) continue;
+        if (!rules.empty()) rules += "\n  ・";
+        rules += label;
+      }
+    }
+  }
+  if (rules.empty()) rules = "(なし)";
+  return "以下の内容で初期設定を保存します。\n\n・保存先フォルダ: " + out + "\n・プレビュー方式: " + preview +
+         "\n・自動オープン: " + (open ? "はい" : "いいえ") + "\n・有効な整形ルール:\n  ・" + rules;
+}
+
+SetupWizard::SetupWizard(QWidget* master, const config::Json& current_settings, SettingsCallback on_finish)
+    : QDialog(master), on_finish_(std::move(on_finish)) {
+  setWindowTitle("Quorvel Pactline — 初回セットアップ");
+  setModal(true);
+  setFixedSize(640, 520);
+  draft_ = (current_settings.is_object() && !current_settings.empty()) ? current_settings
+                                                                        : config::get_default_settings();
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(16, 16, 16, 16);
+  outer->setSpacing(0);
+  title_ = new QLabel(this);
+  QFont tf("Yu Gothic UI", 14);
+  tf.setBold(true);
+  title_->setFont(tf);
+  outer->addWidget(title_);
+  step_label_ = new QLabel(this);
+  step_label_->setFont(QFont("Yu Gothic UI", 9));
+  step_label_->setStyleSheet("color: #666666;");
+  outer->addWidget(step_label_);
+  outer->addSpacing(8);
+  auto* separator = new QFrame(this);
+  separator->setFrameShape(QFrame::HLine);
+  outer->addWidget(separator);
+  outer->addSpacing(12);
+  content_ = new QWidget(this);
+  content_layout_ = new QVBoxLayout(content_);
+  content_layout_->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(content_, 1);
+  outer->addSpacing(12);
+  auto* nav = new QHBoxLayout();
+  btn_back_ = new QPushButton("戻る", this);
+  auto* cancel = new QPushButton("キャンセル", this);
+  btn_next_ = new QPushButton("次へ", this);
+  nav->addWidget(btn_back_);
+  nav->addSpacing(8);
+  nav->addWidget(cancel);
+  nav->addStretch(1);
+  nav->addWidget(btn_next_);
+  outer->addLayout(nav);
+  QObject::connect(btn_back_, &QPushButton::clicked, this, [this] { _on_back(); });
+  QObject::connect(cancel, &QPushButton::clicked, this, [this] { _on_cancel(); });
+  QObject::connect(btn_next_, &QPushButton::clicked, this, [this] { _on_next(); });
+  _render_step();
+}
+
+QString SetupWizard::title_text() const { return title_->text(); }
+QString SetupWizard::step_text() const { return step_label_->text(); }
+QString SetupWizard::confirmation_text() const { return confirmation_ ? confirmation_->toPlainText() : QString(); }
+
+QString SetupWizard::content_text() const {
+  QStringList texts;
+  for (QLabel* l : content_->findChildren<QLabel*>()) texts << l->text();
+  return texts.join("\n");
+}
+
+QLabel* SetupWizard::content_label(const QString& text) {
+  auto* l = new QLabel(text, content_);
+  l->setFont(QFont("Yu Gothic UI", 10));
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  content_layout_->addWidget(l);
+  return l;
+}
+
+void SetupWizard::clear_content() {
+  output_dir_ = nullptr;
+  rule_boxes_.clear();
+  preview_radios_.clear();
+  auto_open_yes_ = auto_open_no_ = nullptr;
+  confirmation_ = nullptr;
+  while (QLayoutItem* item = content_layout_->takeAt(0)) {
+    if (QWidget* w = item->widget()) delete w;
+    if (QLayout* l = item->layout()) {
+      while (QLayoutItem* inner = l->takeAt(0)) {
+        delete inner->widget();
+        delete inner;
+      }
+    }
+    delete item;
+  }
+}
+
+void SetupWizard::_render_step() {
+  clear_content();
+  step_label_->setText(QString("ステップ %1 / %2").arg(step_ + 1).arg(STEP_COUNT));
+  title_->setText(QString::fromUtf8(STEP_TITLES[step_]));
+  switch (step_) {
+    case 0:
+      content_label(QString::fromUtf8(WELCOME));
+      break;
+    case 1: {
+      content_label("整形後の Word ファイルを保存するフォルダを指定してください。\n（空のままにすると、元ファイルと同じフォルダに保存されます）");
+      content_layout_->addSpacing(8);
+      auto* row = new QWidget(content_);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      output_dir_ = new QLineEdit(row);
+      const auto dir = draft_.find("output_dir");
+      output_dir_->setText(dir != draft_.end() && dir->is_string() ? qs(dir->get<std::string>()) : QString());
+      auto* browse = new QPushButton("参照…", row);
+      QObject::connect(browse, &QPushButton::clicked, this, [this] { _choose_dir(); });
+      h->addWidget(output_dir_, 1);
+      h->addSpacing(6);
+      h->addWidget(browse);
+      content_layout_->addWidget(row);
+      break;
+    }
+    case 2: {
+      content_label("適用したい整形ルールを選んでください。\n（Phase 1 では候補表示のみ。実際の整形処理は Phase 2 以降で実装されます）");
+      content_layout_->addSpacing(8);
+      if (!draft_.contains("enabled_rules") || !draft_["enabled_rules"].is_object()) {
+        draft_["enabled_rules"] = config::Json::object();
+      }
+      auto* grid_widget = new QWidget(content_);
+      auto* grid = new QGridLayout(grid_widget);
+      grid->setContentsMargins(0, 0, 0, 0);
+      grid->setHorizontalSpacing(24);
+      const auto& rules = config::RULE_LABELS();
+      for (std::size_t i = 0; i < rules.size(); ++i) {
+        auto* box = new QCheckBox(qs(rules[i].second), grid_widget);
+        box->setChecked(rule_enabled(draft_, rules[i].first));
+        rule_boxes_[rules[i].first] = box;
+        grid->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2), Qt::AlignLeft);
+      }
+      content_layout_->addWidget(grid_widget);
+      break;
+    }
+    case 3: {
+      content_label("プレビューの表示方式を選択してください。");
+      content_layout_->addSpacing(8);
+      std::string mode = "word_like";
+      if (auto it = draft_.find("preview_mode"); it != draft_.end()) mode = it->is_string() ? it->get<std::string>() : it->dump();
+      auto* group = new QButtonGroup(content_);
+      for (const auto& [key, label] : config::PREVIEW_MODES()) {
+        auto* radio = new QRadioButton(qs(label), content_);
+        radio->setChecked(key == mode);
+        group->addButton(radio);
+        preview_radios_[key] = radio;
+        content_layout_->addWidget(radio);
+      }
+      break;
+    }
+    case 4: {
+      content_label("整形が完了したら、整形済みファイルを自動で開きますか？");
+      content_layout_->addSpacing(8);
+      auto* group = new QButtonGroup(content_);
+      auto_open_yes_ = new QRadioButton("はい、自動で開く", content_);
+      auto_open_no_ = new QRadioButton("いいえ、開かない", content_);
+      group->addButton(auto_open_yes_);
+      group->addButton(auto_open_no_);
+      const bool open = auto_open_enabled(draft_);
+      auto_open_yes_->setChecked(open);
+      auto_open_no_->setChecked(!open);
+      content_layout_->addWidget(auto_open_yes_);
+      content_layout_->addWidget(auto_open_no_);
+      break;
+    }
+    default: {
+      confirmation_ = new QTextEdit(content_);
+      confirmation_->setFont(QFont("Yu Gothic UI", 10));
+      confirmation_->setFrameShape(QFrame::NoFrame);
+      confirmation_->setStyleSheet("QTextEdit { background: #fafafa; }");
+      confirmation_->setPlainText(qs(confirmation_for(draft_)));
+      confirmation_->setReadOnly(true);
+      content_layout_->addWidget(confirmation_);
+      break;
+    }
+  }
+  content_layout_->addStretch(1);
+  btn_back_->setEnabled(step_ > 0);
+  btn_next_->setText(step_ == STEP_COUNT - 1 ? "完了" : "次へ");
+}
+
+void SetupWizard::write_step() {
+  switch (step_) {
+    case 1:
+      if (output_dir_) draft_["output_dir"] = std::string(text::trim(output_dir_->text().toStdString()));
+      break;
+    case 2: {
+      config::Json rules = config::Json::object();
+      for (const auto& [key, label] : config::RULE_LABELS()) rules[key] = rule_boxes_.at(key)->isChecked();
+      draft_["enabled_rules"] = std::move(rules);
+      break;
+    }
+    case 3:
+      for (const auto& [key, radio] : preview_radios_) {
+        if (radio->isChecked()) draft_["preview_mode"] = key;
+      }
+      break;
+    case 4:
+      if (auto_open_yes_) draft_["auto_open_output"] = auto_open_yes_->isChecked();
+      break;
+    default:
+      break;
+  }
+}
+
+void SetupWizard::_on_back() {
+  write_step();
+  if (step_ > 0) {
+    --step_;
+    _render_step();
+  }
+}
+
+void SetupWizard::_on_next() {
+  write_step();
+  if (step_ < STEP_COUNT - 1) {
+    ++step_;
+    _render_step();
+    return;
+  }
+  finished_ = true;
+  if (on_finish_) on_finish_(draft_);
+  done(QDialog::Accepted);
+}
+
+void SetupWizard::_on_cancel() {
+  if (prompter().ask_yes_no(this, "確認",
+                            "セットアップを中止しますか？\n中止した場合は初期設定で起動し、後から「設定」ボタンで変更できます。")) {
+    finished_ = true;
+    done(QDialog::Rejected);
+  }
+}
+
+void SetupWizard::_choose_dir() {
+  QString start = output_dir_ ? output_dir_->text() : QString();
+  if (start.isEmpty()) start = QDir::homePath();
+  const QString chosen = prompter().choose_folder(this, "保存先フォルダを選択", start);
+  if (!chosen.isEmpty() && output_dir_) output_dir_->setText(chosen);
+}
+
+void SetupWizard::closeEvent(QCloseEvent* event) {
+  if (finished_) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  _on_cancel();
+}
+
+void SetupWizard::keyPressEvent(QKeyEvent* event) {
+  // No key closes the wizard.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void SetupWizard::reject() {
+  if (finished_) QDialog::reject();
+}
+
+void run_setup_wizard(QWidget* master, const config::Json& current_settings, SettingsCallback on_finish) {
+  SetupWizard wizard(master, current_settings, std::move(on_finish));
+  wizard.exec();
+}
+
+}  // namespace pactline::ui

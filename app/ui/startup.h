@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/config/settings_manager.h"
+
+namespace spdlog {
+class logger;
+}
+
+// The start-up sequence of the program, in steps that tests can run one by one.
+namespace pactline::ui {
+
+// Banner, run mode and the seven "  path" lines.
+void log_banner(spdlog::logger& log);
+// Raises the process's DPI awareness on Windows; does nothing elsewhere.
+void _enable_high_dpi(spdlog::logger& log);
+// Loads settings.json; when that fails unexpectedly, continues on defaults
+// (no first run) and tries once to write them.
+std::unique_ptr<config::SettingsManager> load_settings_for_startup(const std::string& settings_path);
+// The whole program: returns the process's exit status.
+int run_application(int argc, char** argv);
+
+}  // namespace pactline::ui

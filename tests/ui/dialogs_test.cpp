@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/config/default_settings.h"
+#include "app/ui/about_dialog.h"
+#include "app/ui/help_dialog.h"
+#include "app/ui/settings_dialog.h"
+#include "app/ui/setup_wizard.h"
+#include "tests/ui/scripted_prompter.h"
+
+namespace pactline::ui {
+namespace {
+
+using config::Json;
+using testing::ScriptedPrompter;
+
+TEST(SettingsDialog, escape_cancels_without_calling_back) {
+  int calls = 0;
+  SettingsDialog dialog(nullptr, config::get_default_settings(), [&](const Json&) { ++calls; });
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(dialog.size(), QSize(620, 520));
+}
+
+TEST(SettingsDialog, saves_trimmed_folder_all_rules_and_passes_other_keys_through) {
+  Json current = config::get_default_settings();
+  current["preview_zoom"] = 95;
+  current.erase("enabled_rules");
+  current["preview_mode"] = "future_mode";
+  current["house_key"] = "kept";
+  current["style_options"]["font_size"] = 12;
+  Json saved;
+  SettingsDialog dialog(nullptr, current, [&](const Json& map) { saved = map; });
+  EXPECT_TRUE(dialog.zoom_radio(100)->isChecked());
+  EXPECT_FALSE(dialog.preview_radio("word_like")->isChecked());
+  EXPECT_FALSE(dialog.preview_radio("text_only")->isChecked());
+  for (const auto& [key, label] : config::RULE_LABELS()) EXPECT_TRUE(dialog.rule_box(key)->isChecked()) << key;
+  dialog.output_dir_edit()->setText("  D:\\out  ");
+  dialog.rule_box("margin_fix")->setChecked(false);
+  dialog.auto_open_box()->setChecked(false);
+  dialog._on_save();
+  EXPECT_EQ(saved["output_dir"], "D:\\out");
+  EXPECT_EQ(saved["preview_zoom"], 100);
+  EXPECT_EQ(saved["preview_mode"], "future_mode");
+  EXPECT_EQ(saved["auto_open_output"], false);
+  EXPECT_EQ(saved["enabled_rules"].size(), 11u);
+  EXPECT_EQ(saved["enabled_rules"]["margin_fix"], false);
+  EXPECT_EQ(saved["house_key"], "kept");
+  EXPECT_EQ(saved["style_options"]["font_size"], 12);
+  EXPECT_EQ(current["preview_zoom"], 95);  // the caller's map is untouched
+}
+
+TEST(SettingsDialog, choosing_a_folder_fills_the_entry) {
+  ScriptedPrompter prompts;
+  SettingsDialog dialog(nullptr, config::get_default_settings(), {});
+  prompts.expect("folder", "/tmp/chosen");
+  dialog._choose_dir();
+  EXPECT_EQ(dialog.output_dir_edit()->text(), "/tmp/chosen");
+  prompts.expect("folder", "");
+  dialog._choose_dir();
+  EXPECT_EQ(dialog.output_dir_edit()->text(), "/tmp/chosen");
+}
+
+TEST(SetupWizard, steps_navigation_and_result) {
+  Json current = config::get_default_settings();
+  current["preview_zoom"] = 110;
+  Json finished;
+  int calls = 0;
+  SetupWizard wizard(nullptr, current, [&](const Json& map) {
+    finished = map;
+    ++calls;
+  });
+  EXPECT_EQ(wizard.windowTitle(), "Quorvel Pactline — 初回セットアップ");
+  EXPECT_EQ(wizard.step_text(), "ステップ 1 / 6");
+  EXPECT_EQ(wizard.title_text(), "ようこそ");
+  EXPECT_FALSE(wizard.back_button()->isEnabled());
+  EXPECT_EQ(wizard.next_button()->text(), "次へ");
+  EXPECT_TRUE(wizard.content_text().contains("  1. 整形後ファイルの保存先"));
+
+  wizard._on_next();
+  EXPECT_EQ(wizard.title_text(), "保存先フォルダ");
+  wizard.output_dir_edit()->setText("  /srv/out  ");
+  wizard._on_next();
+  wizard._on_back();
+  EXPECT_EQ(wizard.output_dir_edit()->text(), "/srv/out");
+  wizard.output_dir_edit()->setText("");
+  wizard._on_next();
+  EXPECT_EQ(wizard.title_text(), "整形ルール ON / OFF");
+  for (const auto& [key, label] : config::RULE_LABELS()) wizard.rule_box(key)->setChecked(false);
+  wizard._on_next();
+  EXPECT_EQ(wizard.title_text(), "プレビュー方式");
+  wizard.preview_radio("text_only")->setChecked(true);
+  wizard._on_next();
+  wizard.auto_open_radio(false)->setChecked(true);
+  wizard._on_next();
+  EXPECT_EQ(wizard.title_text(), "設定の確認");
+  EXPECT_EQ(wizard.next_button()->text(), "完了");
+  EXPECT_EQ(wizard.confirmation_text(),
+            "以下の内容で初期設定を保存します。\n\n・保存先フォルダ: (元ファイルと同じフォルダ)\n・プレビュー方式: テキストのみ簡易プレビュー\n"
+            "・自動オープン: いいえ\n・有効な整形ルール:\n  ・(なし)");
+
+  ScriptedPrompter prompts;
+  prompts.expect("yes_no", "no");
+  wizard._on_cancel();
+  EXPECT_EQ(wizard.step(), 5);
+  EXPECT_EQ(prompts.seen[0].text,
+            "セットアップを中止しますか？\n中止した場合は初期設定で起動し、後から「設定」ボタンで変更できます。");
+  wizard._on_next();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(finished["output_dir"], "");
+  EXPECT_EQ(finished["preview_mode"], "text_only");
+  EXPECT_EQ(finished["auto_open_output"], false);
+  EXPECT_EQ(finished["preview_zoom"], 110);
+  EXPECT_EQ(finished["style_options"], current["style_options"]);
+}
+
+TEST(SetupWizard, cancel_with_yes_calls_nothing_and_rules_list_in_confirmation) {
+  int calls = 0;
+  ScriptedPrompter prompts;
+  {
+    SetupWizard wizard(nullptr, Json::object(), [&](const Json&) { ++calls; });
+    wizard.show();
+    prompts.expect("yes_no", "no");
+    wizard.close();  // the close box asks first
+    EXPECT_TRUE(wizard.isVisible());
+    prompts.expect("yes_no", "yes");
+    wizard._on_cancel();
+    EXPECT_FALSE(wizard.isVisible());
+  }
+  EXPECT_EQ(calls, 0);
+  Json draft = config::get_default_settings();
+  draft["output_dir"] = "D:/契約";
+  EXPECT_EQ(SetupWizard::confirmation_for(draft),
+            "以下の内容で初期設定を保存します。\n\n・保存先フォルダ: D:/契約\n・プレビュー方式: Word風プレビュー（A4イメージ）\n"
+            "・自動オープン: はい\n・有効な整形ルール:\n  ・フォント統一\n  ・フォントサイズ統一\n  ・行間統一\n  ・余白調整\n"
+            "  ・条見出し整形\n  ・インデント整理\n  ・空白整理（連続空白）\n  ・不要改行整理\n  ・空段落整理\n  ・箇条書き整形\n"
+            "  ・署名欄レイアウト");
+  draft["preview_mode"] = "x";
+  EXPECT_NE(SetupWizard::confirmation_for(draft).find("・プレビュー方式: —"), std::string::npos);
+}
+
+TEST(InfoDialogs, centred_but_never_at_a_negative_position) {
+  EXPECT_EQ(centered_position(QRect(100, 50, 800, 600), QSize(560, 400)), QPoint(220, 150));
+  EXPECT_EQ(centered_position(QRect(0, 0, 300, 200), QSize(560, 600)), QPoint(0, 0));
+  EXPECT_EQ(centered_position(QRect(10, 10, 301, 201), QSize(100, 100)), QPoint(110, 60));
+}
+
+TEST(InfoDialogs, help_and_about_texts_focus_and_escape) {
+  HelpDialog help(nullptr);
+  EXPECT_EQ(help.windowTitle(), "操作方法");
+  EXPECT_EQ(help.size(), QSize(560, 400));
+  QStringList texts;
+  for (QLabel* l : help.findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains("右ペインで整形後のプレビューを確認します。"));
+  EXPECT_TRUE(texts.contains("6."));
+  help.show();
+  QApplication::setActiveWindow(&help);
+  EXPECT_EQ(QApplication::focusWidget(), help.close_button());
+  QTest::keyClick(&help, Qt::Key_Escape);
+  EXPECT_FALSE(help.isVisible());
+
+  AboutDialog about(nullptr);
+  EXPECT_EQ(about.size(), QSize(560, 600));
+  QStringList about_texts;
+  for (QLabel* l : about.findChildren<QLabel*>()) about_texts << l->text();
+  EXPECT_TRUE(about_texts.contains("Version 1.0.0-preview"));
+  EXPECT_TRUE(about_texts.contains("発行元: Brannoch"));
+  EXPECT_TRUE(about_texts.contains("ご利用上の注意・免責事項"));
+}
+
+TEST(AboutDialog, log_folder_failure_names_the_path) {
+  ScriptedPrompter prompts;
+  AboutDialog about(nullptr);
+  const auto saved = AboutDialog::folder_opener;
+  QString asked;
+  AboutDialog::folder_opener = [&](const QString& folder) {
+    asked = folder;
+    return false;
+  };
+  prompts.expect("warning");
+  about._open_log_folder();
+  AboutDialog::folder_opener = saved;
+  EXPECT_TRUE(QDir(asked).exists());
+  EXPECT_EQ(prompts.seen[0].title, "情報");
+  EXPECT_EQ(prompts.seen[0].text,
+            "ログフォルダを自動で開けませんでした。\n以下のパスを直接開いてください。\n\n" + asked.toStdString());
+}
+
+}  // namespace
+}  // namespace pactline::ui

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/ui/comparison_preview_panel.h"
+#include "app/ui/main_window.h"
+#include "app/ui/main_window_texts.h"
+#include "app/ui/startup.h"
+#include "app/utils/file_utils.h"
+#include "app/utils/logger.h"
+#include "app/utils/paths.h"
+#include "tests/analyzers/analyzer_fixtures.h"
+#include "tests/ui/scripted_prompter.h"
+
+namespace pactline::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using core::CandidateType;
+using core::FormattingCandidate;
+using testing::para;
+using testing::ScriptedPrompter;
+using testing::TempDir;
+
+struct Fixture {
+  Fixture() : store(file_utils::path_string(dir.path() / "settings.json")) {
+    store.data()["auto_open_output"] = false;
+  }
+  TempDir dir;
+  config::SettingsManager store;
+};
+
+// Two spaced lines, a seal line and two empty paragraphs.
+std::string sample_docx() {
+  return testing::docx_from_body(para("第1条（目的）") + para("本文   です") + para("乙　　　　印") + para("") + para(""));
+}
+
+TEST(MainWindowTexts, drop_list_parsing) {
+  struct Row {
+    const char* data;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {"", {}},
+      {"C:/a.docx C:/b.docx", {"C:/a.docx", "C:/b.docx"}},
+      {"{C:/my docs/a.docx} C:/b.docx", {"C:/my docs/a.docx", "C:/b.docx"}},
+      {"C:/my docs/a.docx", {"C:/my", "docs/a.docx"}},
+      {"C:/a.docx {C:/b c", {"C:/a.docx"}},
+      {"{}", {""}},
+      {"a   b", {"a", "b"}},
+      {"x{y z", {"x{y", "z"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.data);
+    EXPECT_EQ(_parse_dnd_paths(row.data), row.expected);
+  }
+}
+
+TEST(MainWindowTexts, statistics_labels_and_summaries) {
+  EXPECT_EQ(action_stats_text(nullptr), "Wordファイルを取り込むと実行できます");
+  std::vector<FormattingCandidate> list;
+  EXPECT_EQ(action_stats_text(&list), "整形候補は検出されませんでした（別名コピー保存のみ実行されます）");
+  for (int i = 0; i < 12; ++i) list.emplace_back("x" + std::to_string(i), CandidateType::FONT_UNIFY, 0, i, "", "");
+  EXPECT_EQ(action_stats_text(&list), "整形候補：12 件");
+  for (int i = 0; i < 3; ++i) list[i].enabled = false;
+  EXPECT_EQ(action_stats_text(&list), "整形候補：12 件（除外 3 件）");
+
+  FormattingCandidate c("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "", "");
+  EXPECT_EQ(_protection_label(c), "レイアウト");
+  c.extra["protection_reasons"] = {"alignment", "signature"};
+  EXPECT_EQ(_protection_label(c), "位置合わせ／署名欄");
+
+  config::Json settings = config::get_default_settings();
+  for (auto& [key, value] : settings["enabled_rules"].items()) value = false;
+  settings["preview_mode"] = "odd";
+  const auto lines = no_document_summary_lines(settings);
+  EXPECT_EQ(lines, (std::vector<std::string>{"ファイルを取り込むと、ここに整形候補のサマリーが表示されます。", "",
+                                             "プレビュー方式: —", "自動オープン: はい", "有効な整形ルール:", "  (なし)"}));
+  for (const auto& [value, zoom] : std::vector<std::pair<config::Json, int>>{
+           {95, 100}, {110, 110}, {90.7, 90}, {"110", 110}, {"abc", 100}, {0, 100}, {nullptr, 100}}) {
+    config::Json s = config::Json::object();
+    s["preview_zoom"] = value;
+    EXPECT_EQ(preview_zoom_from(s), zoom) << value.dump();
+  }
+}
+
+std::vector<FormattingCandidate> protected_list(std::vector<std::vector<std::string>> reasons) {
+  std::vector<FormattingCandidate> out;
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    FormattingCandidate c("space:" + std::to_string(i), CandidateType::NORMALIZE_SPACE, static_cast<int>(i), -1, "", "");
+    c.enabled = false;
+    c.extra["protected"] = true;
+    c.extra["protection_reasons"] = reasons[i];
+    out.push_back(c);
+  }
+  return out;
+}
+
+TEST(MainWindowTexts, confirmation_and_protection_summary) {
+  auto list = protected_list({{"alignment"}, {"signature", "tab"}, {"alignment"}});
+  EXPECT_EQ(_build_protection_summary(list),
+            (std::vector<std::string>{"空白保護：3件", "位置合わせ保護：2件", "署名欄保護：1件", "タブ保護：1件"}));
+  EXPECT_EQ(_build_protection_summary(protected_list({{"alignment"}})),
+            (std::vector<std::string>{"空白保護：1件", "位置合わせ保護：1件", "署名欄保護：0件"}));
+  EXPECT_TRUE(_build_protection_summary({}).empty());
+
+  const std::string plain_text = run_confirmation_text(list);
+  EXPECT_EQ(plain_text,
+            "整形対象：0 件\n除外：3 件\n保護中の除外：3 件\n\n整形済みファイルを別名保存します。\n※元ファイルは上書きされません。\n"
+            "※契約内容（条文・甲乙・定義語など）は変更されません。\n\n実行しますか？");
+  list[0].unlock();
+  list[0].enabled = true;
+  list[1].unlock();  // unlocked but switched off again: only "除外"
+  EXPECT_EQ(run_confirmation_text(list),
+            "整形対象：1 件\n除外：2 件\n保護中の除外：1 件\n\n整形済みファイルを別名保存します。\n※元ファイルは上書きされません。\n"
+            "※契約内容（条文・甲乙・定義語など）は変更されません。\n\n【注意】\n保護候補のうち 1 件が整形対象に含まれています。\n"
+            "署名欄・位置合わせレイアウトが崩れないか、\n整形後の Word を必ず確認してください。\n\n実行しますか？");
+}
+
+TEST(MainWindow, starts_empty_with_the_no_document_summary) {
+  Fixture f;
+  MainWindow window(f.store);
+  EXPECT_EQ(window.windowTitle(), "Quorvel Pactline");
+  EXPECT_EQ(window.minimumSize(), QSize(1080, 680));
+  EXPECT_EQ(window.status_text(), "準備完了");
+  EXPECT_EQ(window.file_info_text(), "(まだファイルが取り込まれていません)");
+  EXPECT_EQ(window.action_stats_text(), "Wordファイルを取り込むと実行できます");
+  EXPECT_FALSE(window.run_enabled());
+  EXPECT_EQ(window.output_dir_text(), "(元ファイルと同じフォルダに保存)");
+  EXPECT_TRUE(window.summary_text().startsWith("ファイルを取り込むと、ここに整形候補のサマリーが表示されます。"));
+  EXPECT_TRUE(window.summary_text().endsWith("  ・署名欄レイアウト"));
+  ScriptedPrompter prompts;
+  prompts.expect("info");
+  window._on_run_clicked();
+  EXPECT_EQ(prompts.seen[0].text, "先に Word ファイルを取り込んでください。");
+}
+
+TEST(MainWindow, import_toggle_and_run) {
+  Fixture f;
+  const std::string src = f.dir.write("契約書.docx", sample_docx());
+  MainWindow window(f.store);
+  window._import_file(src);
+  EXPECT_TRUE(window.file_info_text().startsWith("ファイル名: 契約書.docx\nサイズ: "));
+  EXPECT_TRUE(window.file_info_text().endsWith("\n段落数: 5"));
+  EXPECT_TRUE(window.status_text().startsWith("取り込み完了: 契約書.docx / 候補 "));
+  EXPECT_TRUE(window.run_enabled());
+  const auto& list = window.candidates();
+  const auto locked = std::find_if(list.begin(), list.end(), [](const auto& c) { return c.is_locked(); });
+  ASSERT_NE(locked, list.end());
+  const std::string locked_id = locked->id;
+  EXPECT_TRUE(window.summary_text().contains("保護候補：1 件"));
+
+  ScriptedPrompter prompts;
+  prompts.expect("yes_no", "no");
+  window._on_candidate_toggle(locked_id);
+  EXPECT_TRUE(window.candidates()[locked - list.begin()].is_locked());
+  EXPECT_EQ(prompts.seen[0].title, "保護候補の解除");
+  EXPECT_EQ(prompts.seen[0].text,
+            "この候補は、署名欄／位置合わせの可能性があるため、初期状態では保護されています。\n\n整形対象に戻しますか？\n"
+            "（後からもう一度クリックすれば再度除外できます）");
+  prompts.expect("yes_no", "yes");
+  window._on_candidate_toggle(locked_id);
+  const auto& unlocked = window.candidates()[locked - list.begin()];
+  EXPECT_TRUE(unlocked.is_unlocked());
+  EXPECT_TRUE(unlocked.enabled);
+  window._on_candidate_toggle(locked_id);  // no question any more
+  EXPECT_FALSE(unlocked.enabled);
+  window._on_candidate_toggle(locked_id);
+  EXPECT_TRUE(unlocked.enabled);
+  EXPECT_FALSE(window.summary_text().contains("保護候補："));
+
+  // Run twice: two files, the second numbered; nothing opened when auto-open is off.
+  int opened = 0;
+  window.opener = [&](const std::string&) { return ++opened, true; };
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info");
+  window._on_run_clicked();
+  EXPECT_TRUE(prompts.seen.back().text.rfind("整形済みファイルを保存しました。\n\n【整形結果サマリー】\n", 0) == 0);
+  EXPECT_NE(prompts.seen.back().text.find("【レイアウト保護】\n空白保護：1件"), std::string::npos);
+  EXPECT_NE(prompts.seen[prompts.seen.size() - 2].text.find("【注意】"), std::string::npos);
+  EXPECT_TRUE(window.status_text().startsWith("保存しました：契約書_整形済み.docx（適用 "));
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info");
+  window._on_run_clicked();
+  EXPECT_TRUE(fs::exists(f.dir.path() / "契約書_整形済み.docx"));
+  EXPECT_TRUE(fs::exists(f.dir.path() / "契約書_整形済み(2).docx"));
+  EXPECT_EQ(opened, 0);
+
+  f.store.data()["auto_open_output"] = true;
+  window.opener = [&](const std::string&) { return ++opened, false; };
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info");
+  prompts.expect("warning");
+  window._on_run_clicked();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(prompts.seen.back().text, "保存はできましたが、ファイルを自動で開けませんでした。\n保存先フォルダから手動で開いてください。");
+  prompts.expect("yes_no", "no");
+  window._on_run_clicked();
+}
+
+TEST(MainWindow, failed_imports_keep_the_earlier_document) {
+  Fixture f;
+  const std::string src = f.dir.write("a.docx", sample_docx());
+  MainWindow window(f.store);
+  window._import_file(src);
+  auto& first = window.candidates().front();
+  first.enabled = false;
+  const auto count = window.candidates().size();
+
+  ScriptedPrompter prompts;
+  prompts.expect("error");
+  window._import_file(f.dir.write("notes.txt", "x"));
+  EXPECT_EQ(prompts.seen.back().title, "読み込みエラー");
+  EXPECT_EQ(prompts.seen.back().text, "docxファイルを選択してください。");
+  prompts.expect("error");
+  window._import_file(f.dir.write("broken.docx", "junk"));
+  EXPECT_EQ(window.imported()->file_name, "a.docx");
+  EXPECT_EQ(window.candidates().size(), count);
+  EXPECT_FALSE(window.candidates().front().enabled);
+}
+
+TEST(MainWindow, drops_import_only_the_first_docx) {
+  Fixture f;
+  const std::string a = f.dir.write("a.docx", sample_docx());
+  const std::string b = f.dir.write("b.docx", sample_docx());
+  MainWindow window(f.store);
+  ScriptedPrompter prompts;
+  prompts.expect("warning");
+  window.handle_dropped_paths({"C:/x.txt", "C:/y.pdf"});
+  EXPECT_EQ(prompts.seen[0].title, "非対応");
+  EXPECT_EQ(prompts.seen[0].text, ".docx ファイルのみ受け付けます。\n（ドロップ内容: C:/x.txt, C:/y.pdf）");
+  EXPECT_EQ(window.status_text(), "準備完了");
+  EXPECT_FALSE(window.imported());
+
+  prompts.expect("info");
+  window.handle_dropped_paths({"C:/x.txt", a, b});
+  EXPECT_EQ(prompts.seen[1].text, "複数の docx がドロップされました。最初の 1 件を取り込みます:\n" + a);
+  EXPECT_EQ(window.imported()->file_name, "a.docx");
+}
+
+TEST(MainWindow, without_drag_and_drop_the_hint_shows) {
+  Fixture f;
+  MainWindow window(f.store, false);
+  EXPECT_EQ(window.status_text(),
+            "ドラッグ＆ドロップ機能を初期化できませんでした。「Wordファイルを取り込む」ボタンをご利用ください。");
+  EXPECT_FALSE(window.acceptDrops());
+}
+
+TEST(MainWindow, output_folder_and_settings_hooks) {
+  Fixture f;
+  const std::string src = f.dir.write("a.docx", sample_docx());
+  MainWindow window(f.store);
+  window._import_file(src);
+  window.candidates().front().enabled = false;
+  ScriptedPrompter prompts;
+  const std::string out = file_utils::path_string(f.dir.path() / "出力");
+  prompts.expect("folder", out);
+  window._on_change_output_dir();
+  EXPECT_EQ(window.output_dir_text().toStdString(), out);
+  EXPECT_EQ(window.status_text(), "保存先を変更しました。");
+  EXPECT_NE(testing::read_bytes(f.store.settings_path()).find("出力"), std::string::npos);
+  EXPECT_FALSE(window.candidates().front().enabled);  // choices kept
+
+  config::Json changed = f.store.data();
+  changed["preview_zoom"] = 110;
+  changed["enabled_rules"]["remove_extra_space"] = false;
+  window.apply_saved_settings(changed);
+  EXPECT_EQ(window.status_text(), "設定を保存しました。");
+  EXPECT_EQ(window.preview()->left->zoom_percent(), 110);
+  EXPECT_TRUE(std::none_of(window.candidates().begin(), window.candidates().end(),
+                           [](const auto& c) { return c.candidate_type == CandidateType::NORMALIZE_SPACE; }));
+  EXPECT_TRUE(window.candidates().front().enabled);  // a re-analysis drops earlier choices
+
+  window.apply_wizard_result(f.store.data());
+  EXPECT_EQ(window.status_text(), "初期設定を保存しました。");
+}
+
+TEST(MainWindow, the_wizard_opens_120_ms_after_start_only_on_a_first_run) {
+  TempDir dir;
+  config::SettingsManager first(file_utils::path_string(dir.path() / "s.json"));
+  first.load();
+  ASSERT_TRUE(first.is_first_run());
+  MainWindow window(first);
+  int launched = 0;
+  window.wizard_launcher = [&] { ++launched; };
+  window.show_wizard_if_first_run();
+  QTest::qWait(60);
+  EXPECT_EQ(launched, 0);
+  QTest::qWait(150);
+  EXPECT_EQ(launched, 1);
+
+  config::SettingsManager later(file_utils::path_string(dir.path() / "s.json"));
+  later.load();
+  MainWindow second(later);
+  second.wizard_launcher = [&] { ++launched; };
+  second.show_wizard_if_first_run();
+  QTest::qWait(200);
+  EXPECT_EQ(launched, 1);
+}
+
+TEST(Startup, banner_path_lines_and_a_settings_array) {
+  std::ostringstream out;
+  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
+  sink->set_pattern("%v");
+  auto& log = logging::get_logger();
+  log.sinks().push_back(sink);
+  log_banner(log);
+  for (const auto& [key, value] : paths::describe()) log.info("  path {} = {}", key, value);
+  TempDir dir;
+  const std::string path = dir.write("settings.json", "[1, 2]");
+  const auto store = load_settings_for_startup(path);
+  log.sinks().pop_back();
+
+  const std::string text = out.str();
+  const std::string rule(60, '=');
+  EXPECT_EQ(text.rfind(rule + "\nQuorvel Pactline  v1.0.0-preview\n" + rule + "\nfrozen = False\n", 0), 0u) << text;
+  std::size_t path_lines = 0;
+  for (std::size_t pos = text.find("\n  path "); pos != std::string::npos; pos = text.find("\n  path ", pos + 1)) {
+    ++path_lines;
+  }
+  EXPECT_EQ(path_lines, 7u);
+  EXPECT_NE(text.find("settings.json 読み込みで予期せぬ例外。既定値で続行します。"), std::string::npos);
+  EXPECT_FALSE(store->is_first_run());
+  EXPECT_EQ(store->data(), config::DEFAULT_SETTINGS());
+  EXPECT_EQ(testing::read_bytes(path).front(), '{');
+}
+
+}  // namespace
+}  // namespace pactline::ui
