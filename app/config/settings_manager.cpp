@@ -14,19 +14,28 @@ namespace pactline::config {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// One level deep: a map over a map takes the new members and keeps the others.
+void merge_into(Json& target, const Json& partial) {
+  for (const auto& [key, value] : partial.items()) {
+    auto it = target.find(key);
+    if (value.is_object() && it != target.end() && it->is_object()) {
+      for (const auto& [sub_key, sub_value] : value.items()) (*it)[sub_key] = sub_value;
+    } else {
+      target[key] = value;
+    }
+  }
+}
+
+}  // namespace
+
 Json merge_with_defaults(const Json& given) {
   if (!given.is_object()) {
     throw std::invalid_argument("settings.json の内容が JSON オブジェクトではありません。");
   }
   Json result = get_default_settings();
-  for (const auto& [key, value] : given.items()) {
-    auto it = result.find(key);
-    if (value.is_object() && it != result.end() && it->is_object()) {
-      for (const auto& [sub_key, sub_value] : value.items()) (*it)[sub_key] = sub_value;
-    } else {
-      result[key] = value;
-    }
-  }
+  merge_into(result, given);
   return result;
 }
 
@@ -107,16 +116,7 @@ Json SettingsManager::get(const std::string& key, const Json& fallback) const {
 
 void SettingsManager::set(const std::string& key, Json value) { data_[key] = std::move(value); }
 
-void SettingsManager::update(const Json& partial) {
-  for (const auto& [key, value] : partial.items()) {
-    auto it = data_.find(key);
-    if (value.is_object() && it != data_.end() && it->is_object()) {
-      for (const auto& [sub_key, sub_value] : value.items()) (*it)[sub_key] = sub_value;
-    } else {
-      data_[key] = value;
-    }
-  }
-}
+void SettingsManager::update(const Json& partial) { merge_into(data_, partial); }
 
 void SettingsManager::replace(const Json& new_data) { data_ = merge_with_defaults(new_data); }
 

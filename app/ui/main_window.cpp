@@ -497,16 +497,21 @@ void MainWindow::_launch_wizard() {
   run_setup_wizard(this, settings_.data(), [this](const config::Json& map) { apply_wizard_result(map); });
 }
 
+void MainWindow::store_settings(const config::Json& new_settings) {
+  settings_.replace(new_settings);
+  try {
+    settings_.save();
+  } catch (const std::exception& e) {
+    // The window goes on with the new settings in memory.
+    logging::log_error_with_details("settings.json の保存に失敗", e);
+    prompter().error(this, "エラー", qs(std::string("設定を保存できませんでした:\n") + e.what()));
+  }
+  _refresh_output_dir_label();
+}
+
 void MainWindow::apply_wizard_result(const config::Json& new_settings) {
   run_guarded("wizard", [&] {
-    settings_.replace(new_settings);
-    try {
-      settings_.save();
-    } catch (const std::exception& e) {
-      logging::log_error_with_details("settings.json の保存に失敗", e);
-      prompter().error(this, "エラー", qs(std::string("設定を保存できませんでした:\n") + e.what()));
-    }
-    _refresh_output_dir_label();
+    store_settings(new_settings);
     _reanalyze_if_imported();
     _refresh_summary();
     _set_status("初期設定を保存しました。");
@@ -515,14 +520,7 @@ void MainWindow::apply_wizard_result(const config::Json& new_settings) {
 
 void MainWindow::apply_saved_settings(const config::Json& new_settings) {
   run_guarded("settings", [&] {
-    settings_.replace(new_settings);
-    try {
-      settings_.save();
-    } catch (const std::exception& e) {
-      logging::log_error_with_details("settings.json の保存に失敗", e);
-      prompter().error(this, "エラー", qs(std::string("設定を保存できませんでした:\n") + e.what()));
-    }
-    _refresh_output_dir_label();
+    store_settings(new_settings);
     preview_->set_zoom(preview_zoom_from(settings_.data()));
     _reanalyze_if_imported();
     _refresh_summary();

@@ -96,6 +96,8 @@ class MainWindow final : public QWidget {
   void _setup_dnd();
   std::vector<std::string> dropped_paths(const QMimeData* data) const;
   void run_guarded(const char* what, const std::function<void()>& body);
+  // Replaces and writes the settings; a write failure is shown, not fatal.
+  void store_settings(const config::Json& new_settings);
 
   config::SettingsManager& settings_;
   bool has_dnd_;

@@ -46,6 +46,47 @@ bool auto_open_enabled(const config::Json& settings) {
   return it->is_boolean() ? it->get<bool>() : !it->is_null();
 }
 
+QWidget* build_rule_grid(QWidget* parent, const config::Json& settings, std::map<std::string, QCheckBox*>& boxes) {
+  auto* widget = new QWidget(parent);
+  auto* grid = new QGridLayout(widget);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(24);
+  grid->setVerticalSpacing(4);
+  const auto& rules = config::RULE_LABELS();
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    auto* box = new QCheckBox(qs(rules[i].second), widget);
+    box->setChecked(rule_enabled(settings, rules[i].first));
+    boxes[rules[i].first] = box;
+    grid->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2), Qt::AlignLeft);
+  }
+  return widget;
+}
+
+config::Json rules_from(const std::map<std::string, QCheckBox*>& boxes) {
+  config::Json rules = config::Json::object();
+  for (const auto& [key, label] : config::RULE_LABELS()) rules[key] = boxes.at(key)->isChecked();
+  return rules;
+}
+
+std::string stored_preview_mode(const config::Json& settings) {
+  const auto it = settings.find("preview_mode");
+  if (it == settings.end()) return "word_like";
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+void add_preview_radios(QWidget* parent, QBoxLayout* layout, const config::Json& settings,
+                        std::map<std::string, QRadioButton*>& radios) {
+  const std::string mode = stored_preview_mode(settings);
+  auto* group = new QButtonGroup(parent);
+  for (const auto& [key, label] : config::PREVIEW_MODES()) {
+    auto* radio = new QRadioButton(qs(label), parent);
+    radio->setChecked(key == mode);
+    group->addButton(radio);
+    radios[key] = radio;
+    layout->addWidget(radio);
+  }
+}
+
 SettingsDialog::SettingsDialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved)
     : QDialog(master), on_saved_(std::move(on_saved)), draft_(current_settings) {
   setWindowTitle("設定");
@@ -114,17 +155,7 @@ QWidget* SettingsDialog::build_rules_tab() {
   layout->setSpacing(0);
   layout->addWidget(plain_label(tab, "整形候補として表示するルール（Phase 2 以降で実処理を実装）"));
   layout->addSpacing(8);
-  auto* grid = new QGridLayout();
-  grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(4);
-  const auto& rules = config::RULE_LABELS();
-  for (std::size_t i = 0; i < rules.size(); ++i) {
-    auto* box = new QCheckBox(qs(rules[i].second), tab);
-    box->setChecked(rule_enabled(draft_, rules[i].first));
-    rule_boxes_[rules[i].first] = box;
-    grid->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2), Qt::AlignLeft);
-  }
-  layout->addLayout(grid);
+  layout->addWidget(build_rule_grid(tab, draft_, rule_boxes_));
   layout->addStretch(1);
   return tab;
 }
@@ -135,16 +166,7 @@ QWidget* SettingsDialog::build_preview_tab() {
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(4);
   layout->addWidget(plain_label(tab, "プレビュー方式"));
-  auto* modes = new QButtonGroup(tab);
-  std::string mode = "word_like";
-  if (auto it = draft_.find("preview_mode"); it != draft_.end()) mode = it->is_string() ? it->get<std::string>() : it->dump();
-  for (const auto& [key, label] : config::PREVIEW_MODES()) {
-    auto* radio = new QRadioButton(qs(label), tab);
-    radio->setChecked(key == mode);
-    modes->addButton(radio);
-    preview_radios_[key] = radio;
-    layout->addWidget(radio);
-  }
+  add_preview_radios(tab, layout, draft_, preview_radios_);
   layout->addSpacing(12);
   auto* separator = new QFrame(tab);
   separator->setFrameShape(QFrame::HLine);
@@ -187,9 +209,7 @@ void SettingsDialog::_on_save() {
   for (const auto& [percent, radio] : zoom_radios_) {
     if (radio->isChecked()) result["preview_zoom"] = percent;
   }
-  config::Json rules = config::Json::object();
-  for (const auto& [key, label] : config::RULE_LABELS()) rules[key] = rule_boxes_.at(key)->isChecked();
-  result["enabled_rules"] = std::move(rules);
+  result["enabled_rules"] = rules_from(rule_boxes_);
   if (on_saved_) on_saved_(result);
   accept();
 }

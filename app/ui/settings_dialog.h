@@ -8,6 +8,7 @@
 
 #include "app/config/settings_manager.h"
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -51,5 +52,14 @@ void open_settings_dialog(QWidget* master, const config::Json& current_settings,
 // A rule's stored switch as true/false: true when the key or the whole map is missing.
 bool rule_enabled(const config::Json& settings, const std::string& key);
 bool auto_open_enabled(const config::Json& settings);
+
+// The check boxes of every rule, two per row in RULE_LABELS order, ticked from `settings`.
+QWidget* build_rule_grid(QWidget* parent, const config::Json& settings, std::map<std::string, QCheckBox*>& boxes);
+// `enabled_rules` with all eleven keys, from the check boxes.
+config::Json rules_from(const std::map<std::string, QCheckBox*>& boxes);
+// One radio button per preview mode, the stored one selected, added to `layout`.
+void add_preview_radios(QWidget* parent, QBoxLayout* layout, const config::Json& settings,
+                        std::map<std::string, QRadioButton*>& radios);
+std::string stored_preview_mode(const config::Json& settings);
 
 }  // namespace pactline::ui

@@ -41,8 +41,7 @@ std::string SetupWizard::confirmation_for(const config::Json& draft) {
   if (auto it = draft.find("output_dir"); it != draft.end() && it->is_string() && !it->get<std::string>().empty()) {
     out = it->get<std::string>();
   }
-  std::string mode = "word_like";
-  if (auto it = draft.find("preview_mode"); it != draft.end()) mode = it->is_string() ? it->get<std::string>() : it->dump();
+  const std::string mode = stored_preview_mode(draft);
   std::string preview = "—";
   for (const auto& [key, label] : config::PREVIEW_MODES()) {
     if (key == mode) preview = label;
@@ -177,33 +176,13 @@ void SetupWizard::_render_step() {
       if (!draft_.contains("enabled_rules") || !draft_["enabled_rules"].is_object()) {
         draft_["enabled_rules"] = config::Json::object();
       }
-      auto* grid_widget = new QWidget(content_);
-      auto* grid = new QGridLayout(grid_widget);
-      grid->setContentsMargins(0, 0, 0, 0);
-      grid->setHorizontalSpacing(24);
-      const auto& rules = config::RULE_LABELS();
-      for (std::size_t i = 0; i < rules.size(); ++i) {
-        auto* box = new QCheckBox(qs(rules[i].second), grid_widget);
-        box->setChecked(rule_enabled(draft_, rules[i].first));
-        rule_boxes_[rules[i].first] = box;
-        grid->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2), Qt::AlignLeft);
-      }
-      content_layout_->addWidget(grid_widget);
+      content_layout_->addWidget(build_rule_grid(content_, draft_, rule_boxes_));
       break;
     }
     case 3: {
       content_label("プレビューの表示方式を選択してください。");
       content_layout_->addSpacing(8);
-      std::string mode = "word_like";
-      if (auto it = draft_.find("preview_mode"); it != draft_.end()) mode = it->is_string() ? it->get<std::string>() : it->dump();
-      auto* group = new QButtonGroup(content_);
-      for (const auto& [key, label] : config::PREVIEW_MODES()) {
-        auto* radio = new QRadioButton(qs(label), content_);
-        radio->setChecked(key == mode);
-        group->addButton(radio);
-        preview_radios_[key] = radio;
-        content_layout_->addWidget(radio);
-      }
+      add_preview_radios(content_, content_layout_, draft_, preview_radios_);
       break;
     }
     case 4: {
@@ -242,12 +221,9 @@ void SetupWizard::write_step() {
     case 1:
       if (output_dir_) draft_["output_dir"] = std::string(text::trim(output_dir_->text().toStdString()));
       break;
-    case 2: {
-      config::Json rules = config::Json::object();
-      for (const auto& [key, label] : config::RULE_LABELS()) rules[key] = rule_boxes_.at(key)->isChecked();
-      draft_["enabled_rules"] = std::move(rules);
+    case 2:
+      draft_["enabled_rules"] = rules_from(rule_boxes_);
       break;
-    }
     case 3:
       for (const auto& [key, radio] : preview_radios_) {
         if (radio->isChecked()) draft_["preview_mode"] = key;
