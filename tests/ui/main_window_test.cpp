@@ -282,6 +282,21 @@ TEST(MainWindow, output_folder_and_settings_hooks) {
   EXPECT_EQ(window.status_text(), "初期設定を保存しました。");
 }
 
+TEST(MainWindow, an_unwritable_settings_file_is_reported_and_the_window_goes_on) {
+  TempDir dir;
+  const std::string blocker = dir.write("blocker", "x");
+  config::SettingsManager store(file_utils::path_string(fs::path(blocker) / "settings.json"));
+  MainWindow window(store);
+  ScriptedPrompter prompts;
+  prompts.expect("error");
+  config::Json changed = store.data();
+  changed["output_dir"] = "/srv/out";
+  window.apply_saved_settings(changed);
+  EXPECT_EQ(prompts.seen[0].title, "エラー");
+  EXPECT_EQ(window.output_dir_text(), "/srv/out");
+  EXPECT_EQ(window.status_text(), "設定を保存しました。");
+}
+
 TEST(MainWindow, the_wizard_opens_120_ms_after_start_only_on_a_first_run) {
   TempDir dir;
   config::SettingsManager first(file_utils::path_string(dir.path() / "s.json"));
