@@ -6,7 +6,9 @@
 #include <mutex>
 #include <typeinfo>
 
+#if defined(__GNUG__)
 #include <cxxabi.h>
+#endif
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -97,11 +99,15 @@ class RotatingFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 };
 
 std::string demangle(const char* name) {
+#if defined(__GNUG__)
   int status = 0;
   char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
   std::string result = (status == 0 && out) ? out : name;
   std::free(out);
   return result;
+#else
+  return name;  // MSVC's names are readable already
+#endif
 }
 
 }  // namespace
