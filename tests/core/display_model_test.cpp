@@ -40,7 +40,36 @@ TEST(DisplayModel, extraction_reads_own_values) {
 
 TEST(DisplayModel, article_pattern) {
   for (const char* yes : {"\u3000第３条（目的）", "第十二条", " 第1条"}) EXPECT_TRUE(is_article_heading(yes)) << yes;
-  for (const char* no : {"第 3 条", "附則第1条", "第1項", ""}) EXPECT_FALSE(is_article_heading(no)) << no;
+  for (const char* no : {"第 3 条", "附則第1条", "第1項", "", "第２２条第1項に定める", "第5条の規定により",
+                          "第3条に定める義務"}) {
+    EXPECT_FALSE(is_article_heading(no)) << no;
+  }
+}
+
+TEST(DisplayModel, article_heading_extent) {
+  struct Row {
+    const char* text;
+    const char* heading;  // the part that a bold heading covers
+    const char* number;
+    const char* branch;
+  };
+  const Row rows[] = {
+      {"第1条", "第1条", "1", ""},
+      {"第1条（目的）", "第1条（目的）", "1", ""},
+      {"\u3000第３条の２　（定義）本契約において", "第３条の２　（定義）", "３", "の２"},
+      {"第1条　甲は、乙に対し", "第1条", "1", ""},
+      {"第十二条【解除】 甲は", "第十二条【解除】", "十二", ""},
+      {"第2条（未完", "第2条", "2", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    const std::string_view text(row.text);
+    const auto h = match_article_heading(text);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ(text.substr(h->begin, h->end - h->begin), row.heading);
+    EXPECT_EQ(h->number, row.number);
+    EXPECT_EQ(h->branch, row.branch);
+  }
 }
 
 ParagraphStyle paragraph(std::vector<std::string> runs) {
