@@ -32,6 +32,7 @@ void check_run(const std::vector<const Article*>& run, std::vector<core::Finding
 
   std::vector<core::Finding> found;
   // Gaps among the main numbers; a branch article never stands in for its main article.
+  // A gap points at the heading after it, where the missing article belongs.
   std::set<long> mains;
   for (const auto& [key, _] : where) {
     if (key.branch.empty()) mains.insert(key.number);
@@ -43,7 +44,7 @@ void check_run(const std::vector<const Article*>& run, std::vector<core::Finding
     if (a > 1) {
       const ArticleKey prev_key{a - 1, {}};
       f.message = range_text({a, {}}, {b, {}}) + "（" + label_of(prev_key) + "の次が" + label_of(next_key) + "になっています）。";
-      f.paragraphs = {first_paragraph(prev_key), first_paragraph(next_key)};
+      f.paragraphs = {first_paragraph(next_key)};
     } else {
       f.message = range_text({a, {}}, {b, {}}) + "（最初の条が" + label_of(next_key) + "になっています）。";
       f.paragraphs = {first_paragraph(next_key)};
@@ -63,8 +64,7 @@ void check_run(const std::vector<const Article*>& run, std::vector<core::Finding
                       range_text({number, {a}}, {number, {b}}) + "（" + label_of(prev_key) + "の次が" +
                           label_of(next_key) + "になっています）。",
                       {}};
-      if (where.count(prev_key)) f.paragraphs.push_back(first_paragraph(prev_key));
-      f.paragraphs.push_back(first_paragraph(next_key));
+      f.paragraphs = {first_paragraph(next_key)};
       found.push_back(std::move(f));
     }
   }
