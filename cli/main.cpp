@@ -10,6 +10,7 @@
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/docx/docx_error.h"
+#include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
@@ -27,6 +28,7 @@ constexpr const char* USAGE = R"(usage:
                   [--enable ID,...] [--disable ID,...] [--unlock ID,...] [--all]
   pactline model FILE.docx [--settings PATH] [--enable ID,...] [--disable ID,...]
                  [--unlock ID,...] [--all]
+  pactline check FILE.docx
   pactline --help
 
 analyze   Reads FILE.docx (never writes it) and prints one JSON object on one line:
@@ -56,6 +58,13 @@ model     Prints what the preview shows, as one JSON object on one line:
           Each paragraph: text, runs (text, font_name, size_pt, bold; null when
           absent), line_spacing, left_indent_emu, is_article_header, is_empty,
           modification_types (sorted kind text values).
+
+check     Reads FILE.docx (never writes it) and prints what a lawyer should look at, as
+          one JSON object on one line: file_name, paragraph_count, count, and
+            findings   each with kind, message (Japanese) and paragraphs (indices);
+          kinds: article numbering (gap, duplicate, order), citations of missing
+          articles and of 前条/次条 with no such article, typed 項/号 numbers, mixed
+          notation, definitions used twice or never. Exit status 0 whatever is found.
 
 options
   --settings PATH   read enabled_rules and style_options from a settings.json (merged
@@ -272,6 +281,32 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   }
 }
 
+int run_check(const std::vector<std::string>& files) {
+  if (files.size() != 1) throw UsageError("check takes exactly one FILE.docx");
+  try {
+    const services::ImportedDocument imported = services::import_docx(files.front());
+    const auto findings = checks::check_contract(imported.paragraphs);
+    Json list = Json::array();
+    for (const auto& f : findings) {
+      Json j = Json::object();
+      j["kind"] = f.kind;
+      j["message"] = f.message;
+      j["paragraphs"] = f.paragraphs;
+      list.push_back(std::move(j));
+    }
+    Json out = Json::object();
+    out["file_name"] = imported.file_name;
+    out["paragraph_count"] = imported.paragraph_count;
+    out["count"] = findings.size();
+    out["findings"] = std::move(list);
+    print_line(out);
+    return 0;
+  } catch (const services::ImportError_& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +357,7 @@ int main(int argc, char** argv) {
     if (command == "analyze") return run_analyze(files, settings);
     if (command == "format") return run_format(files, settings, switches, out_dir);
     if (command == "model") return run_model(files, settings, switches);
+    if (command == "check") return run_check(files);
     throw UsageError("unknown command " + command);
   } catch (const UsageError& e) {
     std::cerr << "pactline: " << e.what() << "\n\n" << USAGE;

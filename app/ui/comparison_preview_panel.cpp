@@ -106,6 +106,14 @@ void ComparisonPreviewPanel::set_zoom(int percent) {
   right->set_zoom(zoom_percent_);
 }
 
+void ComparisonPreviewPanel::scroll_to_paragraph(int original_index, int virtual_index) {
+  // Both targets are exact, so the relative coupling must not pull either page back.
+  syncing_ = true;
+  left->scroll_to_paragraph(original_index);
+  if (virtual_index >= 0) right->scroll_to_paragraph(virtual_index);
+  syncing_ = false;
+}
+
 void ComparisonPreviewPanel::_handle_toggle(const std::string& cand_id) {
   if (on_toggle_) on_toggle_(cand_id);
 }

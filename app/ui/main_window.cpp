@@ -16,9 +16,11 @@
 #include <QVBoxLayout>
 
 #include "app/constants.h"
+#include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
 #include "app/ui/about_dialog.h"
 #include "app/ui/comparison_preview_panel.h"
+#include "app/ui/findings_section.h"
 #include "app/ui/help_dialog.h"
 #include "app/ui/main_window_texts.h"
 #include "app/ui/prompter.h"
@@ -188,6 +190,9 @@ QWidget* MainWindow::_build_main_split() {
   summary_text_->setStyleSheet("QTextEdit { background: #fafafa; padding: 6px 8px; }");
   summary_text_->setMinimumHeight(18 * QFontMetrics(summary_text_->font()).lineSpacing() / 2);
   col->addWidget(summary_text_, 1);
+  findings_ = new FindingsSection(summary);
+  findings_->on_activate = [this](int paragraph) { _on_finding_activated(paragraph); };
+  col->addWidget(findings_);
   col->addSpacing(14);
   for (const char* text : {"✓ 元ファイルは変更されません", "✓ 整形済みWordを別ファイルで保存します", "✓ 契約内容には触れません"}) {
     col->addSpacing(1);
@@ -377,6 +382,7 @@ void MainWindow::_import_file(const std::string& path) {
     imported_ = std::move(imported);
     original_styles_ = std::move(styles);
     candidates_ = _analyze(imported_->src_path);
+    findings_->show_findings(checks::check_contract(imported_->paragraphs));
     file_info_label_->setText(qs(ui::file_info_text(*imported_)));
     _refresh_preview();
     _refresh_summary();
@@ -413,6 +419,12 @@ void MainWindow::_refresh_virtual_only() {
   if (!original_styles_) return;
   preview_->update_states(core::apply_candidates_virtually(*original_styles_, candidates_),
                           core::index_candidates_by_paragraph(candidates_));
+}
+
+void MainWindow::_on_finding_activated(int paragraph_index) {
+  if (!original_styles_) return;
+  preview_->scroll_to_paragraph(paragraph_index,
+                                virtual_paragraph_index(original_styles_->size(), candidates_, paragraph_index));
 }
 
 void MainWindow::_refresh_action_bar() {

@@ -19,6 +19,7 @@ class QTextEdit;
 namespace pactline::ui {
 
 class ComparisonPreviewPanel;
+class FindingsSection;
 
 // Drag-and-drop of files is built into the toolkit.
 inline constexpr bool HAS_DND = true;
@@ -42,6 +43,8 @@ class MainWindow final : public QWidget {
   void _refresh_action_bar();
   void _refresh_summary();
   void _on_candidate_toggle(const std::string& cand_id);
+  // A click on a finding: both pages to its paragraph.
+  void _on_finding_activated(int paragraph_index);
   void _on_change_output_dir();
   void _on_run_clicked();
   void _on_settings_clicked();
@@ -70,6 +73,7 @@ class MainWindow final : public QWidget {
   std::vector<core::FormattingCandidate>& candidates() { return candidates_; }
   const std::optional<services::ImportedDocument>& imported() const { return imported_; }
   ComparisonPreviewPanel* preview() const { return preview_; }
+  FindingsSection* findings_section() const { return findings_; }
   QPushButton* run_button() const { return run_button_; }
 
   // Seams for tests: what opens a saved file, and what the first-run timer launches.
@@ -110,6 +114,7 @@ class MainWindow final : public QWidget {
   QLabel* output_dir_label_ = nullptr;
   QLabel* file_info_label_ = nullptr;
   QTextEdit* summary_text_ = nullptr;
+  FindingsSection* findings_ = nullptr;
   QLabel* action_stats_label_ = nullptr;
   QPushButton* run_button_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -244,6 +245,20 @@ void PreviewPane::set_zoom(int percent) {
   } else {
     _show_placeholder(PLACEHOLDER_DEFAULT);
   }
+}
+
+bool PreviewPane::scroll_to_paragraph(int pi) {
+  if (pi < 0 || static_cast<std::size_t>(pi) >= styles_.size()) return false;
+  while (drawn_ <= pi && render_timer_.isActive()) {
+    render_timer_.stop();
+    _render_chunk(next_start_);
+  }
+  const auto [start, end] = tag_range(QString("p%1-%2").arg(pi).arg(side_));
+  if (start < 0) return false;
+  const QTextBlock block = text->document()->findBlock(start);
+  const qreal top = text->document()->documentLayout()->blockBoundingRect(block).top();
+  scrollbar->setValue(static_cast<int>(top));
+  return true;
 }
 
 void PreviewPane::_render_all() {

@@ -65,6 +65,9 @@ class PreviewPane final : public QFrame {
   void show_placeholder(const QString& message);
   void clear() { show_placeholder(PLACEHOLDER_DEFAULT); }
   void set_zoom(int percent);
+  // Draws the pending steps up to paragraph `pi` if need be and puts it at the top of the view;
+  // false when the paragraph is not on this page.
+  bool scroll_to_paragraph(int pi);
 
   int _scaled(int base_size) const { return core::_scaled(base_size, zoom_percent_); }
   int zoom_percent() const { return zoom_percent_; }
