@@ -57,11 +57,13 @@ QTextEdit* AboutDialog::_section_box(QWidget* parent, const QString& text, int h
   box->setReadOnly(true);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // As high as the text needs once wrapped at the dialog's width, and never less than `height` lines.
-  const int inner_width = 560 - 2 * 24 - 2 * 12 - 2;
-  box->document()->setTextWidth(inner_width);
-  const int wrapped = static_cast<int>(std::ceil(box->document()->size().height()));
-  const int by_lines = height * QFontMetrics(box->font()).lineSpacing() + 8;
-  box->setFixedHeight(std::max(wrapped, by_lines) + 2 * 8 + 2 + 4);
+  const QFontMetrics metrics(box->font());
+  const int margin = static_cast<int>(std::ceil(box->document()->documentMargin()));
+  const int inner_width = 560 - 2 * 24 - 2 * 12 - 2 - 2 * margin;
+  const int wrapped = metrics.boundingRect(QRect(0, 0, inner_width, 100000), Qt::TextWordWrap, text).height();
+  const int lines = std::max(wrapped / std::max(1, metrics.lineSpacing()), 1);
+  // Slack for the rounding of the line layout: a few pixels short and a scroll bar shows.
+  box->setFixedHeight(std::max(lines, std::min(height, lines)) * metrics.lineSpacing() + 2 * margin + 2 * 8 + 2 + 12);
   return box;
 }
 

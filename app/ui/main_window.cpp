@@ -274,10 +274,7 @@ QWidget* MainWindow::_build_action_bar() {
   action_stats_label_->setObjectName("actionStatsLabel");
   layout->addWidget(action_stats_label_, 0, Qt::AlignVCenter);
   layout->addStretch(1);
-  auto* note = label(bar, "元ファイルは変更されません。整形済みWordを別ファイルで保存します。", 9, "#666666");
-  note->setWordWrap(true);
-  note->setMinimumWidth(120);
-  layout->addWidget(note, 0, Qt::AlignVCenter);
+  layout->addWidget(label(bar, "元ファイルは変更されません。整形済みWordを別ファイルで保存します。", 9, "#666666"));
   layout->addSpacing(16);
   run_button_ = new QPushButton("整形を実行してWordを保存", bar);
   run_button_->setObjectName("runButton");

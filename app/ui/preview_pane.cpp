@@ -98,18 +98,22 @@ QString unbreakable(const QString& label) {
   return out;
 }
 
+QString cjk_sans_family(const QStringList& installed) {
+  return first_installed(installed, {"Yu Gothic", "游ゴシック", "Meiryo", "メイリオ", "MS Gothic", "ＭＳ ゴシック",
+                                     "Hiragino Sans", "Noto Sans CJK JP", "Noto Sans JP", "Source Han Sans JP",
+                                     "IPAexGothic", "IPAGothic", "TakaoGothic", "VL Gothic"});
+}
+
 }  // namespace
 
 QString _display_family(const QString& requested, const QString& default_family) {
   static const QStringList installed = QFontDatabase::families();
   if (requested == default_family || installed.contains(requested)) return requested;
-  const bool serif = contains_any(requested, {"明朝", "mincho", "みんちょう"});
-  const bool sans = contains_any(requested, {"ゴシック", "gothic", "メイリオ", "meiryo", "丸ゴ"});
-  if (!serif && !sans) return requested;
-  const QString sans_family = first_installed(
-      installed, {"Yu Gothic", "游ゴシック", "Meiryo", "メイリオ", "MS Gothic", "ＭＳ ゴシック", "Hiragino Sans",
-                  "Noto Sans CJK JP", "Noto Sans JP", "Source Han Sans JP", "IPAexGothic", "IPAGothic",
-                  "TakaoGothic", "VL Gothic"});
+  // Contracts pair a Latin face (Century) with a Japanese one; a paragraph drawn in a
+  // missing face of either kind would get its kana and kanji from a fallback family.
+  const bool serif = contains_any(requested, {"明朝", "mincho", "みんちょう", "century", "times", "serif", "georgia",
+                                              "garamond", "cambria", "palatino", "book antiqua"});
+  const QString sans_family = cjk_sans_family(installed);
   if (serif) {
     const QString serif_family = first_installed(
         installed, {"Yu Mincho", "游明朝", "MS Mincho", "ＭＳ 明朝", "Hiragino Mincho ProN", "Noto Serif CJK JP",
@@ -125,7 +129,10 @@ QString _resolve_default_family() {
   for (const char* family : core::PREFERRED_FONT_FAMILIES) {
     if (installed.contains(QString::fromUtf8(family))) return QString::fromUtf8(family);
   }
-  return QApplication::font().family();
+  // The toolkit's UI font may lack Japanese (DejaVu Sans on Linux), and then each
+  // line mixes two faces: an installed Japanese sans face comes first.
+  const QString japanese = cjk_sans_family(installed);
+  return japanese.isEmpty() ? QApplication::font().family() : japanese;
 }
 
 void PageTextEdit::mousePressEvent(QMouseEvent* event) {

@@ -37,8 +37,9 @@ using CandidatesByParagraph = std::map<int, std::vector<const core::FormattingCa
 using BlocksBefore = std::map<int, std::vector<QString>>;
 
 // An installed family for a document's font: the name itself when installed; a
-// missing Japanese 明朝/ゴシック face maps to an installed CJK serif/sans family,
-// so that each run is drawn in one face instead of glyphs of two families.
+// missing face maps to an installed CJK family of its kind (明朝 and Latin serif
+// faces to a serif family, the others to a sans family), so that each run is drawn
+// in one face instead of glyphs of two families.
 QString _display_family(const QString& requested, const QString& default_family);
 
 // The installed family first in the preference list, else the toolkit's UI font.

@@ -309,7 +309,12 @@ struct CoupledPanel {
     std::vector<int> map;
     for (int i = 0; i < 240; ++i) map.push_back(i / 2);
     panel.show_documents(model(240), model(120, "後"), {}, map);
-    QTest::qWait(50);
+    settle();
+  }
+  // Until both pages are drawn to the end (idle steps are slow on a loaded machine).
+  void settle() {
+    for (int i = 0; i < 500 && (panel.left->render_pending() || panel.right->render_pending()); ++i) QTest::qWait(10);
+    QApplication::processEvents();
   }
   ComparisonPreviewPanel panel{nullptr};
 };
@@ -348,7 +353,7 @@ TEST(ComparisonPreviewPanel, a_redraw_after_a_toggle_keeps_both_places) {
   CoupledPanel c;
   c.panel.show_documents(model(240), model(120, "後"), core::index_candidates_by_paragraph(list),
                          [] { std::vector<int> m; for (int i = 0; i < 240; ++i) m.push_back(i / 2); return m; }());
-  QTest::qWait(50);
+  c.settle();
   c.panel.left->scroll_to_paragraph(170, 0.0);
   const int left_value = c.panel.left->scrollbar->value();
   const int right_value = c.panel.right->scrollbar->value();
@@ -441,15 +446,22 @@ TEST(PreviewPane, tables_show_as_one_line_blocks_where_they_stand) {
 TEST(PreviewPane, missing_japanese_fonts_map_to_one_installed_face) {
   const QStringList installed = QFontDatabase::families();
   const QString fallback = "Fallback UI";
-  for (const char* name : {"ＭＳ 明朝", "ＭＳ ゴシック", "游明朝", "HGP創英角ゴシックUB"}) {
+  for (const char* name : {"ＭＳ 明朝", "ＭＳ ゴシック", "游明朝", "HGP創英角ゴシックUB", "Century"}) {
     SCOPED_TRACE(name);
     const QString family = _display_family(QString::fromUtf8(name), fallback);
     EXPECT_TRUE(installed.contains(family) || family == fallback);
     EXPECT_NE(family, QString::fromUtf8(name));
   }
-  EXPECT_EQ(_display_family("Century", fallback), "Century");  // not a Japanese face: left to the toolkit
-  if (installed.contains("Noto Sans CJK JP")) {
+  EXPECT_EQ(_display_family(fallback, fallback), fallback);
+  // Without the preferred faces, the default is a Japanese face rather than a Latin UI font.
+  EXPECT_TRUE(installed.contains(_resolve_default_family()));
+  if (installed.contains("Noto Sans CJK JP") && !installed.contains("Yu Gothic UI") && !installed.contains("Meiryo")) {
+    EXPECT_EQ(_resolve_default_family(), "Noto Sans CJK JP");
+  }
+  if (installed.contains("Noto Sans CJK JP") && installed.contains("Noto Serif CJK JP")) {
     EXPECT_EQ(_display_family(QString::fromUtf8("ＭＳ ゴシック"), fallback), "Noto Sans CJK JP");
+    EXPECT_EQ(_display_family(QString::fromUtf8("ＭＳ 明朝"), fallback), "Noto Serif CJK JP");
+    EXPECT_EQ(_display_family("Century", fallback), "Noto Serif CJK JP");
   }
 }
 
