@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/config/settings_manager.h"
+#include "app/core/content_report.h"
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/docx/docx_error.h"
@@ -37,7 +38,11 @@ analyze   Reads FILE.docx (never writes it) and prints one JSON object on one li
                             (id, candidate_type, paragraph_index, run_index, before_text,
                              after_text, enabled, reason, color, formatter_key,
                              confidence, extra),
-            summary_lines   the lines of the window's summary pane.
+            summary_lines   the lines of the window's summary pane,
+            left_alone      what the formatting does not touch: tables (position, rows,
+                            columns, paragraphs), text boxes, content controls,
+                            headers/footers with text, footnotes, tracked changes,
+                            comments, and the sentences the window shows for them.
 
 format    Analyses each FILE.docx on its own, switches candidates as asked, and saves a
           formatted copy named FILE_整形済み.docx (then (2), (3), ...) next to the source
@@ -273,6 +278,7 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
     out["paragraph_count"] = imported.paragraph_count;
     out["candidates"] = cli::to_json(candidates);
     out["summary_lines"] = services::format_summary_lines(imported, candidates);
+    out["left_alone"] = core::build_content_report(file).to_json();
     print_line(out);
     return 0;
   } catch (const services::ImportError_& e) {

@@ -232,6 +232,9 @@ void WordDocument::move_content_and_remove_next(std::size_t index) {
 bool WordDocument::modified() const { return impl_->wml->modified(); }
 
 const std::string& WordDocument::main_part_name() const { return impl_->part_name; }
+pugi::xml_node WordDocument::body_node() const { return impl_->body; }
+const Wml& WordDocument::wml() const { return *impl_->wml; }
+const Package& WordDocument::package() const { return impl_->package; }
 
 std::string WordDocument::to_bytes() const {
   std::map<std::string, std::string> replaced;

@@ -11,6 +11,8 @@
 
 namespace pactline::docx {
 
+class Package;
+
 // An opened .docx: the package in memory and its parsed main part. The source
 // file is read once and never opened for writing.
 class WordDocument {
@@ -42,6 +44,10 @@ class WordDocument {
 
   bool modified() const;
   const std::string& main_part_name() const;
+  // Read-only access for readers of the body's other content and of the other parts.
+  pugi::xml_node body_node() const;
+  const Wml& wml() const;
+  const Package& package() const;
   // The package with the changes: untouched entries as they were, the main part
   // re-serialized only when something changed.
   std::string to_bytes() const;

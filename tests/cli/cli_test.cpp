@@ -54,6 +54,21 @@ TEST(PactlineCli, analyze_prints_one_json_object) {
   EXPECT_EQ(first["candidate_type"], "normalize_space");
   EXPECT_TRUE(j["candidates"][1]["extra"]["protection_reason"] == "signature");
   EXPECT_EQ(j["summary_lines"][0], "段落数: 2");
+  EXPECT_TRUE(j["left_alone"]["tables"].empty());
+  EXPECT_TRUE(j["left_alone"]["messages"].empty());
+}
+
+TEST(PactlineCli, analyze_names_the_tables_it_leaves_alone) {
+  TempDir dir;
+  const std::string cell = "<w:tc><w:p><w:r><w:t>甲</w:t></w:r></w:p></w:tc>";
+  const std::string file = dir.write(
+      "t.docx", testing::docx_from_body(para("前文") + "<w:tbl><w:tr>" + cell + cell + "</w:tr></w:tbl>" + para("後文")));
+  const Result r = run("analyze " + quoted(file));
+  ASSERT_EQ(r.status, 0);
+  const Json j = Json::parse(r.out)["left_alone"];
+  ASSERT_EQ(j["tables"].size(), 1u);
+  EXPECT_EQ(j["tables"][0], Json::parse(R"({"before_paragraph":1,"rows":1,"columns":2,"paragraphs":2})"));
+  EXPECT_EQ(j["messages"][0], "表の中の文章（表1個、2段落）は整形の対象外です。");
 }
 
 TEST(PactlineCli, settings_file_is_read_and_never_written) {
