@@ -365,9 +365,11 @@ void MainWindow::_import_file(const std::string& path) {
       return;
     }
     std::vector<core::ParagraphStyle> styles;
+    std::optional<docx::WordDocument> source;
     try {
       BusyCursor busy;
-      styles = core::extract_display_model(path);
+      source.emplace(docx::WordDocument::open(path));
+      styles = core::extract_display_model(*source);
     } catch (const std::exception& e) {
       logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
       prompter().error(this, "表示エラー", qs(std::string("プレビュー用データの構築に失敗しました:\n") + e.what()));
@@ -376,6 +378,7 @@ void MainWindow::_import_file(const std::string& path) {
     // Only now does the window take the new document.
     imported_ = std::move(imported);
     original_styles_ = std::move(styles);
+    source_document_ = std::move(source);
     candidates_ = _analyze(imported_->src_path);
     file_info_label_->setText(qs(ui::file_info_text(*imported_)));
     _refresh_preview();
@@ -404,14 +407,14 @@ void MainWindow::_reanalyze_if_imported() {
 }
 
 void MainWindow::_refresh_preview() {
-  if (!original_styles_) return;
-  preview_->show_documents(*original_styles_, core::apply_candidates_virtually(*original_styles_, candidates_),
+  if (!original_styles_ || !source_document_) return;
+  preview_->show_documents(*original_styles_, core::apply_candidates_virtually(*source_document_, candidates_),
                            core::index_candidates_by_paragraph(candidates_));
 }
 
 void MainWindow::_refresh_virtual_only() {
-  if (!original_styles_) return;
-  preview_->update_states(core::apply_candidates_virtually(*original_styles_, candidates_),
+  if (!original_styles_ || !source_document_) return;
+  preview_->update_states(core::apply_candidates_virtually(*source_document_, candidates_),
                           core::index_candidates_by_paragraph(candidates_));
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/config/settings_manager.h"
 #include "app/core/display_model.h"
+#include "app/docx/document.h"
 #include "app/services/import_service.h"
 
 class QLabel;
@@ -104,6 +105,8 @@ class MainWindow final : public QWidget {
   std::optional<services::ImportedDocument> imported_;
   std::vector<core::FormattingCandidate> candidates_;
   std::optional<std::vector<core::ParagraphStyle>> original_styles_;
+  // The imported document as read; the right pane is computed from copies of it.
+  std::optional<docx::WordDocument> source_document_;
 
   ComparisonPreviewPanel* preview_ = nullptr;
   QLabel* status_label_ = nullptr;
