@@ -1,8 +1,6 @@
 #include "app/core/display_model.h"
 
-#include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <unordered_map>
 
 #include "app/docx/document.h"
