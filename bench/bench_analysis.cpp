@@ -1,9 +1,12 @@
 // The whole analysis of a generated 10,000-paragraph contract.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
+#include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
 
 namespace {
@@ -29,11 +32,51 @@ void BM_ExtractAndApplyVirtually(benchmark::State& state) {
                                                                     nlohmann::ordered_json::object());
   for (auto& c : candidates) c.enabled = true;
   for (auto _ : state) {
-    const auto original = pactline::core::extract_display_model(doc);
-    benchmark::DoNotOptimize(pactline::core::apply_candidates_virtually(original, candidates));
+    benchmark::DoNotOptimize(pactline::core::extract_display_model(doc));
+    benchmark::DoNotOptimize(pactline::core::apply_candidates_virtually(doc, candidates));
   }
 }
 BENCHMARK(BM_ExtractAndApplyVirtually)->Unit(benchmark::kMillisecond);
+
+// The right pane per toggle on the 1,000-article contract of ../shared/perf, every candidate on:
+// the formatters applied to a copy of the document, and the copy alone.
+struct PerfContract {
+  pactline::docx::WordDocument doc;
+  std::vector<pactline::core::FormattingCandidate> candidates;
+};
+
+const PerfContract* perf_contract() {
+  static const std::unique_ptr<PerfContract> contract = []() -> std::unique_ptr<PerfContract> {
+    const std::string dir = pactline::testing::corpus_dir();
+    if (dir.empty()) return nullptr;
+    auto doc = pactline::docx::WordDocument::open(dir + "/../perf/contract_1000.docx");
+    auto candidates = pactline::analyzers::DocumentAnalyzer().analyze(
+        doc, nlohmann::ordered_json::parse(R"({"margin_policy": "report"})"), nlohmann::ordered_json::object());
+    for (auto& c : candidates) {
+      if (c.is_protected()) c.unlock();
+      c.enabled = true;
+    }
+    return std::make_unique<PerfContract>(PerfContract{std::move(doc), std::move(candidates)});
+  }();
+  return contract.get();
+}
+
+void BM_VirtualByFormattersOnCopy(benchmark::State& state) {
+  const PerfContract* contract = perf_contract();
+  if (!contract) return state.SkipWithError("../shared/perf is missing");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pactline::core::apply_candidates_virtually(contract->doc, contract->candidates));
+  }
+  state.counters["candidates"] = static_cast<double>(contract->candidates.size());
+}
+BENCHMARK(BM_VirtualByFormattersOnCopy)->Unit(benchmark::kMillisecond);
+
+void BM_CloneOnly(benchmark::State& state) {
+  const PerfContract* contract = perf_contract();
+  if (!contract) return state.SkipWithError("../shared/perf is missing");
+  for (auto _ : state) benchmark::DoNotOptimize(contract->doc.clone());
+}
+BENCHMARK(BM_CloneOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

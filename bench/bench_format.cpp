@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "app/docx/document.h"
+#include "app/services/analyzers/document_analyzer.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
@@ -34,6 +36,30 @@ void BM_ApplyAndSave(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(candidates.size());
 }
 BENCHMARK(BM_ApplyAndSave)->Unit(benchmark::kMillisecond);
+
+// One paragraph of n runs in two fonts and two sizes: a font or size candidate for about
+// half of them. The time per run must stay flat as n grows.
+void BM_FormatOneParagraphOfManyRuns(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  std::string body = "<w:p>";
+  for (int i = 0; i < n; ++i) {
+    body += i % 2 ? "<w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"24\"/></w:rPr><w:t>甲</w:t></w:r>"
+                  : "<w:r><w:rPr><w:rFonts w:ascii=\"ＭＳ 明朝\"/><w:sz w:val=\"21\"/></w:rPr><w:t>乙</w:t></w:r>";
+  }
+  body += "</w:p>";
+  const auto source = docx::WordDocument::from_bytes(testing::docx_from_body(body));
+  const auto candidates = analyzers::DocumentAnalyzer().analyze(source, nlohmann::ordered_json::object(),
+                                                                nlohmann::ordered_json::object());
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = source.clone();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(formatting::apply_all(doc, candidates));
+  }
+  state.counters["candidates"] = static_cast<double>(candidates.size());
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_FormatOneParagraphOfManyRuns)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -240,7 +240,8 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
   const std::string& file = files.front();
   try {
     services::import_docx(file);
-    const auto original = core::extract_display_model(docx::WordDocument::open(file));
+    const auto source = docx::WordDocument::open(file);
+    const auto original = core::extract_display_model(source);
     auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                  settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
@@ -252,7 +253,7 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     }
     Json out = Json::object();
     out["original"] = to_json(original);
-    out["virtual"] = to_json(core::apply_candidates_virtually(original, candidates));
+    out["virtual"] = to_json(core::apply_candidates_virtually(source, candidates));
     out["by_paragraph"] = std::move(by_paragraph);
     print_line(out);
     return 0;

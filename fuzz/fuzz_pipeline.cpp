@@ -46,9 +46,12 @@ void run_pipeline(std::string bytes) {
       if (c.is_protected()) c.unlock();
       c.enabled = true;
     }
-    const auto virtual_model = core::apply_candidates_virtually(original, candidates);
+    const auto virtual_model = core::apply_candidates_virtually(doc, candidates);
     for (std::size_t i = 0; i < virtual_model.size() && i < 50; ++i) {
       core::_compute_paragraph_style(static_cast<int>(i), virtual_model[i], 110, "F");
+    }
+    for (std::size_t i = 0; i < original.size() && i < 50; ++i) {
+      core::_compute_paragraph_style(static_cast<int>(i), original[i], 110, "F");
     }
     const std::string before = wording(doc);
     formatting::apply_all(doc, candidates);

@@ -164,6 +164,18 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
   return WordDocument(std::move(impl));
 }
 
+WordDocument WordDocument::clone() const {
+  auto impl = std::make_unique<Impl>(impl_->package.data());
+  impl->part_name = impl_->part_name;
+  impl->xml.reset(impl_->xml);
+  impl->wml = std::make_unique<Wml>(*impl_->wml);
+  impl->body = impl->wml->child(impl->xml.document_element(), "body");
+  for (pugi::xml_node c = impl->body.first_child(); c; c = c.next_sibling()) {
+    if (impl->wml->is(c, "p")) impl->paragraphs.push_back(c);
+  }
+  return WordDocument(std::move(impl));
+}
+
 std::size_t WordDocument::paragraph_count() const { return impl_->paragraphs.size(); }
 
 Paragraph WordDocument::paragraph(std::size_t index) const {

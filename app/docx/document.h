@@ -21,6 +21,9 @@ class WordDocument {
   static WordDocument open(const std::string& path);
   static WordDocument from_bytes(std::string bytes);
 
+  // A deep copy in memory that changes independently of this one.
+  WordDocument clone() const;
+
   WordDocument(WordDocument&&) noexcept;
   WordDocument& operator=(WordDocument&&) noexcept;
   ~WordDocument();

@@ -29,6 +29,8 @@ class Package {
   Package& operator=(const Package&) = delete;
 
   const std::vector<Entry>& entries() const { return entries_; }
+  // The zip as read.
+  const std::string& data() const { return data_; }
   bool contains(const std::string& name) const;
   // Inflated content; throws DocxError when missing, damaged or larger than `cap`.
   std::string read(const std::string& name, std::uint64_t cap = MAX_PART_BYTES) const;

@@ -1,5 +1,6 @@
 #include "app/docx/paragraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -151,6 +152,7 @@ bool Paragraph::is_removable_blank() const {
 void Paragraph::set_line_spacing_multiple(double multiple) {
   const double line = std::nearbyint(multiple * 240.0);
   if (!std::isfinite(line) || std::fabs(line) > 1e7) throw std::invalid_argument("line spacing out of range");
+  if (!*this) return;
   pugi::xml_node spacing = wml_->property(wml_->properties(node_, "pPr"), "spacing");
   wml_->set_attr(spacing, "line", std::to_string(static_cast<std::int64_t>(line)));
   wml_->set_attr(spacing, "lineRule", "auto");
@@ -158,6 +160,7 @@ void Paragraph::set_line_spacing_multiple(double multiple) {
 }
 
 void Paragraph::set_left_indent_emu(std::int64_t emu) {
+  if (!*this) return;
   const double twips = std::nearbyint(static_cast<double>(emu) / EMU_PER_TWIP);
   pugi::xml_node ind = wml_->property(wml_->properties(node_, "pPr"), "ind");
   wml_->set_attr(ind, "left", std::to_string(static_cast<std::int64_t>(twips)));
@@ -167,10 +170,34 @@ void Paragraph::set_left_indent_emu(std::int64_t emu) {
 }
 
 Run Paragraph::add_run(std::string_view text) {
+  if (!*this) return {};
   pugi::xml_node r = node_.append_child(wml_->element("r").c_str());
   write_text_nodes(r, *wml_, text);
   wml_->mark_modified();
   return Run(r, wml_);
+}
+
+void Paragraph::erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+  if (!*this || ranges.empty()) return;
+  std::size_t pos = 0;
+  std::size_t next = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> local;
+  for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) {
+    if (next == ranges.size()) return;
+    Run run(r, wml_);
+    const std::size_t begin = pos;
+    pos += run.text().size();
+    local.clear();
+    while (next < ranges.size() && ranges[next].second <= pos) {
+      if (ranges[next].second > begin) local.emplace_back(std::max(ranges[next].first, begin) - begin, ranges[next].second - begin);
+      ++next;
+    }
+    // A range that runs on into the next run: this run's part of it.
+    if (next < ranges.size() && ranges[next].first < pos) {
+      local.emplace_back(std::max(ranges[next].first, begin) - begin, pos - begin);
+    }
+    run.erase_text(local);
+  });
 }
 
 }  // namespace pactline::docx

@@ -20,7 +20,7 @@ struct LineSpacing {
   bool is_multiple = true;
 };
 
-// A view of one w:p of the body.
+// A view of one w:p of the body. An empty handle reads as absent and its writers do nothing.
 class Paragraph {
  public:
   Paragraph() = default;
@@ -59,6 +59,9 @@ class Paragraph {
   void set_left_indent_emu(std::int64_t emu);
   // A new w:r with `text` and no properties, appended as the last child.
   Run add_run(std::string_view text);
+  // Deletes the byte ranges [first, second) of text(), ascending and disjoint, where
+  // they stand: in the text nodes of the runs that hold them, nothing else moves.
+  void erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ranges);
 
  private:
   pugi::xml_node node_;

@@ -1,5 +1,6 @@
 #include "app/docx/run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -22,6 +23,34 @@ bool is_text_node(const Wml& wml, pugi::xml_node n) {
   return wml.is(n, "t") || wml.is(n, "tab") || wml.is(n, "cr") || is_text_break(wml, n);
 }
 
+// The text of a w:t: its character data, in order.
+std::string t_value(pugi::xml_node t) {
+  std::string out;
+  for (pugi::xml_node d = t.first_child(); d; d = d.next_sibling()) {
+    if (d.type() == pugi::node_pcdata || d.type() == pugi::node_cdata) out += d.value();
+  }
+  return out;
+}
+
+// Replaces the character data of a w:t, keeping blanks at its ends.
+void set_t_value(pugi::xml_node t, std::string_view value) {
+  while (pugi::xml_node d = t.first_child()) t.remove_child(d);
+  t.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
+  if (text::trim(value).size() != value.size() && !t.attribute("xml:space")) {
+    t.append_attribute("xml:space").set_value("preserve");
+  }
+}
+
+// Bytes of text() that a child of a run stands for (0 for a non-text child).
+std::size_t text_length(const Wml& wml, pugi::xml_node c, std::string* value) {
+  if (wml.is(c, "t")) {
+    *value = t_value(c);
+    return value->size();
+  }
+  if (wml.is(c, "tab") || wml.is(c, "cr") || is_text_break(wml, c)) return 1;
+  return 0;
+}
+
 void append_t(pugi::xml_node run, const Wml& wml, std::string_view chunk, pugi::xml_node before) {
   const std::string name = wml.element("t");
   pugi::xml_node t = before ? run.insert_child_before(name.c_str(), before) : run.append_child(name.c_str());
@@ -32,6 +61,7 @@ void append_t(pugi::xml_node run, const Wml& wml, std::string_view chunk, pugi::
 }  // namespace
 
 void write_text_nodes(pugi::xml_node run, const Wml& wml, std::string_view text, pugi::xml_node before) {
+  if (!run) return;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     const bool end = i == text.size();
@@ -115,11 +145,13 @@ std::optional<bool> Run::bold() const {
   const pugi::xml_node b = wml_->child(rpr(), "b");
   if (!b) return std::nullopt;
   const auto val = wml_->attr_value(b, "val");
-  if (!val) return true;
-  return !(*val == "0" || *val == "false" || *val == "off");
+  if (!val || *val == "1" || *val == "true" || *val == "on") return true;
+  if (*val == "0" || *val == "false" || *val == "off") return false;
+  return std::nullopt;
 }
 
 void Run::set_font_name(std::string_view name) {
+  if (!*this) return;
   pugi::xml_node fonts = wml_->property(wml_->properties(node_, "rPr"), "rFonts");
   wml_->set_attr(fonts, "ascii", name);
   wml_->set_attr(fonts, "hAnsi", name);
@@ -129,6 +161,7 @@ void Run::set_font_name(std::string_view name) {
 }
 
 void Run::set_east_asia_font(std::string_view name) {
+  if (!*this) return;
   pugi::xml_node fonts = wml_->property(wml_->properties(node_, "rPr"), "rFonts");
   wml_->set_attr(fonts, "eastAsia", name);
   wml_->remove_attr(fonts, "eastAsiaTheme");
@@ -140,12 +173,14 @@ void Run::set_size_pt(double points) {
   if (!std::isfinite(half_points) || half_points < 0 || half_points > 1'000'000) {
     throw std::invalid_argument("font size out of range");
   }
+  if (!*this) return;
   pugi::xml_node sz = wml_->property(wml_->properties(node_, "rPr"), "sz");
   wml_->set_attr(sz, "val", std::to_string(static_cast<std::int64_t>(half_points)));
   wml_->mark_modified();
 }
 
 void Run::set_bold(bool on) {
+  if (!*this) return;
   pugi::xml_node b = wml_->property(wml_->properties(node_, "rPr"), "b");
   if (on) {
     wml_->remove_attr(b, "val");
@@ -156,6 +191,7 @@ void Run::set_bold(bool on) {
 }
 
 void Run::set_text(std::string_view value) {
+  if (!*this) return;
   std::vector<pugi::xml_node> old;
   for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
     if (is_text_node(*wml_, c)) old.push_back(c);
@@ -165,6 +201,84 @@ void Run::set_text(std::string_view value) {
   write_text_nodes(node_, *wml_, value, old.empty() ? pugi::xml_node() : old.front());
   for (pugi::xml_node c : old) node_.remove_child(c);
   wml_->mark_modified();
+}
+
+void Run::erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+  if (!*this || ranges.empty()) return;
+  std::size_t pos = 0;
+  std::size_t next = 0;  // first range that may still reach this child or a later one
+  std::vector<pugi::xml_node> gone;
+  std::string value;
+  for (pugi::xml_node c = node_.first_child(); c && next < ranges.size(); c = c.next_sibling()) {
+    const std::size_t length = text_length(*wml_, c, &value);
+    if (length == 0) continue;
+    const std::size_t begin = pos;
+    const std::size_t end = pos + length;
+    pos = end;
+    while (next < ranges.size() && ranges[next].second <= begin) ++next;
+    if (next == ranges.size() || ranges[next].first >= end) continue;
+    if (!wml_->is(c, "t")) {  // a one-character node inside a deleted range
+      gone.push_back(c);
+      continue;
+    }
+    std::string kept;
+    std::size_t at = begin;
+    for (std::size_t r = next; r < ranges.size() && ranges[r].first < end; ++r) {
+      const std::size_t from = std::max(ranges[r].first, begin);
+      if (from > at) kept.append(value, at - begin, from - at);
+      at = std::max(at, std::min(ranges[r].second, end));
+    }
+    if (at < end) kept.append(value, at - begin, end - at);
+    if (kept.empty()) {
+      gone.push_back(c);
+    } else {
+      set_t_value(c, kept);
+    }
+  }
+  for (pugi::xml_node c : gone) node_.remove_child(c);
+  wml_->mark_modified();
+}
+
+Run Run::split_at(std::size_t offset) {
+  if (!*this || offset == 0) return {};
+  std::size_t pos = 0;
+  std::string value;
+  pugi::xml_node first_moved;
+  std::string tail;  // the part of a w:t that crosses `offset` and moves
+  pugi::xml_node split_t;
+  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+    const std::size_t length = text_length(*wml_, c, &value);
+    if (length == 0) continue;
+    if (pos >= offset) {
+      first_moved = c;
+      break;
+    }
+    if (pos + length > offset) {  // only a w:t is longer than one byte
+      split_t = c;
+      tail = value.substr(offset - pos);
+      value.resize(offset - pos);
+      first_moved = c.next_sibling();
+      break;
+    }
+    pos += length;
+  }
+  if (!split_t && !first_moved) return {};
+
+  pugi::xml_node r = node_.parent().insert_child_after(node_.name(), node_);
+  for (pugi::xml_attribute a = node_.first_attribute(); a; a = a.next_attribute()) r.append_copy(a);
+  if (pugi::xml_node props = rpr()) r.append_copy(props);
+  if (split_t) {
+    pugi::xml_node t = r.append_copy(split_t);
+    set_t_value(t, tail);
+    set_t_value(split_t, value);
+  }
+  for (pugi::xml_node c = first_moved; c;) {
+    const pugi::xml_node following = c.next_sibling();
+    r.append_move(c);
+    c = following;
+  }
+  wml_->mark_modified();
+  return Run(r, wml_);
 }
 
 }  // namespace pactline::docx

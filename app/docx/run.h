@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -15,7 +17,7 @@ inline constexpr std::int64_t EMU_PER_POINT = 12700;
 inline constexpr std::int64_t EMU_PER_TWIP = 635;
 inline constexpr std::int64_t EMU_PER_HALF_POINT = 6350;
 
-// A view of one w:r. An empty handle answers "absent" to everything.
+// A view of one w:r. An empty handle answers "absent" to everything, and its writers do nothing.
 class Run {
  public:
   Run() = default;
@@ -39,7 +41,8 @@ class Run {
   // w:sz (half-points) as EMU, and as points.
   std::optional<std::int64_t> size_emu() const;
   std::optional<double> size_pt() const;
-  // w:b: true, false, or absent when the run does not set it.
+  // w:b: true, false, or absent when the run does not set it or its w:val is no
+  // on/off value (absent, "1", "true", "on" are on; "0", "false", "off" are off).
   std::optional<bool> bold() const;
 
   pugi::xml_node element() const { return node_; }
@@ -53,6 +56,14 @@ class Run {
   void set_bold(bool on);
   // Replaces the run's text nodes (w:t, w:tab, text-wrapping w:br, w:cr) and keeps every other child.
   void set_text(std::string_view text);
+  // Deletes the byte ranges [first, second) of text(), ascending and disjoint, from the
+  // nodes that hold them: a w:t loses those bytes, a w:tab or w:br standing in one goes.
+  // Everything else (properties, field characters, drawings, ...) stays where it is.
+  void erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ranges);
+  // Splits the run before byte `offset` of text(): a new w:r right after this one, with a
+  // copy of this run's attributes and properties, takes every child from that point on.
+  // Returns the new run, or an empty handle when `offset` is not inside the text.
+  Run split_at(std::size_t offset);
 
  private:
   pugi::xml_node node_;

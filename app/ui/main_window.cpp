@@ -438,6 +438,7 @@ void MainWindow::_import_file(const std::string& path) {
     std::optional<services::ImportedDocument> imported;
     std::vector<core::ParagraphStyle> styles;
     std::optional<core::ContentReport> report;
+    std::optional<docx::WordDocument> source;
     {
       _begin_busy(qs("取り込み中です: " + file_utils::path_string(file_utils::u8path(path).filename())));
       struct Restore {
@@ -451,7 +452,8 @@ void MainWindow::_import_file(const std::string& path) {
         return;
       }
       try {
-        styles = core::extract_display_model(path);
+        source.emplace(docx::WordDocument::open(path));
+        styles = core::extract_display_model(*source);
       } catch (const std::exception& e) {
         logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
         status_label_->setText(previous_status);
@@ -459,7 +461,7 @@ void MainWindow::_import_file(const std::string& path) {
         return;
       }
       try {
-        report = core::build_content_report(path);
+        report = core::build_content_report(*source);
       } catch (const std::exception& e) {
         // Without the report the document is still shown; only the notes are missing.
         logging::log_error_with_details("content report failed", e);
@@ -470,6 +472,7 @@ void MainWindow::_import_file(const std::string& path) {
     original_styles_ = std::move(styles);
     content_report_ = std::move(report);
     last_open_dir_ = qs(file_utils::path_string(file_utils::u8path(imported_->src_path).parent_path()));
+    source_document_ = std::move(source);
     candidates_ = _analyze(imported_->src_path);
     findings_->show_findings(checks::check_contract(imported_->paragraphs));
     file_info_label_->setText(qs(ui::file_info_text(*imported_)));
@@ -519,23 +522,23 @@ void MainWindow::_preview_layout(std::vector<int>& left_to_right, BlocksBefore& 
 }
 
 void MainWindow::_refresh_preview() {
-  if (!original_styles_) return;
+  if (!original_styles_ || !source_document_) return;
   std::vector<int> left_to_right;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
-  preview_->show_documents(*original_styles_, core::apply_candidates_virtually(*original_styles_, candidates_),
+  preview_->show_documents(*original_styles_, core::apply_candidates_virtually(*source_document_, candidates_),
                            core::index_candidates_by_paragraph(candidates_), std::move(left_to_right),
                            std::move(left_blocks), std::move(right_blocks));
 }
 
 void MainWindow::_refresh_virtual_only() {
-  if (!original_styles_) return;
+  if (!original_styles_ || !source_document_) return;
   std::vector<int> left_to_right;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
-  preview_->update_states(core::apply_candidates_virtually(*original_styles_, candidates_),
+  preview_->update_states(core::apply_candidates_virtually(*source_document_, candidates_),
                           core::index_candidates_by_paragraph(candidates_), std::move(left_to_right),
                           std::move(right_blocks));
 }

@@ -11,6 +11,7 @@
 #include "app/config/settings_manager.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
+#include "app/docx/document.h"
 #include "app/services/import_service.h"
 
 class QLabel;
@@ -122,6 +123,8 @@ class MainWindow final : public QWidget {
   std::optional<std::vector<core::ParagraphStyle>> original_styles_;
   std::optional<core::ContentReport> content_report_;
   QString last_open_dir_;
+  // The imported document as read; the right pane is computed from copies of it.
+  std::optional<docx::WordDocument> source_document_;
 
   ComparisonPreviewPanel* preview_ = nullptr;
   QLabel* status_label_ = nullptr;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/utils/text.h"
+
 #include "tests/analyzers/analyzer_fixtures.h"
 
 namespace pactline::analyzers {
@@ -32,6 +36,43 @@ TEST(SpaceAnalyzer, normalize_rules) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
     EXPECT_EQ(SpaceAnalyzer::normalize(row.input), row.expected);
+  }
+}
+
+// The deletions are the three replacements, applied in order, and delete blanks only.
+TEST(SpaceAnalyzer, normalization_is_a_set_of_blank_deletions) {
+  const auto by_replacement = [](std::string_view t) {
+    static const text::Regex article(RE_ARTICLE_SPACED);
+    static const text::Regex half(RE_HALFSP_3PLUS);
+    static const text::Regex full(RE_FULLSP_3PLUS);
+    return full.replace_all(half.replace_all(article.replace_all(t, "第$1条"), " "), "\u3000");
+  };
+  std::vector<std::string> texts = {
+      "第   1   条",  "第 1 条 第 2 条   第\u3000三\u3000条", "a   第\t1\n条    b", "\u3000\u3000\u3000第\u3000一\u3000条\u3000\u3000\u3000",
+      "  \u3000   \u3000\u3000\u3000 ", "第 1 第 2 条", "", "     ",
+  };
+  if (const std::string dir = testing::corpus_dir(); !dir.empty()) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      if (entry.path().extension() != ".docx") continue;
+      try {
+        const auto doc = docx::WordDocument::open(entry.path().string());
+        for (const auto& p : doc.paragraphs()) texts.push_back(p.text());
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    const auto deletions = SpaceAnalyzer::normalize_deletions(t);
+    std::size_t previous_end = 0;
+    for (const auto& [begin, end] : deletions) {
+      EXPECT_LE(previous_end, begin);
+      EXPECT_LT(begin, end);
+      ASSERT_LE(end, t.size());
+      for (std::size_t pos = begin; pos < end;) EXPECT_TRUE(text::is_space(text::decode_next(t, pos)));
+      previous_end = end;
+    }
+    EXPECT_EQ(SpaceAnalyzer::normalize(t), by_replacement(t));
   }
 }
 

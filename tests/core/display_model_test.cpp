@@ -73,36 +73,35 @@ TEST(DisplayModel, article_heading_extent) {
   }
 }
 
-ParagraphStyle paragraph(std::vector<std::string> runs) {
-  ParagraphStyle p;
-  for (auto& t : runs) {
-    p.text += t;
-    p.runs.push_back(RunStyle{t, std::nullopt, std::nullopt, std::nullopt});
-  }
-  p.is_empty = p.text.empty();
-  return p;
-}
-
 FormattingCandidate cand(CandidateType t, int pi, int ri = -1) { return FormattingCandidate("c", t, pi, ri, "", ""); }
 
-TEST(VirtualApplication, phase_one_actions_and_defaults) {
-  std::vector<ParagraphStyle> base = {paragraph({"第1条", "\u3000", "（目的）"}), paragraph({"本文"}), paragraph({})};
-  const auto copy = base;
+std::vector<std::string> texts_of(const std::vector<ParagraphStyle>& model) {
+  std::vector<std::string> out;
+  for (const auto& p : model) out.push_back(p.text);
+  return out;
+}
+
+TEST(VirtualApplication, phase_one_actions_defaults_and_failures) {
+  const auto doc = doc_of("<w:p><w:r><w:t>第1条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000</w:t></w:r>"
+                          "<w:r><w:t>（目的）</w:t></w:r></w:p>" +
+                          para("本文") + para(""));
+  const auto before = extract_display_model(doc);
   std::vector<FormattingCandidate> list;
   list.push_back(cand(CandidateType::ARTICLE_HEADER, 0));
   list.push_back(cand(CandidateType::FONT_SIZE_UNIFY, 1, 0));
   list.push_back(cand(CandidateType::LINE_SPACING, 1));
   list.push_back(cand(CandidateType::INDENT_FIX, 1));
-  list.push_back(cand(CandidateType::FONT_UNIFY, 1, 5));  // past the last run
+  list.push_back(cand(CandidateType::FONT_UNIFY, 1, 5));  // past the last run: fails
   list.back().extra["target_font"] = "Meiryo";
   list.push_back(cand(CandidateType::FONT_UNIFY, 1, 0));
   list.back().enabled = false;
   list.back().extra["target_font"] = "Meiryo";
+  list.push_back(cand(CandidateType::FONT_UNIFY, 1, 0));  // no target: accepted, no change
   list.push_back(cand(CandidateType::LINE_SPACING, 7));
   list.push_back(cand(CandidateType::MARGIN_FIX, -1));
-  list.push_back(cand(CandidateType::ARTICLE_HEADER, 2));
-  const auto out = apply_candidates_virtually(base, list);
-  EXPECT_EQ(base, copy);
+  list.push_back(cand(CandidateType::ARTICLE_HEADER, 2));  // no heading: fails
+  const auto out = apply_candidates_virtually(doc, list);
+  EXPECT_EQ(extract_display_model(doc), before);
   EXPECT_EQ(out[0].runs[0].bold, true);
   EXPECT_EQ(out[0].runs[1].bold, std::nullopt);
   EXPECT_EQ(out[0].runs[2].bold, true);
@@ -110,55 +109,51 @@ TEST(VirtualApplication, phase_one_actions_and_defaults) {
   EXPECT_EQ(out[1].line_spacing, 1.15);
   EXPECT_EQ(out[1].left_indent_emu, 0);
   EXPECT_EQ(out[1].runs[0].font_name, std::nullopt);
+  EXPECT_EQ(out[0].modification_types, std::set<CandidateType>{CandidateType::ARTICLE_HEADER});
   EXPECT_EQ(out[1].modification_types,
             (std::set<CandidateType>{CandidateType::FONT_SIZE_UNIFY, CandidateType::LINE_SPACING,
                                      CandidateType::INDENT_FIX}));
-  EXPECT_EQ(out[2].modification_types, std::set<CandidateType>{CandidateType::ARTICLE_HEADER});
+  EXPECT_TRUE(out[2].modification_types.empty());
 
+  // A value that is no number fails its candidate only, as saving does.
   auto bad = cand(CandidateType::INDENT_FIX, 1);
   bad.extra["target_emu"] = "wide";
-  EXPECT_TRUE(apply_candidates_virtually(base, {bad})[1].modification_types.empty());
   auto broken = cand(CandidateType::LINE_SPACING, 1);
   broken.extra["target"] = nlohmann::ordered_json::array();
-  EXPECT_THROW(apply_candidates_virtually(base, {broken}), std::exception);
+  const auto failed = apply_candidates_virtually(doc, {bad, broken});
+  EXPECT_EQ(failed[1].left_indent_emu, std::nullopt);
+  EXPECT_EQ(failed[1].line_spacing, std::nullopt);
+  EXPECT_TRUE(failed[1].modification_types.empty());
 }
 
-TEST(VirtualApplication, normalize_space_keeps_runs_or_falls_back_to_the_first) {
-  std::vector<ParagraphStyle> base = {paragraph({"第 ", "1 条本文"}), paragraph({"A", "   ", "B"})};
-  auto first = cand(CandidateType::NORMALIZE_SPACE, 0);
-  first.extra["normalized"] = "第1条本文";
-  auto second = cand(CandidateType::NORMALIZE_SPACE, 1);
-  second.extra["normalized"] = "A B";
-  const auto out = apply_candidates_virtually(base, {first, second});
-  EXPECT_EQ(out[0].text, "第1条本文");
-  EXPECT_EQ(out[0].runs[0].text, "第1条本文");
-  EXPECT_EQ(out[0].runs[1].text, "");
-  EXPECT_EQ(out[1].runs[1].text, " ");
-  EXPECT_EQ(out[1].runs[2].text, "B");
+TEST(VirtualApplication, normalize_space_deletes_blanks_in_their_runs) {
+  const auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">第 </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+                          "<w:t xml:space=\"preserve\">1 条\u3000本文</w:t></w:r></w:p>");
+  auto c = cand(CandidateType::NORMALIZE_SPACE, 0);
+  c.extra["normalized"] = "第1条\u3000本文";
+  const auto out = apply_candidates_virtually(doc, {c});
+  EXPECT_EQ(out[0].text, "第1条\u3000本文");
+  EXPECT_TRUE(out[0].is_article_header);
+  ASSERT_EQ(out[0].runs.size(), 2u);
+  EXPECT_EQ(out[0].runs[0], (RunStyle{"第", std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(out[0].runs[1], (RunStyle{"1条\u3000本文", std::nullopt, std::nullopt, true}));
+  EXPECT_EQ(out[0].modification_types, std::set<CandidateType>{CandidateType::NORMALIZE_SPACE});
 }
 
 TEST(VirtualApplication, removals_and_joins_follow_the_formatter) {
-  std::vector<ParagraphStyle> base;
-  for (int i = 0; i < 8; ++i) base.push_back(paragraph({"p" + std::to_string(i)}));
-  base[5] = paragraph({});
-  base[6] = paragraph({});
+  std::string body;
+  for (int i = 0; i < 8; ++i) body += (i == 5 || i == 6) ? para("") : para("p" + std::to_string(i));
+  const auto doc = doc_of(body);
   std::vector<FormattingCandidate> list = {cand(CandidateType::REMOVE_EMPTY_PARAGRAPH, 5),
                                            cand(CandidateType::REMOVE_EMPTY_PARAGRAPH, 6),
                                            cand(CandidateType::REMOVE_EXTRA_BREAK, 7),
                                            cand(CandidateType::REMOVE_EXTRA_BREAK, 1),
                                            cand(CandidateType::REMOVE_EXTRA_BREAK, 2)};
-  const auto out = apply_candidates_virtually(base, list);
-  std::vector<std::string> texts;
-  for (const auto& p : out) texts.push_back(p.text);
+  const auto out = apply_candidates_virtually(doc, list);
   // Chained joins at 1 and 2 keep all three texts, with a blank between ASCII words.
-  EXPECT_EQ(texts, (std::vector<std::string>{"p0", "p1 p2 p3", "p4", "p7"}));
+  EXPECT_EQ(texts_of(out), (std::vector<std::string>{"p0", "p1 p2 p3", "p4", "p7"}));
   EXPECT_EQ(out[1].modification_types, std::set<CandidateType>{CandidateType::REMOVE_EXTRA_BREAK});
-
-  std::vector<ParagraphStyle> front_without_runs = {paragraph({}), paragraph({"後", "段"})};
-  const auto merged = apply_candidates_virtually(front_without_runs, {cand(CandidateType::REMOVE_EXTRA_BREAK, 0)});
-  ASSERT_EQ(merged.size(), 1u);
-  EXPECT_EQ(merged[0].text, "後段");
-  EXPECT_EQ(merged[0].runs.size(), 2u);
+  EXPECT_TRUE(out[3].modification_types.empty());
 }
 
 TEST(VirtualApplication, grouping_by_paragraph) {

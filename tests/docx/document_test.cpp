@@ -138,6 +138,59 @@ TEST(Run, reads_fonts_size_and_bold_as_set_on_the_run_itself) {
   EXPECT_FALSE(runs[4].font_attribute("ascii"));
 }
 
+TEST(Run, bold_reads_only_on_off_values) {
+  struct Row {
+    const char* rpr;
+    std::optional<bool> bold;
+  };
+  const Row rows[] = {
+      {"<w:b/>", true},          {"<w:b w:val=\"1\"/>", true},     {"<w:b w:val=\"true\"/>", true},
+      {"<w:b w:val=\"on\"/>", true}, {"<w:b w:val=\"0\"/>", false},    {"<w:b w:val=\"false\"/>", false},
+      {"<w:b w:val=\"off\"/>", false}, {"<w:b w:val=\"bogus\"/>", std::nullopt}, {"<w:b w:val=\"\"/>", std::nullopt},
+      {"<w:i/>", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rpr);
+    const auto doc = doc_of(std::string("<w:p><w:r><w:rPr>") + row.rpr + "</w:rPr><w:t>a</w:t></w:r></w:p>");
+    EXPECT_EQ(doc.paragraph(0).runs()[0].bold(), row.bold);
+  }
+}
+
+TEST(Handles, writers_on_empty_handles_do_nothing) {
+  docx::Run r;
+  r.set_font_name("Meiryo");
+  r.set_east_asia_font("Meiryo");
+  r.set_size_pt(10.5);
+  r.set_bold(true);
+  r.set_text("a");
+  r.erase_text({{0, 1}});
+  EXPECT_FALSE(r.split_at(1));
+  EXPECT_EQ(r.text(), "");
+  Paragraph p;
+  p.set_line_spacing_multiple(1.15);
+  p.set_left_indent_emu(0);
+  p.erase_text({{0, 1}});
+  EXPECT_FALSE(p.add_run("a"));
+  EXPECT_EQ(p.text(), "");
+  write_text_nodes(pugi::xml_node(), Wml("w:", "w:"), "a");
+}
+
+TEST(Run, split_keeps_properties_and_the_order_of_other_content) {
+  auto doc = doc_of("<w:p><w:r w:rsidR=\"1\"><w:rPr><w:i/></w:rPr><w:t>第1条</w:t><w:fldChar w:fldCharType=\"begin\"/>"
+                    "<w:t>甲</w:t><w:tab/><w:t>乙</w:t></w:r></w:p>");
+  docx::Run r = doc.paragraph(0).runs()[0];
+  EXPECT_FALSE(r.split_at(0));
+  EXPECT_FALSE(r.split_at(r.text().size()));
+  const docx::Run tail = r.split_at(std::string_view("第1条甲").size());
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+            "<w:p><w:r w:rsidR=\"1\"><w:rPr><w:i/></w:rPr><w:t>第1条</w:t><w:fldChar w:fldCharType=\"begin\"/>"
+            "<w:t>甲</w:t></w:r><w:r w:rsidR=\"1\"><w:rPr><w:i/></w:rPr><w:tab/><w:t>乙</w:t></w:r></w:p>");
+  const docx::Run inner = r.split_at(std::string_view("第").size());
+  EXPECT_EQ(inner.text(), "1条甲");
+  EXPECT_EQ(doc.paragraph(0).text(), "第1条甲\t乙");
+}
+
 TEST(Run, font_size_and_bold_changes_write_schema_ordered_properties) {
   auto doc = doc_of(
       "<w:p><w:r><w:rPr><w:rStyle w:val=\"S\"/><w:color w:val=\"FF0000\"/></w:rPr><w:t>a</w:t></w:r>"

@@ -81,12 +81,12 @@ TEST(FormattingEngine, a_candidate_past_the_end_fails_alone_and_the_rest_is_save
   const std::string src = dir.write("a.docx", testing::docx_from_body(numbered_body(2)));
   std::vector<FormattingCandidate> list;
   list.emplace_back("ls:9", CandidateType::LINE_SPACING, 9, -1, "", "");
-  list.emplace_back("article:0", CandidateType::ARTICLE_HEADER, 0, -1, "", "");
+  list.emplace_back("size:0:0", CandidateType::FONT_SIZE_UNIFY, 0, 0, "", "");
   list.emplace_back("empty:9", CandidateType::REMOVE_EMPTY_PARAGRAPH, 9, -1, "", "");
   const FormattingResult r = FormattingEngine().apply_and_save(src, "", list);
   EXPECT_EQ(r.failed, 1);
   EXPECT_EQ(r.applied, 2);
-  EXPECT_EQ(docx::WordDocument::open(r.output_path).paragraph(0).runs()[0].bold(), true);
+  EXPECT_EQ(docx::WordDocument::open(r.output_path).paragraph(0).runs()[0].size_pt(), 10.5);
 }
 
 TEST(FormattingEngine, source_gone_or_unsavable_is_an_engine_error) {

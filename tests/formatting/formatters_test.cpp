@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "app/services/analyzers/article_header_analyzer.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
 namespace pactline::formatting {
@@ -81,13 +82,43 @@ TEST(Formatters, size_spacing_indent_and_margins) {
   EXPECT_FALSE(apply_candidate(doc, make(CandidateType::LINE_SPACING, 3)));
 }
 
-TEST(Formatters, article_header_bolds_visible_runs_only) {
-  auto doc = doc_of("<w:p><w:r><w:t>第1条</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
-                    "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>（目的）</w:t></w:r></w:p>");
-  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::ARTICLE_HEADER, 0)));
-  EXPECT_EQ(body_xml(doc),
-            "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第1条</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
-            "<w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r></w:p>");
+TEST(Formatters, article_header_bolds_the_heading_only) {
+  struct Row {
+    const char* name;
+    std::string body;
+    bool ok;
+    std::string expected;
+  };
+  const std::string body_run = "<w:r w:rsidR=\"00A1\"><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/></w:rPr>";
+  const Row rows[] = {
+      {"visible runs of a heading alone",
+       "<w:p><w:r><w:t>第1条</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
+       "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>（目的）</w:t></w:r></w:p>",
+       true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第1条</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r></w:p>"},
+      {"body after the title in the same run",
+       "<w:p>" + body_run + "<w:t>第1条（目的）\u3000甲は、乙に対し</w:t></w:r></w:p>", true,
+       "<w:p><w:r w:rsidR=\"00A1\"><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/><w:b/></w:rPr><w:t>第1条（目的）</w:t></w:r>"
+       "<w:r w:rsidR=\"00A1\"><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/></w:rPr>"
+       "<w:t xml:space=\"preserve\">\u3000甲は、乙に対し</w:t></w:r></w:p>"},
+      {"body in later runs",
+       "<w:p><w:r><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は</w:t></w:r></w:p>"},
+      {"heading inside an insertion",
+       "<w:p><w:ins w:id=\"1\"><w:r><w:t>第3条</w:t></w:r></w:ins></w:p>", true,
+       "<w:p><w:ins w:id=\"1\"><w:r><w:rPr><w:b/></w:rPr><w:t>第3条</w:t></w:r></w:ins></w:p>"},
+      {"citation", "<w:p><w:r><w:t>第5条の規定により</w:t></w:r></w:p>", false,
+       "<w:p><w:r><w:t>第5条の規定により</w:t></w:r></w:p>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(row.body);
+    EXPECT_EQ(apply_candidate(doc, make(CandidateType::ARTICLE_HEADER, 0)), row.ok);
+    EXPECT_EQ(body_xml(doc), row.expected);
+    // Once bolded, the heading is not proposed again.
+    EXPECT_TRUE(analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object()).empty());
+  }
 }
 
 TEST(Formatters, join_inserts_a_blank_only_between_ascii_letters_and_digits) {
@@ -167,9 +198,11 @@ TEST(Formatters, normalize_space_keeps_run_structure_where_it_can) {
   EXPECT_EQ(xml_of(doc.paragraph(0).element()),
             "<w:p><w:r><w:t>A</w:t></w:r><w:r><w:rPr><w:u/></w:rPr><w:t xml:space=\"preserve\"> </w:t></w:r>"
             "<w:r><w:t>B</w:t></w:r></w:p>");
+  // Blanks across a run boundary: the surplus goes where it stands, each run keeps its own text.
   EXPECT_TRUE(apply_candidate(doc, space(1, "A B")));
   EXPECT_EQ(xml_of(doc.paragraph(1).element()),
-            "<w:p><w:r><w:t>A B</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:drawing/></w:r></w:p>");
+            "<w:p><w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+            "<w:t xml:space=\"preserve\">B</w:t><w:drawing/></w:r></w:p>");
   EXPECT_TRUE(apply_candidate(doc, space(9, "x")));
   auto missing = make(CandidateType::NORMALIZE_SPACE, 0);
   EXPECT_TRUE(apply_candidate(doc, missing));
@@ -184,6 +217,33 @@ TEST(Formatters, normalize_space_never_repeats_text_outside_own_runs) {
   auto stale = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">新しい   文</w:t></w:r></w:p>");
   EXPECT_FALSE(apply_candidate(stale, space(0, "古い 文")));
   EXPECT_EQ(stale.paragraph(0).text(), "新しい   文");
+}
+
+TEST(Formatters, normalize_space_leaves_fields_links_and_controls_in_place) {
+  const std::string fixture =
+      "<w:p><w:r><w:t xml:space=\"preserve\">締結日  </w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> DATE   </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+      "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> 2024年4月1日   </w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+      "<w:hyperlink r:id=\"rId1\"><w:r><w:t xml:space=\"preserve\">  第 3 条</w:t></w:r></w:hyperlink>"
+      "<w:sdt><w:sdtContent><w:r><w:t xml:space=\"preserve\">   </w:t></w:r><w:r><w:sym w:char=\"F0A8\"/></w:r>"
+      "</w:sdtContent></w:sdt><w:r><w:t>同意</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>第</w:t><w:tab/><w:t>1</w:t><w:tab/><w:t>条</w:t></w:r></w:p>";
+  auto doc = doc_of(fixture);
+  EXPECT_TRUE(apply_candidate(doc, space(0, "締結日 2024年4月1日 第3条 同意")));
+  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+            "<w:p><w:r><w:t xml:space=\"preserve\">締結日 </w:t></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> DATE   </w:instrText></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+            "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">2024年4月1日 </w:t></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+            "<w:hyperlink r:id=\"rId1\"><w:r><w:t xml:space=\"preserve\">第3条</w:t></w:r></w:hyperlink>"
+            "<w:sdt><w:sdtContent><w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:sym w:char=\"F0A8\"/></w:r>"
+            "</w:sdtContent></w:sdt><w:r><w:t>同意</w:t></w:r></w:p>");
+  // Tabs inside a spaced article number are deleted as the w:tab elements they are.
+  EXPECT_TRUE(apply_candidate(doc, space(1, "第1条")));
+  EXPECT_EQ(xml_of(doc.paragraph(1).element()), "<w:p><w:r><w:t>第</w:t><w:t>1</w:t><w:t>条</w:t></w:r></w:p>");
 }
 
 }  // namespace

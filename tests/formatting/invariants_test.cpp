@@ -102,7 +102,7 @@ TEST(Invariants, formatting_everything_keeps_the_promises) {
     }
 
     // The preview's right pane shows exactly the texts the saved file holds.
-    const auto virtual_model = core::apply_candidates_virtually(core::extract_display_model(src), candidates);
+    const auto virtual_model = core::apply_candidates_virtually(docx::WordDocument::open(src), candidates);
     std::vector<std::string> shown;
     for (const auto& p : virtual_model) shown.push_back(p.text);
     std::vector<std::string> saved;

@@ -5,10 +5,24 @@
 
 namespace pactline::analyzers {
 
+std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text) {
+  const auto heading = core::match_article_heading(text);
+  if (!heading) return std::nullopt;
+  if (text::is_blank(text.substr(heading->end))) return text.size();
+  return heading->end;
+}
+
 bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph) {
+  const std::string whole = paragraph.text();
+  const std::size_t extent = _bold_extent(whole).value_or(whole.size());
   bool any = false;
-  for (const docx::Run& r : paragraph.runs()) {
-    if (text::is_blank(r.text())) continue;
+  std::size_t pos = 0;
+  for (const docx::Run& r : paragraph.text_runs()) {
+    if (pos >= extent) break;
+    const std::string t = r.text();
+    const std::string_view part = std::string_view(t).substr(0, extent - pos);
+    pos += t.size();
+    if (text::is_blank(part)) continue;
     any = true;
     if (r.bold() != true) return false;
   }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 #include "app/core/article_pattern.h"
 #include "app/services/analyzers/analyzer.h"
 
@@ -15,7 +19,12 @@ class ArticleHeaderAnalyzer final : public Analyzer {
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
 
-  // At least one visible run, and every visible run explicitly bold (blank runs ignored).
+  // Byte end of the part of the text that bold is for: the whole text when only blanks follow
+  // the heading, else the heading alone (the article number and a bracketed title right after
+  // it), so that the body of 「第1条　甲は…」 stays as it is. Absent when there is no heading.
+  static std::optional<std::size_t> _bold_extent(std::string_view text);
+  // At least one run with visible text in the bold extent, and each such run explicitly
+  // bold (blank runs ignored). Runs are those whose text makes the paragraph text.
   static bool _already_bold(const docx::Paragraph& paragraph);
 };
 

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/services/analyzers/analyzer.h"
 
@@ -21,6 +23,14 @@ class SpaceAnalyzer final : public Analyzer {
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
 
+  // Byte ranges [first, second) of `text`, ascending and disjoint, whose deletion is the
+  // normalization: the blanks inside spaced article numbers, then every blank but the
+  // first of a run of three or more of one kind. Normalization never does anything else,
+  // so the formatter deletes exactly these where they stand.
+  using Deletions = std::vector<std::pair<std::size_t, std::size_t>>;
+  static Deletions normalize_deletions(std::string_view text);
+  // `text` without the given ranges.
+  static std::string apply_deletions(std::string_view text, const Deletions& deletions);
   // The one definition of blank normalization; depends on the text alone.
   static std::string normalize(std::string_view text);
 };

@@ -26,25 +26,32 @@ std::vector<std::string> FormattingResult::summary_lines() const {
   return lines;
 }
 
-FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates) {
+FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
+                           const AppliedObserver& after_each) {
   FormattingResult result;
   std::array<int, core::ALL_CANDIDATE_TYPES.size()> per_type{};
   std::vector<const core::FormattingCandidate*> destructive;
   auto apply = [&](const core::FormattingCandidate& c) {
-    if (apply_candidate(document, c)) {
+    const bool applied = apply_candidate(document, c);
+    if (applied) {
       ++result.applied;
       ++per_type[core::index_of(c.candidate_type)];
     } else {
       ++result.failed;
     }
+    if (after_each) after_each(c, applied);
   };
-  for (const auto& c : candidates) {
-    if (!c.enabled) {
-      ++result.skipped_disabled;
-    } else if (core::is_destructive(c.candidate_type)) {
-      destructive.push_back(&c);
-    } else {
-      apply(c);
+  {
+    // Until the joins and removals below, only run-level formatters change run lists.
+    const ScopedRunCache runs;
+    for (const auto& c : candidates) {
+      if (!c.enabled) {
+        ++result.skipped_disabled;
+      } else if (core::is_destructive(c.candidate_type)) {
+        destructive.push_back(&c);
+      } else {
+        apply(c);
+      }
     }
   }
   // From the end backwards, so that every index still to come names the paragraph that was analysed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -36,8 +37,11 @@ struct FormattingResult {
 
 // Applies the switched-on candidates to an opened document: the kinds that keep
 // the paragraph count first, in list order; then the removing kinds from the
-// highest paragraph index down. Fills every field but `output_path`.
-FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates);
+// highest paragraph index down. Fills every field but `output_path`. `after_each`, when
+// given, hears of every switched-on candidate right after it was applied (true) or failed.
+using AppliedObserver = std::function<void(const core::FormattingCandidate& candidate, bool applied)>;
+FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
+                           const AppliedObserver& after_each = {});
 
 // Applies the switched-on candidates to a fresh copy of the source and saves it under a new name.
 class FormattingEngine {

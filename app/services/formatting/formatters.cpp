@@ -3,10 +3,16 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/services/analyzers/article_header_analyzer.h"
 #include "app/services/analyzers/space_analyzer.h"
 #include "app/utils/text.h"
 
 namespace pactline::formatting {
+
+struct ScopedRunCache::State {
+  pugi::xml_node paragraph;
+  std::vector<docx::Run> runs;
+};
 
 namespace {
 
@@ -20,10 +26,31 @@ docx::Paragraph paragraph_at(docx::WordDocument& document, int index) {
   return document.paragraph(static_cast<std::size_t>(index));
 }
 
+// The run list of the paragraph that the last run-level candidate touched. Candidates for
+// the runs of one paragraph come one after another, so keeping it makes a paragraph of n
+// runs cost O(n) instead of O(n) per candidate. Only set while apply_all runs; cleared by
+// every change of a run list.
+using RunCache = ScopedRunCache::State;
+thread_local RunCache* run_cache = nullptr;
+
 docx::Run run_at(const docx::Paragraph& paragraph, int index) {
-  const auto runs = paragraph.runs();
-  if (index < 0 || static_cast<std::size_t>(index) >= runs.size()) throw std::out_of_range("run index");
-  return runs[static_cast<std::size_t>(index)];
+  std::vector<docx::Run> fresh;
+  const std::vector<docx::Run>* runs = &fresh;
+  if (run_cache) {
+    if (run_cache->paragraph != paragraph.element()) {
+      run_cache->paragraph = paragraph.element();
+      run_cache->runs = paragraph.runs();
+    }
+    runs = &run_cache->runs;
+  } else {
+    fresh = paragraph.runs();
+  }
+  if (index < 0 || static_cast<std::size_t>(index) >= runs->size()) throw std::out_of_range("run index");
+  return (*runs)[static_cast<std::size_t>(index)];
+}
+
+void forget_runs() {
+  if (run_cache) *run_cache = RunCache{};
 }
 
 // A number from `extra`; numeric text is accepted, anything else throws.
@@ -115,8 +142,23 @@ void _format_margin_fix(docx::WordDocument&, const FormattingCandidate&) {
 
 void _format_article_header(docx::WordDocument& document, const FormattingCandidate& c) {
   const docx::Paragraph p = paragraph_at(document, c.paragraph_index);
-  for (docx::Run& r : p.runs()) {
-    if (!text::is_blank(r.text())) r.set_bold(true);
+  const std::string whole = p.text();
+  // The same rule and extent that the analysis judged "already bold" by.
+  const auto extent = analyzers::ArticleHeaderAnalyzer::_bold_extent(whole);
+  if (!extent) throw std::runtime_error("not an article heading");
+  std::size_t pos = 0;
+  for (docx::Run& r : p.text_runs()) {
+    if (pos >= *extent) break;
+    std::string t = r.text();
+    const std::size_t begin = pos;
+    pos += t.size();
+    if (pos > *extent) {
+      // Body text follows in the same run: it keeps its look in a run of its own.
+      r.split_at(*extent - begin);
+      forget_runs();
+      t.resize(*extent - begin);
+    }
+    if (!text::is_blank(t)) r.set_bold(true);
   }
 }
 
@@ -170,34 +212,22 @@ void _format_normalize_space(docx::WordDocument& document, const FormattingCandi
   const auto it = c.extra.find("normalized");
   if (it == c.extra.end() || it->is_null()) return;
   const std::string normalized = it->get<std::string>();
-  std::vector<docx::Run> runs = document.paragraph(static_cast<std::size_t>(i)).text_runs();
-  if (runs.empty()) return;
-
-  std::vector<std::string> current;
-  std::vector<std::string> each;
-  std::string whole;
-  std::string joined;
-  for (const docx::Run& r : runs) {
-    current.push_back(r.text());
-    whole += current.back();
-    each.push_back(analyzers::SpaceAnalyzer::normalize(current.back()));
-    joined += each.back();
+  docx::Paragraph p = document.paragraph(static_cast<std::size_t>(i));
+  const std::string whole = p.text();
+  if (whole.empty()) return;
+  const auto deletions = analyzers::SpaceAnalyzer::normalize_deletions(whole);
+  // Only blanks may go: a paragraph whose text no longer normalizes to the proposal
+  // (the file changed since the analysis) is left alone.
+  if (analyzers::SpaceAnalyzer::apply_deletions(whole, deletions) != normalized) {
+    throw std::runtime_error("text changed");
   }
-  // Only blanks may change: a paragraph whose text no longer normalizes to the
-  // proposal (the file changed since the analysis) is left alone.
-  if (analyzers::SpaceAnalyzer::normalize(whole) != normalized) throw std::runtime_error("text changed");
-
-  if (joined == normalized) {
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-      if (each[k] != current[k]) runs[k].set_text(each[k]);
-    }
-    return;
-  }
-  // Blanks cross a run boundary: the whole text goes into the first run.
-  runs[0].set_text(normalized);
-  for (std::size_t k = 1; k < runs.size(); ++k) {
-    if (!current[k].empty()) runs[k].set_text("");
-  }
+  // Deleting where the blanks stand keeps every character in its run, field result,
+  // hyperlink, content control or insertion, with its own formatting.
+  p.erase_text(deletions);
 }
+
+ScopedRunCache::ScopedRunCache() : state_(std::make_unique<State>()), previous_(run_cache) { run_cache = state_.get(); }
+
+ScopedRunCache::~ScopedRunCache() { run_cache = previous_; }
 
 }  // namespace pactline::formatting

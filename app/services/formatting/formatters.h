@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/core/candidate.h"
@@ -14,6 +15,22 @@ using Formatter = void (*)(docx::WordDocument& document, const core::FormattingC
 
 // Indexed by the kind; nullptr for a kind without a formatter.
 const std::array<Formatter, core::ALL_CANDIDATE_TYPES.size()>& _HANDLERS();
+
+// While alive, the run-level formatters on this thread reuse the run list of the paragraph
+// they touched last instead of rebuilding it per candidate. For a stretch of formatting in
+// which nothing but these formatters changes the document's run lists.
+class ScopedRunCache {
+ public:
+  struct State;
+  ScopedRunCache();
+  ~ScopedRunCache();
+  ScopedRunCache(const ScopedRunCache&) = delete;
+  ScopedRunCache& operator=(const ScopedRunCache&) = delete;
+
+ private:
+  std::unique_ptr<State> state_;
+  State* previous_;
+};
 
 // True when the kind's formatter ran to its end; false when there is none or it threw.
 bool apply_candidate(docx::WordDocument& document, const core::FormattingCandidate& candidate);
