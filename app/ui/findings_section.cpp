@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/display_model.h"
+#include "app/ui/main_window_texts.h"
 
 namespace pactline::ui {
 
@@ -62,26 +63,10 @@ void FindingsSection::activate(int row) {
 
 int virtual_paragraph_index(std::size_t paragraph_count, const std::vector<core::FormattingCandidate>& candidates,
                             int original) {
-  // Run the real virtual application over paragraphs that carry only their own index, so the
-  // joins and removals are exactly those the preview shows.
-  std::vector<core::ParagraphStyle> tagged(paragraph_count);
-  for (std::size_t i = 0; i < paragraph_count; ++i) tagged[i].text = "〔" + std::to_string(i) + "〕";
-  std::vector<core::FormattingCandidate> removing;
-  for (const auto& c : candidates) {
-    if (core::is_destructive(c.candidate_type)) removing.push_back(c);
-  }
-  const auto after = core::apply_candidates_virtually(tagged, removing);
-  const std::string mark = "〔" + std::to_string(original) + "〕";
-  for (std::size_t j = 0; j < after.size(); ++j) {
-    if (after[j].text.find(mark) != std::string::npos) return static_cast<int>(j);
-    // A removed paragraph: the first one that stays after it.
-    const std::string& t = after[j].text;
-    const auto open = t.find("〔");
-    if (open != std::string::npos && std::stoi(t.substr(open + std::string("〔").size())) > original) {
-      return static_cast<int>(j);
-    }
-  }
-  return -1;
+  if (original < 0 || static_cast<std::size_t>(original) >= paragraph_count) return -1;
+  // The same correspondence the coupled scrolling uses: a removed paragraph maps to
+  // whatever now stands in its place.
+  return paragraph_correspondence(paragraph_count, candidates).left_to_right[static_cast<std::size_t>(original)];
 }
 
 }  // namespace pactline::ui

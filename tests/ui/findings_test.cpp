@@ -32,7 +32,7 @@ TEST(FindingsSection, original_paragraphs_map_to_the_page_after_joins_and_remova
     EXPECT_EQ(virtual_paragraph_index(6, list, original), expected[original]);
   }
   list.emplace_back("empty:5b", CandidateType::REMOVE_EMPTY_PARAGRAPH, 5, -1, "", "");
-  EXPECT_EQ(virtual_paragraph_index(6, list, 5), -1);  // the last paragraph goes and nothing follows
+  EXPECT_EQ(virtual_paragraph_index(6, list, 5), 2);  // the last paragraph goes: the last one kept stands there
 }
 
 TEST(FindingsSection, lists_the_findings_and_a_click_scrolls_both_pages_to_the_paragraph) {
