@@ -1,5 +1,8 @@
 // pactline: the command-line companion, for batch use and scripting.
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <system_error>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -81,17 +84,35 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Settings files are small; a larger one is not a settings file.
+constexpr std::uint64_t MAX_SETTINGS_BYTES = 16ull * 1024 * 1024;
+
 Json load_settings(const std::optional<std::string>& path) {
   if (!path) return config::get_default_settings();
   std::string raw;
   try {
-    raw = file_utils::read_file(file_utils::u8path(*path));
-  } catch (const std::exception& e) {
-    throw UsageError("設定ファイルを読み込めません: " + *path);
+    // Regular files only: a FIFO or a device would block or never end.
+    raw = file_utils::read_file(file_utils::u8path(*path), MAX_SETTINGS_BYTES);
+  } catch (const std::system_error& e) {
+    throw UsageError("設定ファイルを読み込めません（" + file_utils::describe_error(e.code()) + "）: " + *path);
   }
-  Json parsed = Json::parse(raw, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) throw UsageError("設定ファイルが JSON オブジェクトではありません: " + *path);
-  return config::merge_with_defaults(parsed);
+  const std::optional<Json> parsed = config::parse_settings_text(raw);
+  if (!parsed || !parsed->is_object()) {
+    throw UsageError("設定ファイルが JSON オブジェクトではないか、入れ子が深すぎます: " + *path);
+  }
+  return config::merge_with_defaults(*parsed);
+}
+
+// The message for the user: our own errors carry a Japanese sentence; anything else
+// gets one here, its detail going to the log.
+std::string user_message(const std::exception& e) {
+  if (dynamic_cast<const services::ImportError_*>(&e) || dynamic_cast<const formatting::FormattingEngineError*>(&e)) {
+    return e.what();
+  }
+  if (dynamic_cast<const docx::DocxError*>(&e)) return std::string("ファイルを開けませんでした: ") + e.what();
+  logging::log_error_with_details("予期せぬエラー", e);
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "メモリが不足したため処理を中断しました。";
+  return "予期せぬエラーのため処理を中断しました（詳細はログを参照してください）。";
 }
 
 void print_line(const Json& j) {
@@ -169,10 +190,11 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
     Json out = Json::object();
     out["file"] = file;
     try {
-      services::import_docx(file);
+      const services::ImportedDocument imported = services::import_docx(file);
       auto candidates = services::analyze_document(file, style, rules);
       apply_switches(candidates, sw, file);
-      const auto result = formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates);
+      const auto result =
+          formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates, imported.source_digest);
       out["output_path"] = result.output_path;
       out["applied"] = result.applied;
       out["skipped_disabled"] = result.skipped_disabled;
@@ -182,8 +204,11 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       out["applied_by_type"] = by_type;
       out["summary_lines"] = result.summary_lines();
     } catch (const std::exception& e) {
-      std::cerr << file << ": " << e.what() << "\n";
-      out["error"] = e.what();
+      const std::string message = user_message(e);
+      std::cerr << file << ": " << message << "\n";
+      out = Json::object();  // a half-filled record would read as a result
+      out["file"] = file;
+      out["error"] = message;
       status = 1;
     }
     print_line(out);
@@ -231,10 +256,13 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
                                                  settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
     Json by_paragraph = Json::object();
+    // The keys come unique from the map, so they are appended without the ordered
+    // map's key search, which made this loop quadratic in the paragraph count.
+    auto& members = static_cast<Json::object_t::Container&>(by_paragraph.get_ref<Json::object_t&>());
     for (const auto& [index, list] : core::index_candidates_by_paragraph(candidates)) {
       Json ids = Json::array();
       for (const auto* c : list) ids.push_back(c->id);
-      by_paragraph[std::to_string(index)] = std::move(ids);
+      members.emplace_back(std::to_string(index), std::move(ids));
     }
     Json out = Json::object();
     out["original"] = to_json(original);
@@ -242,11 +270,8 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     out["by_paragraph"] = std::move(by_paragraph);
     print_line(out);
     return 0;
-  } catch (const services::ImportError_& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  } catch (const docx::DocxError& e) {
-    std::cerr << "ファイルを開けませんでした: " << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << user_message(e) << "\n";
     return 1;
   }
 }
@@ -266,8 +291,8 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
     out["summary_lines"] = services::format_summary_lines(imported, candidates);
     print_line(out);
     return 0;
-  } catch (const services::ImportError_& e) {
-    std::cerr << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << user_message(e) << "\n";
     return 1;
   }
 }
@@ -326,5 +351,8 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "pactline: " << e.what() << "\n\n" << USAGE;
     return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "pactline: " << user_message(e) << "\n";
+    return 1;
   }
 }

@@ -340,6 +340,9 @@ void MainWindow::run_guarded(const char* what, const std::function<void()>& body
   // Anything the workflow does not expect ends the handler, never the window.
   try {
     body();
+  } catch (const std::bad_alloc& e) {
+    logging::log_error_with_details(std::string("メモリ不足 (") + what + ")", e);
+    prompter().error(this, "エラー", "メモリが不足したため処理を中断しました。文書が大きすぎる可能性があります。");
   } catch (const std::exception& e) {
     logging::log_error_with_details(std::string("予期せぬエラー (") + what + ")", e);
     prompter().error(this, "エラー", QString("処理中に予期せぬエラーが発生しました:\n%1").arg(qs(e.what())));
@@ -470,7 +473,7 @@ void MainWindow::_on_run_clicked() {
       const config::Json output_dir = settings_.get("output_dir", "");
       result = formatting::FormattingEngine(object_or_empty(settings_.get("style_options")))
                    .apply_and_save(imported_->src_path, output_dir.is_string() ? output_dir.get<std::string>() : "",
-                                   candidates_);
+                                   candidates_, imported_->source_digest);
     } catch (const formatting::FormattingEngineError& e) {
       prompter().error(this, "整形エラー", qs(e.what()));
       return;
