@@ -136,9 +136,9 @@ def main() -> None:
         return
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    # One paragraph of blanks between two letters: 1 MB and 2 MB.
-    write_docx(os.path.join(out, "blanks_1mb.docx"), para("a" + " " * 1_000_000 + "b"))
-    write_docx(os.path.join(out, "blanks_2mb.docx"), para("a" + " " * 2_000_000 + "b"))
+    # One paragraph of 1 MB and of 2 MB, mostly blanks: a match of the blank rule every four bytes.
+    write_docx(os.path.join(out, "blanks_1mb.docx"), para("   x" * 250_000))
+    write_docx(os.path.join(out, "blanks_2mb.docx"), para("   x" * 500_000))
     # 200,000 paragraphs, each with a blank candidate.
     write_docx(os.path.join(out, "paragraphs_200k.docx"),
                "".join(para(f"項目{i}   値") for i in range(200_000)))

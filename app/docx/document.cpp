@@ -120,6 +120,11 @@ bool contains_nul(std::string_view xml) {
 
 // Real documents nest a few dozen levels (tables in tables); far deeper is hostile.
 constexpr int MAX_XML_DEPTH = 512;
+// Body paragraphs we agree to work on. A long contract has a few thousand; every
+// stage keeps a record per paragraph (texts, display model, candidates), so a tiny
+// file of a million empty paragraphs would otherwise cost gigabytes.
+constexpr std::size_t MAX_PARAGRAPHS = 250'000;
+constexpr const char* MSG_TOO_MANY_PARAGRAPHS = "段落が多すぎるため開けません（上限 250,000 段落）。";
 
 int max_depth(pugi::xml_node root) {
   int depth = 0;
@@ -264,7 +269,9 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
   if (!impl->wml->is(root, "document")) throw DocxError(MSG_NOT_WORD);
   impl->body = impl->wml->child(root, "body");
   for (pugi::xml_node c = impl->body.first_child(); c; c = c.next_sibling()) {
-    if (impl->wml->is(c, "p")) impl->paragraphs.push_back(c);
+    if (!impl->wml->is(c, "p")) continue;
+    if (impl->paragraphs.size() == MAX_PARAGRAPHS) throw DocxError(MSG_TOO_MANY_PARAGRAPHS);
+    impl->paragraphs.push_back(c);
   }
   return WordDocument(std::move(impl));
 }

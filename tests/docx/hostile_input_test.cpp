@@ -86,6 +86,12 @@ TEST(HostileInput, refused_with_the_reason) {
                          {"word/media/b.bin", "", false, 1}}),
        "共有"},
       {"truncated file", truncated, "壊れて"},
+      {"a quarter million and one paragraphs", testing::docx_from_body([] {
+         std::string body;
+         for (int i = 0; i < 250001; ++i) body += "<w:p/>";
+         return body;
+       }()),
+       "段落が多すぎる"},
       {"zip-level password", password_zip(), "暗号化"},
   };
   for (const Row& row : rows) {
