@@ -149,9 +149,9 @@ Package::Package(std::string data) : data_(std::move(data)), zip_(std::make_uniq
     if (ranges[i].first < ranges[i - 1].second) throw DocxError(MSG_OVERLAP);
   }
 
-  zip_uint32_t comment_len = 0;
-  const char* comment = zip_get_archive_comment(zip_->archive, reinterpret_cast<int*>(&comment_len), ZIP_FL_ENC_RAW);
-  if (comment) comment_.assign(comment, comment_len);
+  int comment_len = 0;
+  const char* comment = zip_get_archive_comment(zip_->archive, &comment_len, ZIP_FL_ENC_RAW);
+  if (comment && comment_len > 0) comment_.assign(comment, static_cast<std::size_t>(comment_len));
 }
 
 Package::~Package() = default;

@@ -15,9 +15,9 @@
 #include <stdio.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <linux/fs.h>
 #endif
+#if defined(__linux__) && !defined(RENAME_NOREPLACE)
+#define RENAME_NOREPLACE (1 << 0)
 #endif
 
 #include "app/utils/file_utils.h"

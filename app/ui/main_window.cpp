@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 
+#include <new>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -371,6 +373,8 @@ void MainWindow::_import_file(const std::string& path) {
     try {
       BusyCursor busy;
       styles = core::extract_display_model(path);
+    } catch (const std::bad_alloc&) {
+      throw;  // reported by run_guarded as lack of memory
     } catch (const std::exception& e) {
       logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
       prompter().error(this, "表示エラー", qs(std::string("プレビュー用データの構築に失敗しました:\n") + e.what()));

@@ -118,6 +118,10 @@ std::string from_u32(std::u32string_view s) {
 
 bool is_valid_utf8(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {  // the common case, checked whole parts at a time
+      ++pos;
+      continue;
+    }
     const std::size_t before = pos;
     if (decode_next(s, pos) == 0xFFFD) {
       // A genuine U+FFFD is three bytes long; anything else was malformed.

@@ -4,6 +4,8 @@
 
 #include <zip.h>
 
+#include <filesystem>
+
 #include "app/docx/docx_error.h"
 #include "app/docx/document.h"
 #include "app/docx/package.h"
