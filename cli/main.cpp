@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/config/settings_manager.h"
@@ -115,12 +116,58 @@ std::string user_message(const std::exception& e) {
   return "予期せぬエラーのため処理を中断しました（詳細はログを参照してください）。";
 }
 
-void print_line(const Json& j) {
-  const std::string line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void print_text_line(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+void print_line(const Json& j) { print_text_line(dump(j)); }
+
+// One JSON object on one line, written member by member and element by element, so
+// that no JSON tree of a whole document is ever built: destroying a large tree
+// allocates, which ends the program when the memory has run short.
+class ObjectLine {
+ public:
+  void member(std::string_view key, const Json& value) {
+    open(key);
+    text_ += dump(value);
+  }
+  // A member whose value is an array of `count` elements, each produced by `element(i)`.
+  template <typename F>
+  void array_member(std::string_view key, std::size_t count, F element) {
+    open(key);
+    text_ += '[';
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) text_ += ',';
+      text_ += dump(element(i));
+    }
+    text_ += ']';
+  }
+  // A member whose value is an object, given as (key, value) pairs with unique keys.
+  template <typename Pairs>
+  void object_member(std::string_view key, const Pairs& pairs) {
+    open(key);
+    text_ += '{';
+    bool first = true;
+    for (const auto& [k, v] : pairs) {
+      if (!first) text_ += ',';
+      first = false;
+      text_ += dump(Json(k)) + ':' + dump(v);
+    }
+    text_ += '}';
+  }
+  void print() { print_text_line(text_ + '}'); }
+
+ private:
+  void open(std::string_view key) {
+    text_ += text_.size() == 1 ? "" : ",";
+    text_ += dump(Json(std::string(key))) + ':';
+  }
+  std::string text_ = "{";
+};
 
 struct Switches {
   bool all = false;
@@ -240,12 +287,6 @@ Json to_json(const core::ParagraphStyle& p) {
   return j;
 }
 
-Json to_json(const std::vector<core::ParagraphStyle>& model) {
-  Json list = Json::array();
-  for (const auto& p : model) list.push_back(to_json(p));
-  return list;
-}
-
 int run_model(const std::vector<std::string>& files, const Json& settings, const Switches& sw) {
   if (files.size() != 1) throw UsageError("model takes exactly one FILE.docx");
   const std::string& file = files.front();
@@ -255,20 +296,20 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                  settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
-    Json by_paragraph = Json::object();
-    // The keys come unique from the map, so they are appended without the ordered
-    // map's key search, which made this loop quadratic in the paragraph count.
-    auto& members = static_cast<Json::object_t::Container&>(by_paragraph.get_ref<Json::object_t&>());
+    const auto virtual_model = core::apply_candidates_virtually(original, candidates);
+    // Written straight from the ordered map: building a JSON object key by key
+    // searched the keys each time, quadratic in the paragraph count.
+    std::vector<std::pair<std::string, Json>> by_paragraph;
     for (const auto& [index, list] : core::index_candidates_by_paragraph(candidates)) {
       Json ids = Json::array();
       for (const auto* c : list) ids.push_back(c->id);
-      members.emplace_back(std::to_string(index), std::move(ids));
+      by_paragraph.emplace_back(std::to_string(index), std::move(ids));
     }
-    Json out = Json::object();
-    out["original"] = to_json(original);
-    out["virtual"] = to_json(core::apply_candidates_virtually(original, candidates));
-    out["by_paragraph"] = std::move(by_paragraph);
-    print_line(out);
+    ObjectLine out;
+    out.array_member("original", original.size(), [&](std::size_t i) { return to_json(original[i]); });
+    out.array_member("virtual", virtual_model.size(), [&](std::size_t i) { return to_json(virtual_model[i]); });
+    out.object_member("by_paragraph", by_paragraph);
+    out.print();
     return 0;
   } catch (const std::exception& e) {
     std::cerr << user_message(e) << "\n";
@@ -283,13 +324,13 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
     const services::ImportedDocument imported = services::import_docx(file);
     const auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                        settings.value("enabled_rules", Json::object()));
-    Json out = Json::object();
-    out["file_name"] = imported.file_name;
-    out["file_size"] = imported.file_size;
-    out["paragraph_count"] = imported.paragraph_count;
-    out["candidates"] = cli::to_json(candidates);
-    out["summary_lines"] = services::format_summary_lines(imported, candidates);
-    print_line(out);
+    ObjectLine out;
+    out.member("file_name", imported.file_name);
+    out.member("file_size", imported.file_size);
+    out.member("paragraph_count", imported.paragraph_count);
+    out.array_member("candidates", candidates.size(), [&](std::size_t i) { return cli::to_json(candidates[i]); });
+    out.member("summary_lines", services::format_summary_lines(imported, candidates));
+    out.print();
     return 0;
   } catch (const std::exception& e) {
     std::cerr << user_message(e) << "\n";

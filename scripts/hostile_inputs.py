@@ -139,9 +139,9 @@ def main() -> None:
     # One paragraph of 1 MB and of 2 MB, mostly blanks: a match of the blank rule every four bytes.
     write_docx(os.path.join(out, "blanks_1mb.docx"), para("   x" * 250_000))
     write_docx(os.path.join(out, "blanks_2mb.docx"), para("   x" * 500_000))
-    # 200,000 paragraphs, each with a blank candidate.
+    # 200,000 paragraphs, each with a blank candidate and none joinable to the next.
     write_docx(os.path.join(out, "paragraphs_200k.docx"),
-               "".join(para(f"項目{i}   値") for i in range(200_000)))
+               "".join(para(f"第{i}項   値とする。") for i in range(200_000)))
     # 1.7 million empty paragraphs in a file of a few KB.
     write_docx(os.path.join(out, "empty_1700k.docx"), "<w:p/>" * 1_700_000)
     shared_blob(os.path.join(out, "shared_blob.docx"))

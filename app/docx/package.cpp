@@ -173,8 +173,10 @@ std::string Package::read(const std::string& name, std::uint64_t cap) const {
     throw DocxError(MSG_DAMAGED);
   }
   std::string out;
-  // The declared size may lie; reserve a sane amount and let the real data decide.
-  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, 64ull << 20)));
+  // Reserving the declared size (within the cap) spares the copies of a growing
+  // buffer, which doubled the peak for a large part; a declared size that lies
+  // only reserves address space, which the real data never touches.
+  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, cap)));
   char buffer[1 << 16];
   while (true) {
     const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
