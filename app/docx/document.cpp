@@ -1,6 +1,7 @@
 #include "app/docx/document.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstring>
 #include <system_error>

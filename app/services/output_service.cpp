@@ -182,26 +182,41 @@ std::string build_output_path(const std::string& src_path, const std::string& ou
   return _ensure_unique(output_base_path(src_path, output_dir, suffix));
 }
 
-std::string write_new_file(const std::string& wanted, std::string_view data, const std::string& base) {
-  const fs::path target = u8path(wanted);
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  // The first try is the name chosen by the caller; after a clash, numbering starts
-  // again from the unnumbered name so that a taken "(2)" never becomes "(2)(2)".
-  bool first = true;
-  auto next_name = [&]() -> std::string {
+namespace {
+
+// The names to try in turn: first the caller's choice; after a clash, numbering starts
+// again from the unnumbered name, so that a taken "(2)" never becomes "(2)(2)".
+std::function<std::string()> name_chooser(const std::string& wanted, const std::string& base) {
+  return [wanted, base, first = true]() mutable -> std::string {
     if (first) {
       first = false;
-      if (!path_exists(target)) return wanted;
+      if (!path_exists(u8path(wanted))) return wanted;
     }
     return _ensure_unique(base.empty() ? wanted : base);
   };
+}
 
-  remove_stale_temps(folder);
+fs::path folder_of(const std::string& path) {
+  const fs::path parent = u8path(path).parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+}  // namespace
+
+std::string write_new_file(const std::string& wanted, std::string_view data, const std::string& base) {
+  remove_stale_temps(folder_of(wanted));
 #if defined(__linux__)
-  if (std::string written = write_unnamed(folder, next_name, data); !written.empty()) return written;
-  first = true;
+  if (std::string written = write_unnamed(folder_of(wanted), name_chooser(wanted, base), data); !written.empty()) {
+    return written;
+  }
 #endif
+  return _write_new_file_named(wanted, data, base);
+}
 
+std::string _write_new_file_named(const std::string& wanted, std::string_view data, const std::string& base) {
+  const fs::path target = u8path(wanted);
+  const fs::path folder = folder_of(wanted);
+  auto next_name = name_chooser(wanted, base);
   std::random_device rd;
   fs::path tmp;
 #ifdef _WIN32

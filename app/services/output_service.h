@@ -25,6 +25,9 @@ std::string _ensure_unique(const std::string& path);
 // path written. Throws std::system_error (with the system's error code) when the
 // folder cannot be written; no partial file is left behind.
 std::string write_new_file(const std::string& wanted, std::string_view data, const std::string& base = "");
+// The route of write_new_file where the system has no unnamed files (or the file
+// system refuses them): a temporary file beside `wanted`, renamed without replacing.
+std::string _write_new_file_named(const std::string& wanted, std::string_view data, const std::string& base = "");
 // The unnumbered name of the copy: folder / sanitized stem + suffix + extension.
 // Creates the folder; a failure to create it propagates.
 std::string output_base_path(const std::string& src_path, const std::string& output_dir,

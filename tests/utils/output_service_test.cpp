@@ -87,18 +87,26 @@ TEST(WriteNewFile, unwritable_folder_throws_and_leaves_nothing) {
   EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST(WriteNewFile, a_clash_numbers_from_the_unnumbered_name) {
-  TempDir dir;
-  const std::string src = dir.write("a.docx", "source");
-  dir.write("a_整形済み.docx", "first");
-  dir.write("a_整形済み(2).docx", "second");
-  const std::string base = output_base_path(src, "");
-  const std::string chosen = _ensure_unique(base);
-  EXPECT_EQ(name_of(chosen), "a_整形済み(3).docx");
-  dir.write("a_整形済み(3).docx", "taken meanwhile");
-  const std::string written = write_new_file(chosen, "ours", base);
-  EXPECT_EQ(name_of(written), "a_整形済み(4).docx");
-  EXPECT_EQ(testing::read_bytes(written), "ours");
+// Both routes: the unnamed file where the system offers one, the named temporary file elsewhere.
+TEST(WriteNewFile, a_clash_numbers_from_the_unnumbered_name_and_leaves_no_temporary_file) {
+  using Writer = std::string (*)(const std::string&, std::string_view, const std::string&);
+  for (Writer write : {Writer(&write_new_file), Writer(&_write_new_file_named)}) {
+    TempDir dir;
+    const std::string src = dir.write("a.docx", "source");
+    dir.write("a_整形済み.docx", "first");
+    dir.write("a_整形済み(2).docx", "second");
+    const std::string base = output_base_path(src, "");
+    const std::string chosen = _ensure_unique(base);
+    EXPECT_EQ(name_of(chosen), "a_整形済み(3).docx");
+    dir.write("a_整形済み(3).docx", "taken meanwhile");
+    const std::string written = write(chosen, "ours", base);
+    EXPECT_EQ(name_of(written), "a_整形済み(4).docx");
+    EXPECT_EQ(testing::read_bytes(written), "ours");
+    EXPECT_EQ(testing::read_bytes(chosen), "taken meanwhile");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 5);
+  }
 }
 
 TEST(WriteNewFile, temporary_files_of_killed_runs_are_cleared_and_fresh_ones_kept) {
