@@ -1,9 +1,13 @@
 // pactline: the command-line companion, for batch use and scripting.
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <system_error>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/config/settings_manager.h"
@@ -95,25 +99,89 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Settings files are small; a larger one is not a settings file.
+constexpr std::uint64_t MAX_SETTINGS_BYTES = 16ull * 1024 * 1024;
+
 Json load_settings(const std::optional<std::string>& path) {
   if (!path) return config::get_default_settings();
   std::string raw;
   try {
-    raw = file_utils::read_file(file_utils::u8path(*path));
-  } catch (const std::exception& e) {
-    throw UsageError("設定ファイルを読み込めません: " + *path);
+    // Regular files only: a FIFO or a device would block or never end.
+    raw = file_utils::read_file(file_utils::u8path(*path), MAX_SETTINGS_BYTES);
+  } catch (const std::system_error& e) {
+    throw UsageError("設定ファイルを読み込めません（" + file_utils::describe_error(e.code()) + "）: " + *path);
   }
-  Json parsed = Json::parse(raw, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) throw UsageError("設定ファイルが JSON オブジェクトではありません: " + *path);
-  return config::merge_with_defaults(parsed);
+  const std::optional<Json> parsed = config::parse_settings_text(raw);
+  if (!parsed || !parsed->is_object()) {
+    throw UsageError("設定ファイルが JSON オブジェクトではないか、入れ子が深すぎます: " + *path);
+  }
+  return config::merge_with_defaults(*parsed);
 }
 
-void print_line(const Json& j) {
-  const std::string line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+// The message for the user: our own errors carry a Japanese sentence; anything else
+// gets one here, its detail going to the log.
+std::string user_message(const std::exception& e) {
+  if (dynamic_cast<const services::ImportError_*>(&e) || dynamic_cast<const formatting::FormattingEngineError*>(&e)) {
+    return e.what();
+  }
+  if (dynamic_cast<const docx::DocxError*>(&e)) return std::string("ファイルを開けませんでした: ") + e.what();
+  logging::log_error_with_details("予期せぬエラー", e);
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "メモリが不足したため処理を中断しました。";
+  return "予期せぬエラーのため処理を中断しました（詳細はログを参照してください）。";
+}
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void print_text_line(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+void print_line(const Json& j) { print_text_line(dump(j)); }
+
+// One JSON object on one line, written member by member and element by element, so
+// that no JSON tree of a whole document is ever built: destroying a large tree
+// allocates, which ends the program when the memory has run short.
+class ObjectLine {
+ public:
+  void member(std::string_view key, const Json& value) {
+    open(key);
+    text_ += dump(value);
+  }
+  // A member whose value is an array of `count` elements, each produced by `element(i)`.
+  template <typename F>
+  void array_member(std::string_view key, std::size_t count, F element) {
+    open(key);
+    text_ += '[';
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) text_ += ',';
+      text_ += dump(element(i));
+    }
+    text_ += ']';
+  }
+  // A member whose value is an object, given as (key, value) pairs with unique keys.
+  template <typename Pairs>
+  void object_member(std::string_view key, const Pairs& pairs) {
+    open(key);
+    text_ += '{';
+    bool first = true;
+    for (const auto& [k, v] : pairs) {
+      if (!first) text_ += ',';
+      first = false;
+      text_ += dump(Json(k)) + ':' + dump(v);
+    }
+    text_ += '}';
+  }
+  void print() { print_text_line(text_ + '}'); }
+
+ private:
+  void open(std::string_view key) {
+    text_ += text_.size() == 1 ? "" : ",";
+    text_ += dump(Json(std::string(key))) + ':';
+  }
+  std::string text_ = "{";
+};
 
 struct Switches {
   bool all = false;
@@ -183,10 +251,11 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
     Json out = Json::object();
     out["file"] = file;
     try {
-      services::import_docx(file);
+      const services::ImportedDocument imported = services::import_docx(file);
       auto candidates = services::analyze_document(file, style, rules);
       apply_switches(candidates, sw, file);
-      const auto result = formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates);
+      const auto result =
+          formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates, imported.source_digest);
       out["output_path"] = result.output_path;
       out["applied"] = result.applied;
       out["skipped_disabled"] = result.skipped_disabled;
@@ -196,8 +265,11 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       out["applied_by_type"] = by_type;
       out["summary_lines"] = result.summary_lines();
     } catch (const std::exception& e) {
-      std::cerr << file << ": " << e.what() << "\n";
-      out["error"] = e.what();
+      const std::string message = user_message(e);
+      std::cerr << file << ": " << message << "\n";
+      out = Json::object();  // a half-filled record would read as a result
+      out["file"] = file;
+      out["error"] = message;
       status = 1;
     }
     print_line(out);
@@ -229,12 +301,6 @@ Json to_json(const core::ParagraphStyle& p) {
   return j;
 }
 
-Json to_json(const std::vector<core::ParagraphStyle>& model) {
-  Json list = Json::array();
-  for (const auto& p : model) list.push_back(to_json(p));
-  return list;
-}
-
 int run_model(const std::vector<std::string>& files, const Json& settings, const Switches& sw) {
   if (files.size() != 1) throw UsageError("model takes exactly one FILE.docx");
   const std::string& file = files.front();
@@ -245,23 +311,23 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                  settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
-    Json by_paragraph = Json::object();
+    const auto virtual_model = core::apply_candidates_virtually(source, candidates);
+    // Written straight from the ordered map: building a JSON object key by key
+    // searched the keys each time, quadratic in the paragraph count.
+    std::vector<std::pair<std::string, Json>> by_paragraph;
     for (const auto& [index, list] : core::index_candidates_by_paragraph(candidates)) {
       Json ids = Json::array();
       for (const auto* c : list) ids.push_back(c->id);
-      by_paragraph[std::to_string(index)] = std::move(ids);
+      by_paragraph.emplace_back(std::to_string(index), std::move(ids));
     }
-    Json out = Json::object();
-    out["original"] = to_json(original);
-    out["virtual"] = to_json(core::apply_candidates_virtually(source, candidates));
-    out["by_paragraph"] = std::move(by_paragraph);
-    print_line(out);
+    ObjectLine out;
+    out.array_member("original", original.size(), [&](std::size_t i) { return to_json(original[i]); });
+    out.array_member("virtual", virtual_model.size(), [&](std::size_t i) { return to_json(virtual_model[i]); });
+    out.object_member("by_paragraph", by_paragraph);
+    out.print();
     return 0;
-  } catch (const services::ImportError_& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  } catch (const docx::DocxError& e) {
-    std::cerr << "ファイルを開けませんでした: " << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << user_message(e) << "\n";
     return 1;
   }
 }
@@ -273,17 +339,17 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
     const services::ImportedDocument imported = services::import_docx(file);
     const auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                        settings.value("enabled_rules", Json::object()));
-    Json out = Json::object();
-    out["file_name"] = imported.file_name;
-    out["file_size"] = imported.file_size;
-    out["paragraph_count"] = imported.paragraph_count;
-    out["candidates"] = cli::to_json(candidates);
-    out["summary_lines"] = services::format_summary_lines(imported, candidates);
-    out["left_alone"] = core::build_content_report(file).to_json();
-    print_line(out);
+    ObjectLine out;
+    out.member("file_name", imported.file_name);
+    out.member("file_size", imported.file_size);
+    out.member("paragraph_count", imported.paragraph_count);
+    out.array_member("candidates", candidates.size(), [&](std::size_t i) { return cli::to_json(candidates[i]); });
+    out.member("summary_lines", services::format_summary_lines(imported, candidates));
+    out.member("left_alone", core::build_content_report(file).to_json());
+    out.print();
     return 0;
-  } catch (const services::ImportError_& e) {
-    std::cerr << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << user_message(e) << "\n";
     return 1;
   }
 }
@@ -293,23 +359,21 @@ int run_check(const std::vector<std::string>& files) {
   try {
     const services::ImportedDocument imported = services::import_docx(files.front());
     const auto findings = checks::check_contract(imported.paragraphs);
-    Json list = Json::array();
-    for (const auto& f : findings) {
+    ObjectLine out;
+    out.member("file_name", imported.file_name);
+    out.member("paragraph_count", imported.paragraph_count);
+    out.member("count", findings.size());
+    out.array_member("findings", findings.size(), [&](std::size_t i) {
       Json j = Json::object();
-      j["kind"] = f.kind;
-      j["message"] = f.message;
-      j["paragraphs"] = f.paragraphs;
-      list.push_back(std::move(j));
-    }
-    Json out = Json::object();
-    out["file_name"] = imported.file_name;
-    out["paragraph_count"] = imported.paragraph_count;
-    out["count"] = findings.size();
-    out["findings"] = std::move(list);
-    print_line(out);
+      j["kind"] = findings[i].kind;
+      j["message"] = findings[i].message;
+      j["paragraphs"] = findings[i].paragraphs;
+      return j;
+    });
+    out.print();
     return 0;
-  } catch (const services::ImportError_& e) {
-    std::cerr << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << user_message(e) << "\n";
     return 1;
   }
 }
@@ -369,5 +433,8 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "pactline: " << e.what() << "\n\n" << USAGE;
     return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "pactline: " << user_message(e) << "\n";
+    return 1;
   }
 }

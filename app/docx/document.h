@@ -70,9 +70,13 @@ class WordDocument {
   // The package with the changes: untouched entries as they were, the main part
   // re-serialized only when something changed.
   std::string to_bytes() const;
-  // Writes a new file at `path`, or at the next free numbered name should
-  // `path` have been taken meanwhile; never replaces a file. Returns the path written.
-  std::string save_new(const std::string& path) const;
+  // Writes a new file at `path`, or at the next free numbered name of `base` (the
+  // unnumbered name; `path` when empty) should `path` have been taken meanwhile;
+  // never replaces a file. Returns the path written.
+  std::string save_new(const std::string& path, const std::string& base = "") const;
+  // SHA-256 (hex) of the file's bytes as they were read, to tell whether the
+  // source has changed since.
+  const std::string& source_digest() const;
 
  private:
   struct Impl;

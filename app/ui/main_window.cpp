@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 
+#include <new>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -417,6 +419,9 @@ void MainWindow::run_guarded(const char* what, const std::function<void()>& body
   // Anything the workflow does not expect ends the handler, never the window.
   try {
     body();
+  } catch (const std::bad_alloc& e) {
+    logging::log_error_with_details(std::string("メモリ不足 (") + what + ")", e);
+    prompter().error(this, "エラー", "メモリが不足したため処理を中断しました。文書が大きすぎる可能性があります。");
   } catch (const std::exception& e) {
     // The system's wording goes to the log; the user gets a sentence of ours.
     logging::log_error_with_details(std::string("予期せぬエラー (") + what + ")", e);
@@ -454,6 +459,9 @@ void MainWindow::_import_file(const std::string& path) {
       try {
         source.emplace(docx::WordDocument::open(path));
         styles = core::extract_display_model(*source);
+      } catch (const std::bad_alloc&) {
+        status_label_->setText(previous_status);
+        throw;  // reported by run_guarded as lack of memory
       } catch (const std::exception& e) {
         logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
         status_label_->setText(previous_status);
@@ -607,7 +615,7 @@ void MainWindow::_on_run_clicked() {
     try {
       BusyCursor busy;
       result = formatting::FormattingEngine(object_or_empty(settings_.get("style_options")))
-                   .apply_and_save(imported_->src_path, output_dir, candidates_);
+                   .apply_and_save(imported_->src_path, output_dir, candidates_, imported_->source_digest);
     } catch (const formatting::FormattingEngineError& e) {
       logging::log_error_with_details("整形エラー", e);
       prompter().error(this, "整形エラー", qs(engine_error_text(e.what(), output_dir)));

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -157,6 +158,14 @@ TEST(PactlineCli, exit_status_for_errors_and_usage) {
   EXPECT_EQ(run("analyze").status, 2);
   EXPECT_EQ(run("analyze x.docx --settings").status, 2);
   EXPECT_EQ(run("analyze x.docx --settings " + quoted(dir.write("s.json", "[1]"))).status, 2);
+  // A settings path naming a FIFO is refused at once instead of waiting for a writer;
+  // a file nested far too deep is refused instead of crashing.
+  const std::string fifo = (dir.path() / "settings.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(run("analyze x.docx --settings " + quoted(fifo)).status, 2);
+  const std::string deep = "{\"x\":" + std::string(150000, '[') + std::string(150000, ']') + "}";
+  const std::string doc = dir.write("ok.docx", testing::docx_from_body(para("本文")));
+  EXPECT_EQ(run("analyze " + quoted(doc) + " --settings " + quoted(dir.write("deep.json", deep))).status, 2);
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("pactline analyze FILE.docx"), std::string::npos);
