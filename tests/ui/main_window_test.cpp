@@ -486,7 +486,7 @@ TEST(MainWindow, failures_are_told_in_sentences_of_ours) {
   QTest::mouseClick(window.run_button(), Qt::LeftButton);
   EXPECT_EQ(prompts.seen.back().title, "整形エラー");
   const std::string& text = prompts.seen.back().text;
-  EXPECT_EQ(text.rfind("整形済みファイルを保存できませんでした。保存先フォルダ「", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("保存先フォルダを用意できませんでした（", 0), 0u) << text;
   for (const char* system_words : {"filesystem", "error", "directory", "Not a"}) {
     EXPECT_EQ(text.find(system_words), std::string::npos) << text;
   }
