@@ -25,19 +25,7 @@ const std::set<std::string> REFUSED = {
     "aspose-words-net/Corrupted document.docx",
 };
 
-std::vector<std::string> corpus_files() {
-  std::vector<std::string> out;
-  const std::string dir = testing::corpus_dir();
-  if (dir.empty()) return out;  // the caller fails
-  std::ifstream manifest(fs::path(dir) / "MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);  // header
-  while (std::getline(manifest, line)) {
-    const auto tab = line.find('\t');
-    if (tab != std::string::npos) out.push_back(line.substr(0, tab));
-  }
-  return out;
-}
+using testing::corpus_files;
 
 TEST(Corpus, every_file_opens_or_is_refused_and_saves_faithfully) {
   const auto files = corpus_files();

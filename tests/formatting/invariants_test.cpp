@@ -53,18 +53,10 @@ std::vector<std::pair<std::string, std::string>> inputs() {
       "<w:p><w:r><w:t xml:space=\"preserve\">甲は乙に対し、本契約に定める  </w:t></w:r><w:hyperlink r:id=\"rId9\"><w:r>"
       "<w:t>業務</w:t></w:r></w:hyperlink></w:p><w:p><w:r><w:t xml:space=\"preserve\">  を委託する   ものとし</w:t>"
       "<w:footnoteReference w:id=\"1\"/></w:r></w:p><w:p/><w:p/><w:p><w:r><w:t>その対価は別途定める。</w:t></w:r></w:p>"));
-  const std::string dir = testing::corpus_dir();
-  if (dir.empty()) {
-    ADD_FAILURE() << "../shared/corpus is missing";
-    return out;
-  }
-  std::ifstream manifest(fs::path(dir) / "MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);
-  while (std::getline(manifest, line)) {
-    const std::string rel = line.substr(0, line.find('\t'));
-    if (rel.size() < 5 || rel.substr(rel.size() - 5) != ".docx") continue;
-    out.emplace_back(rel, testing::read_bytes((fs::path(dir) / rel).string()));
+  const auto files = testing::corpus_files();
+  if (files.empty()) ADD_FAILURE() << "../shared/corpus is missing";
+  for (const std::string& rel : files) {
+    out.emplace_back(rel, testing::read_bytes((fs::path(testing::corpus_dir()) / rel).string()));
   }
   return out;
 }

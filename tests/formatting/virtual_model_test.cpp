@@ -43,21 +43,15 @@ std::vector<std::pair<std::string, std::string>> inputs() {
       "<w:p><w:r><w:t>第5条の規定により</w:t></w:r></w:p><w:p/><w:p/>"
       "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t>その対価は</w:t></w:r></w:p>"
       "<w:p><w:r><w:t>別途定める。</w:t></w:r></w:p>"));
-  const std::string dir = testing::corpus_dir();
-  if (dir.empty()) return out;
-  std::ifstream manifest(fs::path(dir) / "MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);
-  while (std::getline(manifest, line)) {
-    const std::string rel = line.substr(0, line.find('\t'));
-    if (rel.size() < 5 || rel.substr(rel.size() - 5) != ".docx") continue;
-    out.emplace_back(rel, testing::read_bytes((fs::path(dir) / rel).string()));
+  const auto files = testing::corpus_files();
+  if (files.empty()) ADD_FAILURE() << "../shared/corpus is missing";
+  for (const std::string& rel : files) {
+    out.emplace_back(rel, testing::read_bytes((fs::path(testing::corpus_dir()) / rel).string()));
   }
   return out;
 }
 
 TEST(VirtualModel, equals_the_model_of_the_saved_copy_on_every_field) {
-  if (testing::corpus_dir().empty() && std::getenv("CI")) FAIL() << "../shared/corpus is missing";
   int compared = 0;
   for (const auto& [name, bytes] : inputs()) {
     SCOPED_TRACE(name);

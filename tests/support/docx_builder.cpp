@@ -143,4 +143,18 @@ std::string corpus_dir() {
   return {};
 }
 
+std::vector<std::string> corpus_files() {
+  std::vector<std::string> out;
+  const std::string dir = corpus_dir();
+  if (dir.empty()) return out;
+  std::ifstream manifest(fs::path(dir) / "MANIFEST.tsv");
+  std::string line;
+  std::getline(manifest, line);  // header
+  while (std::getline(manifest, line)) {
+    const std::string rel = line.substr(0, line.find('\t'));
+    if (rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".docx") == 0) out.push_back(rel);
+  }
+  return out;
+}
+
 }  // namespace pactline::testing

@@ -39,5 +39,8 @@ class TempDir {
 std::string read_bytes(const std::string& path);
 // The shared corpus folder of real-world documents, or "" when it is not there.
 std::string corpus_dir();
+// The .docx files listed in the corpus manifest, as paths relative to corpus_dir();
+// empty when the corpus is missing (callers fail: CI always has it).
+std::vector<std::string> corpus_files();
 
 }  // namespace pactline::testing
