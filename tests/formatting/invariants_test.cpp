@@ -13,6 +13,7 @@
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/text.h"
+#include "tests/formatting/corpus_inputs.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
 
@@ -46,19 +47,14 @@ std::string wording(const std::string& xml) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> inputs() {
-  std::vector<std::pair<std::string, std::string>> out;
-  out.emplace_back("generated.docx", testing::generated_contract(30));
-  out.emplace_back("fixture.docx", testing::docx_from_body(
+std::vector<testing::NamedDocument> inputs() {
+  return testing::with_corpus({
+      {"generated.docx", testing::generated_contract(30)},
+      {"fixture.docx", testing::docx_from_body(
       "<w:p><w:r><w:t xml:space=\"preserve\">甲は乙に対し、本契約に定める  </w:t></w:r><w:hyperlink r:id=\"rId9\"><w:r>"
       "<w:t>業務</w:t></w:r></w:hyperlink></w:p><w:p><w:r><w:t xml:space=\"preserve\">  を委託する   ものとし</w:t>"
-      "<w:footnoteReference w:id=\"1\"/></w:r></w:p><w:p/><w:p/><w:p><w:r><w:t>その対価は別途定める。</w:t></w:r></w:p>"));
-  const auto files = testing::corpus_files();
-  if (files.empty()) ADD_FAILURE() << "../shared/corpus is missing";
-  for (const std::string& rel : files) {
-    out.emplace_back(rel, testing::read_bytes((fs::path(testing::corpus_dir()) / rel).string()));
-  }
-  return out;
+      "<w:footnoteReference w:id=\"1\"/></w:r></w:p><w:p/><w:p/><w:p><w:r><w:t>その対価は別途定める。</w:t></w:r></w:p>")},
+  });
 }
 
 TEST(Invariants, formatting_everything_keeps_the_promises) {
@@ -67,16 +63,9 @@ TEST(Invariants, formatting_everything_keeps_the_promises) {
     SCOPED_TRACE(name);
     testing::TempDir dir;
     const std::string src = dir.write("source.docx", bytes);
-    std::vector<core::FormattingCandidate> candidates;
-    try {
-      candidates = services::analyze_document(src, Json::parse(R"({"margin_policy": "report"})"), Json::object());
-    } catch (const services::ImportError_&) {
-      continue;  // refused with a message: nothing to format
-    }
-    for (auto& c : candidates) {
-      if (c.is_protected()) c.unlock();
-      c.enabled = true;
-    }
+    const auto found = testing::analyzed(src, true);
+    if (!found) continue;  // refused with a message: nothing to format
+    const auto& candidates = *found;
     const std::string out_dir = file_utils::path_string(dir.path() / "out");
     const FormattingResult first = FormattingEngine().apply_and_save(src, out_dir, candidates);
     ++formatted;
@@ -213,18 +202,9 @@ TEST(Invariants, characters_anchors_section_ends_and_list_numbers_stay_in_place)
       SCOPED_TRACE(name);
       testing::TempDir dir;
       const std::string src = dir.write("source.docx", bytes);
-      std::vector<core::FormattingCandidate> candidates;
-      try {
-        candidates = services::analyze_document(src, Json::parse(R"({"margin_policy": "report"})"), Json::object());
-      } catch (const services::ImportError_&) {
-        continue;
-      }
-      if (everything) {
-        for (auto& c : candidates) {
-          if (c.is_protected()) c.unlock();
-          c.enabled = true;
-        }
-      }
+      const auto found = testing::analyzed(src, everything);
+      if (!found) continue;
+      const auto& candidates = *found;
       const FormattingResult result =
           FormattingEngine().apply_and_save(src, file_utils::path_string(dir.path() / "out"), candidates);
       const auto source = docx::WordDocument::open(src);

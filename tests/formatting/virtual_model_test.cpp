@@ -11,6 +11,7 @@
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
+#include "tests/formatting/corpus_inputs.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
 
@@ -32,23 +33,18 @@ std::string describe(const core::ParagraphStyle& p) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> inputs() {
-  std::vector<std::pair<std::string, std::string>> out;
-  out.emplace_back("generated.docx", testing::generated_contract(30));
-  out.emplace_back("fixture.docx", testing::docx_from_body(
+std::vector<testing::NamedDocument> inputs() {
+  return testing::with_corpus({
+      {"generated.docx", testing::generated_contract(30)},
+      {"fixture.docx", testing::docx_from_body(
       "<w:p><w:r><w:t xml:space=\"preserve\">第 1 条（目的）  </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
       "<w:t xml:space=\"preserve\"> 甲は</w:t></w:r><w:hyperlink r:id=\"rId9\"><w:r><w:t xml:space=\"preserve\">"
       "   別紙</w:t></w:r></w:hyperlink><w:r><w:t>を定める。</w:t></w:r></w:p>"
       "<w:p><w:ins w:id=\"1\"><w:r><w:t xml:space=\"preserve\">第2条　甲は   乙に</w:t></w:r></w:ins></w:p>"
       "<w:p><w:r><w:t>第5条の規定により</w:t></w:r></w:p><w:p/><w:p/>"
       "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t>その対価は</w:t></w:r></w:p>"
-      "<w:p><w:r><w:t>別途定める。</w:t></w:r></w:p>"));
-  const auto files = testing::corpus_files();
-  if (files.empty()) ADD_FAILURE() << "../shared/corpus is missing";
-  for (const std::string& rel : files) {
-    out.emplace_back(rel, testing::read_bytes((fs::path(testing::corpus_dir()) / rel).string()));
-  }
-  return out;
+      "<w:p><w:r><w:t>別途定める。</w:t></w:r></w:p>")},
+  });
 }
 
 TEST(VirtualModel, equals_the_model_of_the_saved_copy_on_every_field) {
@@ -57,16 +53,9 @@ TEST(VirtualModel, equals_the_model_of_the_saved_copy_on_every_field) {
     SCOPED_TRACE(name);
     testing::TempDir dir;
     const std::string src = dir.write("source.docx", bytes);
-    std::vector<core::FormattingCandidate> candidates;
-    try {
-      candidates = services::analyze_document(src, Json::parse(R"({"margin_policy": "report"})"), Json::object());
-    } catch (const services::ImportError_&) {
-      continue;  // refused with a message: nothing to show
-    }
-    for (auto& c : candidates) {
-      if (c.is_protected()) c.unlock();
-      c.enabled = true;
-    }
+    const auto found = testing::analyzed(src, true);
+    if (!found) continue;  // refused with a message: nothing to show
+    const auto& candidates = *found;
     auto shown = core::apply_candidates_virtually(docx::WordDocument::open(src), candidates);
     const FormattingResult result =
         FormattingEngine().apply_and_save(src, file_utils::path_string(dir.path() / "out"), candidates);
