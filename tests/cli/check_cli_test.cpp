@@ -8,29 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/analyzers/analyzer_fixtures.h"
+#include "tests/cli/run_pactline.h"
 
 namespace pactline::cli {
 namespace {
 
 using testing::para;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 Result run_check(const std::string& file, const testing::TempDir& dir) {
-  const std::string err_file = (dir.path() / "stderr.txt").string();
-  const std::string command = std::string("'") + PACTLINE_CLI + "' check '" + file + "' 2>'" + err_file + "'";
-  Result r;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = testing::read_bytes(err_file);
-  return r;
+  return run_pactline("check '" + file + "'", (dir.path() / "stderr.txt").string());
 }
 
 TEST(PactlineCheck, prints_findings_as_json_and_exits_0) {

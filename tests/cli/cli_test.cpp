@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/analyzers/analyzer_fixtures.h"
+#include "tests/cli/run_pactline.h"
 
 namespace pactline::cli {
 namespace {
@@ -17,22 +18,7 @@ using Json = nlohmann::ordered_json;
 using testing::para;
 using testing::TempDir;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-// Arguments are single-quoted for the shell; test paths hold no quotes.
-Result run(const std::string& args) {
-  const std::string command = std::string("'") + PACTLINE_CLI + "' " + args + " 2>/dev/null";
-  Result r;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+Result run(const std::string& args) { return run_pactline(args); }
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
