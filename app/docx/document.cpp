@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 #include <map>
+#include <optional>
 
 #include "app/docx/docx_error.h"
 #include "app/docx/package.h"
@@ -81,36 +82,90 @@ struct StringWriter final : pugi::xml_writer {
   void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
-// The element prefix bound to the main namespace on the root, and the prefix that
-// attributes of that namespace use.
-std::pair<std::string, std::string> main_prefixes(pugi::xml_node root) {
-  std::string element_prefix;
-  bool found = false;
-  const std::string_view name = root.name();
-  const auto colon = name.find(':');
-  const std::string root_prefix = colon == std::string_view::npos ? "" : std::string(name.substr(0, colon));
-  std::string attribute_prefix;
-  for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
-    const std::string_view an = a.name();
-    const std::string_view uri = a.value();
-    if (uri != WML_TRANSITIONAL && uri != WML_STRICT) continue;
-    if (an == "xmlns") {
-      if (root_prefix.empty()) found = true;
-    } else if (an.rfind("xmlns:", 0) == 0) {
-      const std::string prefix(an.substr(6));
-      if (attribute_prefix.empty()) attribute_prefix = prefix + ":";
-      if (prefix == root_prefix) {
-        found = true;
-        attribute_prefix = prefix + ":";
+// The part that the main part's relationships name as its styles, next to the main part otherwise.
+std::string find_styles_part(const Package& package, const std::string& main_part) {
+  const auto slash = main_part.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : main_part.substr(0, slash + 1);
+  const std::string rels_name = folder + "_rels/" + main_part.substr(folder.size()) + ".rels";
+  if (package.contains(rels_name)) {
+    std::string rels = package.read(rels_name, 16ull * 1024 * 1024);
+    pugi::xml_document doc;
+    if (doc.load_buffer_inplace(rels.data(), rels.size(), pugi::parse_default, pugi::encoding_auto)) {
+      for (pugi::xml_node rel = doc.document_element().first_child(); rel; rel = rel.next_sibling()) {
+        const std::string_view type = rel.attribute("Type").value();
+        constexpr std::string_view suffix = "/styles";
+        if (type.size() < suffix.size() || type.substr(type.size() - suffix.size()) != suffix) continue;
+        if (std::string_view(rel.attribute("TargetMode").value()) == "External") continue;
+        std::string target = rel.attribute("Target").value();
+        if (!target.empty() && target.front() == '/') {
+          target.erase(0, 1);
+        } else {
+          if (target.rfind("./", 0) == 0) target.erase(0, 2);
+          target = folder + target;
+        }
+        if (package.contains(target)) return target;
       }
     }
   }
-  if (!found) throw DocxError(MSG_NOT_WORD);
-  element_prefix = root_prefix.empty() ? "" : root_prefix + ":";
-  return {element_prefix, attribute_prefix};
+  return folder + "styles.xml";
 }
 
+constexpr std::uint64_t MAX_STYLES_BYTES = 64ull * 1024 * 1024;
+
+// A paragraph's w:pPr, which can only be its first element: found without
+// walking a long paragraph.
+pugi::xml_node own_ppr(pugi::xml_node paragraph, const Wml& wml) {
+  pugi::xml_node first = paragraph.first_child();
+  while (first && first.type() != pugi::node_element) first = first.next_sibling();
+  return wml.is(first, "pPr") ? first : pugi::xml_node();
+}
+
+// The body's paragraphs, with a gap where the last removal happened: removals
+// that walk through the document in one direction (the engine goes from the end
+// backwards) cost the distance walked, not the number of paragraphs behind them.
+class ParagraphList {
+ public:
+  void push_back(pugi::xml_node p) {
+    move_gap(size());
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(gap_start_), p);
+    ++gap_start_;
+  }
+  std::size_t size() const { return items_.size() - gap_size_; }
+  pugi::xml_node operator[](std::size_t i) const { return items_[i < gap_start_ ? i : i + gap_size_]; }
+  void erase(std::size_t i) {
+    move_gap(i);
+    ++gap_size_;
+  }
+
+ private:
+  void move_gap(std::size_t to) {
+    const auto at = [this](std::size_t k) { return items_.begin() + static_cast<std::ptrdiff_t>(k); };
+    if (to < gap_start_) {
+      std::move_backward(at(to), at(gap_start_), at(gap_start_ + gap_size_));
+    } else if (to > gap_start_) {
+      std::move(at(gap_start_ + gap_size_), at(to + gap_size_), at(gap_start_));
+    }
+    gap_start_ = to;
+  }
+
+  std::vector<pugi::xml_node> items_;
+  std::size_t gap_start_ = 0;
+  std::size_t gap_size_ = 0;
+};
+
 }  // namespace
+
+bool is_range_marker(std::string_view local) {
+  static constexpr std::string_view MARKERS[] = {
+      "bookmarkStart",      "bookmarkEnd",      "commentRangeStart", "commentRangeEnd",
+      "permStart",          "permEnd",          "moveFromRangeStart", "moveFromRangeEnd",
+      "moveToRangeStart",   "moveToRangeEnd",   "proofErr",
+  };
+  for (std::string_view m : MARKERS) {
+    if (m == local) return true;
+  }
+  return false;
+}
 
 struct WordDocument::Impl {
   explicit Impl(std::string bytes) : package(std::move(bytes)) {}
@@ -121,7 +176,8 @@ struct WordDocument::Impl {
   pugi::xml_document xml;
   std::unique_ptr<Wml> wml;
   pugi::xml_node body;
-  std::vector<pugi::xml_node> paragraphs;
+  ParagraphList paragraphs;
+  std::optional<StyleSheet> styles;
 };
 
 WordDocument::WordDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -154,8 +210,9 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
   }
   if (max_depth(impl->xml) > MAX_XML_DEPTH) throw DocxError(MSG_TOO_DEEP);
   const pugi::xml_node root = impl->xml.document_element();
-  auto [element_prefix, attribute_prefix] = main_prefixes(root);
-  impl->wml = std::make_unique<Wml>(element_prefix, attribute_prefix);
+  auto prefixes = find_wml_prefixes(root);
+  if (!prefixes) throw DocxError(MSG_NOT_WORD);
+  impl->wml = std::make_unique<Wml>(std::move(prefixes->first), std::move(prefixes->second));
   if (!impl->wml->is(root, "document")) throw DocxError(MSG_NOT_WORD);
   impl->body = impl->wml->child(root, "body");
   for (pugi::xml_node c = impl->body.first_child(); c; c = c.next_sibling()) {
@@ -186,15 +243,51 @@ Paragraph WordDocument::paragraph(std::size_t index) const {
 std::vector<Paragraph> WordDocument::paragraphs() const {
   std::vector<Paragraph> out;
   out.reserve(impl_->paragraphs.size());
-  for (pugi::xml_node p : impl_->paragraphs) out.emplace_back(p, impl_->wml.get());
+  for (std::size_t i = 0; i < impl_->paragraphs.size(); ++i) out.emplace_back(impl_->paragraphs[i], impl_->wml.get());
   return out;
 }
 
 bool WordDocument::adjacent_in_body(std::size_t index) const {
   if (index + 1 >= impl_->paragraphs.size()) return false;
   pugi::xml_node n = impl_->paragraphs[index].next_sibling();
-  while (n && n.type() != pugi::node_element) n = n.next_sibling();
+  while (n && (n.type() != pugi::node_element || is_range_marker(impl_->wml->local_name(n)))) n = n.next_sibling();
   return n == impl_->paragraphs[index + 1];
+}
+
+const StyleSheet& WordDocument::styles() const {
+  if (!impl_->styles) {
+    // Without a readable styles part, only what paragraphs set themselves counts.
+    try {
+      const std::string name = find_styles_part(impl_->package, impl_->part_name);
+      impl_->styles = impl_->package.contains(name)
+                          ? StyleSheet::parse(impl_->package.read(name, MAX_STYLES_BYTES))
+                          : StyleSheet();
+    } catch (const std::exception&) {
+      impl_->styles = StyleSheet();
+    }
+  }
+  return *impl_->styles;
+}
+
+ParagraphStructure WordDocument::structure(std::size_t index) const {
+  ParagraphStructure out;
+  if (index >= impl_->paragraphs.size()) return out;
+  const Wml& wml = *impl_->wml;
+  const pugi::xml_node ppr = own_ppr(impl_->paragraphs[index], wml);
+  const StyleSheet& sheet = styles();
+  std::string style = wml.attr_value(wml.child(ppr, "pStyle"), "val").value_or("");
+  if (style.empty() || !sheet.has(style)) style = sheet.default_paragraph_style();
+
+  std::optional<std::int64_t> num_id;
+  if (const pugi::xml_node own = wml.child(wml.child(ppr, "numPr"), "numId")) num_id = wml.attr_int(own, "val");
+  if (!num_id) num_id = sheet.num_id(style);
+  out.numbered = num_id && *num_id != 0;
+
+  std::optional<std::int64_t> level;
+  if (const pugi::xml_node own = wml.child(ppr, "outlineLvl")) level = wml.attr_int(own, "val");
+  if (!level) level = sheet.outline_level(style);
+  out.heading = level && *level >= 0 && *level <= 8;
+  return out;
 }
 
 std::vector<Section> WordDocument::sections() const {
@@ -214,18 +307,25 @@ void WordDocument::remove_paragraph(std::size_t index) {
   if (index >= impl_->paragraphs.size()) throw std::out_of_range("paragraph index");
   pugi::xml_node p = impl_->paragraphs[index];
   p.parent().remove_child(p);
-  impl_->paragraphs.erase(impl_->paragraphs.begin() + static_cast<std::ptrdiff_t>(index));
+  impl_->paragraphs.erase(index);
   impl_->wml->mark_modified();
 }
 
 void WordDocument::move_content_and_remove_next(std::size_t index) {
   if (index + 1 >= impl_->paragraphs.size()) throw std::out_of_range("paragraph index");
+  const Wml& wml = *impl_->wml;
   pugi::xml_node front = impl_->paragraphs[index];
   pugi::xml_node back = impl_->paragraphs[index + 1];
-  const Wml& wml = *impl_->wml;
-  // A section break of the back would vanish with it: it moves to the front.
-  if (pugi::xml_node sect = wml.child(wml.child(back, "pPr"), "sectPr")) {
-    if (wml.child(wml.child(front, "pPr"), "sectPr")) throw DocxError("段落をまたいでセクション区切りを結合できません。");
+  // The back's text would move into the section before, under another page setup.
+  if (wml.child(own_ppr(front, wml), "sectPr")) {
+    throw DocxError("セクションの最後の段落には次の段落を結合できません。");
+  }
+  if (!adjacent_in_body(index)) throw DocxError("表などを挟んだ段落は結合できません。");
+
+  // The back node stays and takes the front's place, so that the work is the
+  // front's size, not the back's (which holds a whole chain when joining from its end).
+  pugi::xml_node back_ppr = own_ppr(back, wml);
+  if (pugi::xml_node sect = wml.child(back_ppr, "sectPr")) {
     pugi::xml_node props = wml.properties(front, "pPr");
     if (pugi::xml_node change = wml.child(props, "pPrChange")) {
       props.insert_move_before(sect, change);
@@ -233,12 +333,27 @@ void WordDocument::move_content_and_remove_next(std::size_t index) {
       props.append_move(sect);
     }
   }
+  if (back_ppr) back.remove_child(back_ppr);
+
   std::vector<pugi::xml_node> moving;
-  for (pugi::xml_node c = back.first_child(); c; c = c.next_sibling()) {
-    if (!wml.is(c, "pPr")) moving.push_back(c);
+  for (pugi::xml_node c = front.first_child(); c; c = c.next_sibling()) moving.push_back(c);
+  for (pugi::xml_node c = front.next_sibling(); c && c != back; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) moving.push_back(c);  // the range markers, in order
   }
-  for (pugi::xml_node c : moving) front.append_move(c);
-  remove_paragraph(index + 1);
+  const pugi::xml_node anchor = back.first_child();
+  for (pugi::xml_node c : moving) {
+    if (anchor) {
+      back.insert_move_before(c, anchor);
+    } else {
+      back.append_move(c);
+    }
+  }
+  while (back.first_attribute()) back.remove_attribute(back.first_attribute());
+  for (pugi::xml_attribute a = front.first_attribute(); a; a = a.next_attribute()) back.append_copy(a);
+
+  front.parent().remove_child(front);
+  impl_->paragraphs.erase(index);
+  impl_->wml->mark_modified();
 }
 
 bool WordDocument::modified() const { return impl_->wml->modified(); }

@@ -8,8 +8,20 @@
 #include "app/docx/paragraph.h"
 #include "app/docx/run.h"
 #include "app/docx/section.h"
+#include "app/docx/styles.h"
 
 namespace pactline::docx {
+
+// Numbering and outline of a body paragraph: its own w:pPr decides where it sets
+// a value, its paragraph style (through w:basedOn) where it does not.
+struct ParagraphStructure {
+  bool numbered = false;  // shows an automatic number or bullet (numId other than 0)
+  bool heading = false;   // outline level 0 to 8
+};
+
+// Elements that mark a position, not content: between two body paragraphs they
+// do not separate them.
+bool is_range_marker(std::string_view local_name);
 
 // An opened .docx: the package in memory and its parsed main part. The source
 // file is read once and never opened for writing.
@@ -30,17 +42,22 @@ class WordDocument {
   std::size_t paragraph_count() const;
   Paragraph paragraph(std::size_t index) const;
   std::vector<Paragraph> paragraphs() const;
-  // True when nothing but white space stands between paragraphs i and i + 1 in
-  // the body (no table, content control or other element).
+  // True when nothing but white space and range markers stands between
+  // paragraphs i and i + 1 in the body (no table, content control or other element).
   bool adjacent_in_body(std::size_t index) const;
+  ParagraphStructure structure(std::size_t index) const;
+  // The paragraph styles of the package, read on first use.
+  const StyleSheet& styles() const;
   // One per w:sectPr: those in paragraph properties, then the body's own.
   std::vector<Section> sections() const;
 
   // Takes paragraph `index` out of the body.
   void remove_paragraph(std::size_t index);
-  // Moves the inline content of paragraph `index + 1` (and its section break, if
-  // any) to the end of paragraph `index` and removes the emptied paragraph.
-  // Throws DocxError when both paragraphs end a section.
+  // Joins paragraph `index + 1` onto paragraph `index`: one paragraph with the
+  // front's properties (and the back's section break, if any) holding the front's
+  // content, the range markers between the two, then the back's content. Costs
+  // the size of the front only, so that a chain joined from its end stays linear.
+  // Throws DocxError when the front ends a section or the two are not adjacent.
   void move_content_and_remove_next(std::size_t index);
 
   bool modified() const;

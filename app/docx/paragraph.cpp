@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 
 #include "app/utils/text.h"
 
@@ -18,7 +19,7 @@ bool is_inline_container(std::string_view local) {
 }
 
 // Calls `visit` for every visible run, depth first, without recursion (a hostile
-// file can nest wrappers deeply).
+// file can nest wrappers deeply); a `visit` that answers false ends the walk.
 template <typename Visit>
 void for_each_visible_run(pugi::xml_node paragraph, const Wml& wml, Visit&& visit) {
   std::vector<pugi::xml_node> stack;
@@ -32,7 +33,11 @@ void for_each_visible_run(pugi::xml_node paragraph, const Wml& wml, Visit&& visi
     }
     const std::string_view local = wml.local_name(node);
     if (local == "r") {
-      visit(node);
+      if constexpr (std::is_same_v<decltype(visit(node)), bool>) {
+        if (!visit(node)) return;
+      } else {
+        visit(node);
+      }
     } else if (is_inline_container(local) && node.first_child()) {
       stack.push_back(node);
       node = node.first_child();
@@ -65,6 +70,14 @@ std::vector<Run> Paragraph::text_runs() const {
   if (!*this) return out;
   for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) { out.emplace_back(r, wml_); });
   return out;
+}
+
+void Paragraph::visit_text_runs(const std::function<bool(Run&)>& visit) const {
+  if (!*this) return;
+  for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) {
+    Run run(r, wml_);
+    return visit(run);
+  });
 }
 
 pugi::xml_node Paragraph::ppr() const { return *this ? wml_->child(node_, "pPr") : pugi::xml_node(); }

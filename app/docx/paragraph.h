@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ class Paragraph {
   std::vector<Run> runs() const;
   // Every run that contributes to text(), in document order.
   std::vector<Run> text_runs() const;
+  // The runs of text_runs() in order, until `visit` answers false.
+  void visit_text_runs(const std::function<bool(Run&)>& visit) const;
 
   std::optional<LineSpacing> line_spacing() const;
   // w:ind w:left in EMU.

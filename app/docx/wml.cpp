@@ -52,6 +52,31 @@ std::optional<std::int64_t> twips_to_emu(std::optional<std::int64_t> twips) {
   return *twips * 635;
 }
 
+std::optional<std::pair<std::string, std::string>> find_wml_prefixes(pugi::xml_node root) {
+  bool found = false;
+  const std::string_view name = root.name();
+  const auto colon = name.find(':');
+  const std::string root_prefix = colon == std::string_view::npos ? "" : std::string(name.substr(0, colon));
+  std::string attribute_prefix;
+  for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view an = a.name();
+    const std::string_view uri = a.value();
+    if (uri != WML_TRANSITIONAL && uri != WML_STRICT) continue;
+    if (an == "xmlns") {
+      if (root_prefix.empty()) found = true;
+    } else if (an.rfind("xmlns:", 0) == 0) {
+      const std::string prefix(an.substr(6));
+      if (attribute_prefix.empty()) attribute_prefix = prefix + ":";
+      if (prefix == root_prefix) {
+        found = true;
+        attribute_prefix = prefix + ":";
+      }
+    }
+  }
+  if (!found) return std::nullopt;
+  return std::make_pair(root_prefix.empty() ? std::string() : root_prefix + ":", attribute_prefix);
+}
+
 std::string_view Wml::local_name(pugi::xml_node node) const {
   if (node.type() != pugi::node_element) return {};
   std::string_view name = node.name();

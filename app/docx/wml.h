@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -50,6 +51,10 @@ class Wml {
 };
 
 std::optional<std::int64_t> parse_int(std::string_view s);
+// The element prefix ("w:" or "") bound to the main namespace on `root`, and the
+// prefix that attributes of that namespace use; absent when the root does not
+// bind the namespace to its own prefix.
+std::optional<std::pair<std::string, std::string>> find_wml_prefixes(pugi::xml_node root);
 // Twips (twentieths of a point) as EMU; absent for values no page could hold,
 // so that a hostile number cannot overflow.
 std::optional<std::int64_t> twips_to_emu(std::optional<std::int64_t> twips);

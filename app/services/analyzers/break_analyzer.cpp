@@ -66,6 +66,23 @@ std::pair<bool, std::string> BreakAnalyzer::_back_ok(std::string_view text) {
   return {true, ""};
 }
 
+std::pair<bool, std::string> BreakAnalyzer::_front_structure_ok(const docx::WordDocument& document,
+                                                                std::size_t index) {
+  if (document.paragraph(index).has_section_break()) return {false, "セクション区切りで終わっている"};
+  const docx::ParagraphStructure s = document.structure(index);
+  if (s.numbered) return {false, "自動番号付きの段落"};
+  if (s.heading) return {false, "見出し段落（アウトラインレベル付き）"};
+  return {true, ""};
+}
+
+std::pair<bool, std::string> BreakAnalyzer::_back_structure_ok(const docx::WordDocument& document,
+                                                               std::size_t index) {
+  const docx::ParagraphStructure s = document.structure(index);
+  if (s.numbered) return {false, "自動番号付きの段落"};
+  if (s.heading) return {false, "見出し段落（アウトラインレベル付き）"};
+  return {true, ""};
+}
+
 std::string BreakAnalyzer::_join(std::string_view front, std::string_view back) {
   const std::string_view f = text::trim_right(front);
   const std::string_view b = text::trim_left(back);
@@ -86,9 +103,10 @@ std::vector<core::FormattingCandidate> BreakAnalyzer::analyze(const docx::WordDo
   texts.reserve(n);
   for (const docx::Paragraph& p : document.paragraphs()) texts.push_back(p.text());
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    // A table or content control between two paragraphs makes them no pair.
+    // A table or content control between two paragraphs makes them no pair; range markers do not.
     if (!document.adjacent_in_body(i)) continue;
     if (!_front_ok(texts[i]).first || !_back_ok(texts[i + 1]).first) continue;
+    if (!_front_structure_ok(document, i).first || !_back_structure_ok(document, i + 1).first) continue;
     std::string joined = _join(texts[i], texts[i + 1]);
     core::FormattingCandidate c("break:" + std::to_string(i), CANDIDATE_TYPE, static_cast<int>(i), -1, texts[i],
                                 joined);

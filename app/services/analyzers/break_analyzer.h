@@ -37,6 +37,11 @@ class BreakAnalyzer final : public Analyzer {
   // (verdict, label of the first test that refused; "" when accepted).
   static std::pair<bool, std::string> _front_ok(std::string_view text);
   static std::pair<bool, std::string> _back_ok(std::string_view text);
+  // The same for what the text does not show: a front that ends a section (its
+  // text would move under the next page setup), and list items and headings on
+  // either side (their number or outline would be lost or swallow the body).
+  static std::pair<bool, std::string> _front_structure_ok(const docx::WordDocument& document, std::size_t index);
+  static std::pair<bool, std::string> _back_structure_ok(const docx::WordDocument& document, std::size_t index);
   // Front without trailing blanks + back without leading blanks, with one ASCII
   // space only between two ASCII letters or digits.
   static std::string _join(std::string_view front, std::string_view back);

@@ -48,8 +48,8 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze(const doc
     bool keep = false;
     for (std::size_t j = start; j < end && !keep; ++j) {
       // Deleting a paragraph that only looks empty would lose a page division,
-      // a section break, a picture, a bookmark, a field ...
-      keep = _has_page_break(paragraphs[j]) || !paragraphs[j].is_removable_blank();
+      // a section break, a picture, a bookmark, a field, a list number ...
+      keep = _has_page_break(paragraphs[j]) || !paragraphs[j].is_removable_blank() || document.structure(j).numbered;
     }
     if (keep) continue;
     if (end < n && _is_signature_block(texts[end])) continue;

@@ -14,8 +14,8 @@ inline constexpr std::array<std::string_view, 11> EMPTY_SIGNATURE_KEYWORDS = {
 // Proposes deleting all but the first of every run of consecutive empty
 // paragraphs. A run is left alone as a whole when it holds a page break or any
 // paragraph with content besides blanks (a section break, a picture, a bookmark,
-// a field ...), or when a signature block follows it. Only paragraphs next to
-// each other in the body form a run.
+// a field ...) or with a list number, or when a signature block follows it. Only
+// paragraphs next to each other in the body (range markers aside) form a run.
 class EmptyParagraphAnalyzer final : public Analyzer {
  public:
   static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::REMOVE_EMPTY_PARAGRAPH;

@@ -68,15 +68,13 @@ double extra_number(const FormattingCandidate& c, const char* key, double fallba
   throw std::invalid_argument(std::string("not a number: ") + key);
 }
 
-// Removes trailing (or leading) white space across the given runs, from the end
-// (or the start) inwards, so that the joined text reads as the analysis showed it.
-void trim_runs(std::vector<docx::Run>& runs, bool trailing) {
-  const std::size_t n = runs.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    docx::Run& r = runs[trailing ? n - 1 - k : k];
-    const std::string t = r.text();
-    const std::string_view kept = trailing ? text::trim_right(t) : text::trim_left(t);
-    if (kept.size() != t.size()) r.set_text(kept);
+// Removes trailing white space across the given runs, from the end inwards, so
+// that the joined text reads as the analysis showed it.
+void trim_trailing(std::vector<docx::Run>& runs) {
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    const std::string t = it->text();
+    const std::string_view kept = text::trim_right(t);
+    if (kept.size() != t.size()) it->set_text(kept);
     if (!kept.empty()) return;
   }
 }
@@ -173,26 +171,32 @@ void _format_remove_extra_break(docx::WordDocument& document, const FormattingCa
   const int i = c.paragraph_index;
   if (i < 0 || static_cast<std::size_t>(i) + 1 >= document.paragraph_count()) return;
   docx::Paragraph front = document.paragraph(static_cast<std::size_t>(i));
-  docx::Paragraph back = document.paragraph(static_cast<std::size_t>(i) + 1);
-
-  // Two section ends cannot become one paragraph.
-  if (back.has_section_break() && front.has_section_break()) throw std::runtime_error("two section breaks");
+  const docx::Paragraph back = document.paragraph(static_cast<std::size_t>(i) + 1);
+  // Checked before anything is trimmed, so that a refused join changes nothing.
+  if (front.has_section_break()) throw std::runtime_error("front ends a section");
+  if (!document.adjacent_in_body(static_cast<std::size_t>(i))) throw std::runtime_error("not adjacent");
 
   std::vector<docx::Run> front_runs = front.text_runs();
-  std::vector<docx::Run> back_runs = back.text_runs();
-  trim_runs(front_runs, true);
-  trim_runs(back_runs, false);
+  trim_trailing(front_runs);
   const std::string front_text = joined_text(front_runs);
-  const std::string back_text = joined_text(back_runs);
-  if (!front_text.empty() && !back_text.empty() && text::is_ascii_alnum(text::last_char(front_text)) &&
-      text::is_ascii_alnum(text::first_char(back_text))) {
-    for (docx::Run& r : back_runs) {
-      const std::string t = r.text();
-      if (t.empty()) continue;
-      r.set_text(" " + t);
-      break;
+  // The back may hold a whole chain already joined onto it: only its leading
+  // runs are read, up to the first with text, so that a chain stays linear.
+  back.visit_text_runs([&](docx::Run& r) {
+    const std::string t = r.text();
+    const std::string_view kept = text::trim_left(t);
+    if (kept.empty()) {
+      if (!t.empty()) r.set_text("");
+      return true;
     }
-  }
+    const bool spaced = !front_text.empty() && text::is_ascii_alnum(text::last_char(front_text)) &&
+                        text::is_ascii_alnum(text::first_char(kept));
+    if (spaced) {
+      r.set_text(" " + std::string(kept));
+    } else if (kept.size() != t.size()) {
+      r.set_text(kept);
+    }
+    return false;
+  });
   document.move_content_and_remove_next(static_cast<std::size_t>(i));
 }
 
@@ -200,7 +204,8 @@ void _format_remove_empty_paragraph(docx::WordDocument& document, const Formatti
   const int i = c.paragraph_index;
   if (i < 0 || static_cast<std::size_t>(i) >= document.paragraph_count()) return;
   // The file may have changed since the analysis: never delete a paragraph that holds content.
-  if (!document.paragraph(static_cast<std::size_t>(i)).is_removable_blank()) {
+  if (!document.paragraph(static_cast<std::size_t>(i)).is_removable_blank() ||
+      document.structure(static_cast<std::size_t>(i)).numbered) {
     throw std::runtime_error("paragraph is not empty");
   }
   document.remove_paragraph(static_cast<std::size_t>(i));
