@@ -15,6 +15,7 @@
 class QLabel;
 class QMimeData;
 class QPushButton;
+class QCheckBox;
 class QTextEdit;
 
 namespace pactline::ui {
@@ -72,6 +73,7 @@ class MainWindow final : public QWidget {
   const std::optional<services::ImportedDocument>& imported() const { return imported_; }
   ComparisonPreviewPanel* preview() const { return preview_; }
   QPushButton* run_button() const { return run_button_; }
+  QCheckBox* track_changes_box() const { return track_changes_box_; }
 
   // Seams for tests: what opens a saved file, and what the first-run timer launches.
   std::function<bool(const std::string&)> opener;
@@ -115,6 +117,7 @@ class MainWindow final : public QWidget {
   QTextEdit* summary_text_ = nullptr;
   QLabel* action_stats_label_ = nullptr;
   QPushButton* run_button_ = nullptr;
+  QCheckBox* track_changes_box_ = nullptr;
 };
 
 }  // namespace pactline::ui
