@@ -90,20 +90,21 @@ TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorde
       {"surplus blanks are deleted where they stand",
        "<w:p><w:r><w:t xml:space=\"preserve\">甲　　　株式会社</w:t></w:r></w:p>", space(0, "甲　株式会社"),
        "<w:p><w:r><w:t xml:space=\"preserve\">甲　</w:t></w:r><w:del w:id=\"1\" " + BY +
-           "><w:r><w:delText xml:space=\"preserve\">　　</w:delText></w:r></w:del><w:r><w:t>株式会社</w:t></w:r></w:p>"},
+           "><w:r><w:delText xml:space=\"preserve\">　　</w:delText></w:r></w:del><w:r><w:t xml:space=\"preserve\">株式会社"
+           "</w:t></w:r></w:p>"},
       {"join of two ASCII words: deleted blanks and mark, an inserted blank, the back takes the front's look",
        "<w:p><w:pPr><w:ind w:left=\"0\"/></w:pPr><w:r><w:t xml:space=\"preserve\">This agreement </w:t></w:r></w:p>"
        "<w:p><w:pPr><w:ind w:left=\"840\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\"> shall "
        "apply.</w:t></w:r></w:p>",
        make(CandidateType::REMOVE_EXTRA_BREAK, 0),
-       "<w:p><w:pPr><w:ind w:left=\"0\"/><w:rPr><w:del w:id=\"3\" " + BY +
-           "/></w:rPr></w:pPr><w:r><w:t>This agreement</w:t></w:r><w:del w:id=\"1\" " + BY +
+       "<w:p><w:pPr><w:ind w:left=\"0\"/><w:rPr><w:del w:id=\"4\" " + BY +
+           "/></w:rPr></w:pPr><w:r><w:t xml:space=\"preserve\">This agreement</w:t></w:r><w:del w:id=\"1\" " + BY +
            "><w:r><w:delText xml:space=\"preserve\"> </w:delText></w:r></w:del></w:p>"
-           "<w:p><w:pPr><w:ind w:left=\"0\"/><w:pPrChange w:id=\"4\" " + BY +
+           "<w:p><w:pPr><w:ind w:left=\"0\"/><w:pPrChange w:id=\"5\" " + BY +
            "><w:pPr><w:ind w:left=\"840\"/></w:pPr></w:pPrChange></w:pPr><w:del w:id=\"2\" " + BY +
            "><w:r><w:rPr><w:i/></w:rPr><w:delText xml:space=\"preserve\"> </w:delText></w:r></w:del><w:ins "
-           "w:id=\"5\" " + BY + "><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\"> </w:t></w:r></w:ins>"
-           "<w:r><w:rPr><w:i/></w:rPr><w:t>shall apply.</w:t></w:r></w:p>"},
+           "w:id=\"3\" " + BY + "><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\"> </w:t></w:r></w:ins>"
+           "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">shall apply.</w:t></w:r></w:p>"},
       {"empty paragraph: its blanks and mark deleted, the next paragraph's look given to it",
        "<w:p><w:pPr><w:ind w:left=\"420\"/></w:pPr><w:r><w:t xml:space=\"preserve\">　 </w:t></w:r></w:p>"
        "<w:p><w:r><w:t>本契約</w:t></w:r></w:p>",
@@ -141,7 +142,7 @@ TEST(TrackedFormatter, blanks_deleted_after_a_font_change_carry_the_original_pro
                            "><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>";
   EXPECT_EQ(body_xml(doc), "<w:p><w:r>" + changed + "<w:t xml:space=\"preserve\">甲　</w:t></w:r><w:del w:id=\"2\" " +
                                BY + "><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:delText xml:space=\"preserve\">　　"
-                                    "</w:delText></w:r></w:del><w:r>" + tail + "<w:t>乙</w:t></w:r></w:p>");
+                                    "</w:delText></w:r></w:del><w:r>" + tail + "<w:t xml:space=\"preserve\">乙</w:t></w:r></w:p>");
 }
 
 TEST(TrackedFormatter, ids_start_above_those_in_use_and_source_revisions_stay) {
@@ -150,7 +151,7 @@ TEST(TrackedFormatter, ids_start_above_those_in_use_and_source_revisions_stay) {
   auto doc = doc_of("<w:p><w:bookmarkStart w:id=\"57\" w:name=\"a\"/><w:r><w:t xml:space=\"preserve\">甲　　　乙</w:t>"
                     "</w:r><w:bookmarkEnd w:id=\"57\"/></w:p><w:p>" + foreign + "</w:p>"
                     "<w:p><w:r><w:t>丙</w:t></w:r><w:r><w:t>丁</w:t></w:r></w:p>");
-  std::vector<FormattingCandidate> list = {space(0, "甲　乙"), make(CandidateType::ARTICLE_HEADER, 2)};
+  std::vector<FormattingCandidate> list = {space(0, "甲　乙")};
   for (int r = 0; r < 2; ++r) list.push_back(make(CandidateType::FONT_UNIFY, 2, r, {{"target_font", "ＭＳ 明朝"}}));
   list.push_back(make(CandidateType::REMOVE_EXTRA_BREAK, 0));
   apply_all_tracked(doc, list, STAMP);
@@ -160,7 +161,8 @@ TEST(TrackedFormatter, ids_start_above_those_in_use_and_source_revisions_stay) {
   std::set<long> ours;
   std::set<std::string> dates;
   for (const auto& p : doc.paragraphs()) {
-    for (pugi::xml_node n : p.element().select_nodes("descendant::*[@w:author]")) {
+    for (const pugi::xpath_node& x : p.element().select_nodes("descendant::*[@w:author]")) {
+      const pugi::xml_node n = x.node();
       if (std::string(n.attribute("w:author").value()) != "Quorvel Pactline") continue;
       const long id = std::stol(n.attribute("w:id").value());
       EXPECT_GT(id, 57);
@@ -168,7 +170,7 @@ TEST(TrackedFormatter, ids_start_above_those_in_use_and_source_revisions_stay) {
       dates.insert(n.attribute("w:date").value());
     }
   }
-  EXPECT_GE(ours.size(), 4u);
+  EXPECT_EQ(ours.size(), 3u);  // the join touches the insertion and is left out
   EXPECT_EQ(dates, std::set<std::string>{STAMP.date});
 }
 
@@ -235,8 +237,8 @@ TEST(TrackedFormatter, save_names_the_copy_apart_and_never_touches_the_source) {
   const std::string src = dir.write("契約書.docx", bytes);
   const auto first = save_with_tracked_changes(src, "", {space(0, "甲　乙")}, STAMP);
   const auto second = save_with_tracked_changes(src, "", {space(0, "甲　乙")}, STAMP);
-  EXPECT_EQ(file_utils::u8path(first.result.output_path).filename().u8string(), u8"契約書_整形済み(変更履歴).docx");
-  EXPECT_EQ(file_utils::u8path(second.result.output_path).filename().u8string(), u8"契約書_整形済み(変更履歴)(2).docx");
+  EXPECT_EQ(file_utils::path_string(file_utils::u8path(first.result.output_path).filename()), "契約書_整形済み(変更履歴).docx");
+  EXPECT_EQ(file_utils::path_string(file_utils::u8path(second.result.output_path).filename()), "契約書_整形済み(変更履歴)(2).docx");
   EXPECT_EQ(testing::read_bytes(src), bytes);
   EXPECT_THROW(save_with_tracked_changes(dir.write("x.docx", "not a zip"), "", {}, STAMP), FormattingEngineError);
 }

@@ -80,11 +80,11 @@ TEST(ChangeReport, saved_beside_the_output_without_replacing_a_file) {
   testing::TempDir dir;
   const std::string output = dir.write("契約書_整形済み.docx", "x");
   const std::string wanted = default_report_path(output);
-  EXPECT_EQ(file_utils::u8path(wanted).filename().u8string(), u8"契約書_整形済み_変更一覧.csv");
+  EXPECT_EQ(file_utils::path_string(file_utils::u8path(wanted).filename()), "契約書_整形済み_変更一覧.csv");
   const std::string first = save_change_report(wanted, "a");
   const std::string second = save_change_report(wanted, "b");
   EXPECT_EQ(first, wanted);
-  EXPECT_EQ(file_utils::u8path(second).filename().u8string(), u8"契約書_整形済み_変更一覧(2).csv");
+  EXPECT_EQ(file_utils::path_string(file_utils::u8path(second).filename()), "契約書_整形済み_変更一覧(2).csv");
   EXPECT_EQ(testing::read_bytes(first), "a");
 }
 

@@ -175,7 +175,7 @@ class Tracker {
 
   // w:rPrChange holding the complete old properties, as the last child of the run's w:rPr.
   void record_run_change(const docx::Run& run, pugi::xml_node old_rpr) {
-    const pugi::xml_node rpr = run.rpr();
+    pugi::xml_node rpr = run.rpr();
     if (!rpr || wml_->child(rpr, "rPrChange")) return;  // one of this save's already holds the old ones
     const auto all = [](pugi::xml_node) { return true; };
     if (children_xml(rpr, all) == children_xml(old_rpr, all)) return;
@@ -189,7 +189,7 @@ class Tracker {
 
   // w:pPrChange with the old paragraph properties (no w:rPr, w:sectPr, w:pPrChange), last in w:pPr.
   void record_paragraph_change(pugi::xml_node paragraph, pugi::xml_node old_ppr) {
-    const pugi::xml_node ppr = wml_->child(paragraph, "pPr");
+    pugi::xml_node ppr = wml_->child(paragraph, "pPr");
     if (!ppr || wml_->child(ppr, "pPrChange")) return;
     if (base_ppr_xml(ppr) == base_ppr_xml(old_ppr)) return;
     pugi::xml_node change = ppr.append_child(wml_->element("pPrChange").c_str());
@@ -210,7 +210,7 @@ class Tracker {
   // A deleted paragraph mark: on accept the paragraph runs on into the next one.
   void delete_mark(pugi::xml_node paragraph) {
     if (mark_deleted_by_us(paragraph)) return;
-    const pugi::xml_node rpr = wml_->property(wml_->properties(paragraph, "pPr"), "rPr");
+    pugi::xml_node rpr = wml_->property(wml_->properties(paragraph, "pPr"), "rPr");
     stamp(rpr.prepend_child(wml_->element("del").c_str()));
   }
 
@@ -265,7 +265,7 @@ class Tracker {
   void wrap_deleted(docx::Run& piece) {
     // Field characters or drawings must never go with the blanks.
     if (piece.has_non_text_content()) throw std::runtime_error("deleted piece holds more than text");
-    const pugi::xml_node run = piece.element();
+    pugi::xml_node run = piece.element();
     if (pugi::xml_node rpr = piece.rpr()) {
       if (const pugi::xml_node change = wml_->child(rpr, "rPrChange")) {
         const pugi::xml_node original = snapshot(wml_->child(change, "rPr"));
