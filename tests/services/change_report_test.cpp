@@ -16,7 +16,7 @@ using testing::docx_from_body;
 TEST(ChangeReport, wording_check_compares_every_non_white_character) {
   const std::string source = docx_from_body(
       "<w:p><w:r><w:t xml:space=\"preserve\">第 1 条　　甲は</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>表"
-      "</w:t></w:r></w:tc></w:tr></w:tbl>");
+      "</w:t></w:r></w:p></w:tc></w:tr></w:tbl>");
   struct Case {
     const char* name;
     std::string output;
@@ -28,7 +28,7 @@ TEST(ChangeReport, wording_check_compares_every_non_white_character) {
            "<w:p><w:r><w:t>第1条</w:t></w:r><w:del w:id=\"1\" w:author=\"a\" w:date=\"2026-01-01T00:00:00Z\"><w:r>"
            "<w:delText>　</w:delText></w:r></w:del><w:r><w:t>甲</w:t></w:r><w:ins w:id=\"2\" w:author=\"a\" "
            "w:date=\"2026-01-01T00:00:00Z\"><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:ins><w:r><w:t>は"
-           "</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>表</w:t></w:r></w:tc></w:tr></w:tbl>"),
+           "</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>表</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"),
        true, "文言の変更：なし（非空白文字 6 字を照合）"},
       {"a character changed", docx_from_body("<w:p><w:r><w:t>第1条乙は表</w:t></w:r></w:p>"), false,
        "文言の変更：あり（非空白文字の 4 字目から異なります。元の文書：「甲は表」、整形後：「乙は表」）"},
