@@ -18,8 +18,11 @@ cli="$build/cli/pactline"
 [ -x "$cli" ] || { echo "pactline not built in $build" >&2; exit 2; }
 [ $# -gt 0 ] || { echo "usage: $0 [build-dir] FILE.docx|FOLDER ..." >&2; exit 2; }
 
-if ! command -v soffice >/dev/null || ! python3 -c 'import uno' 2>/dev/null; then
+# The bridge belongs to the system's Python, not to one a version manager put first on PATH.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+if ! command -v soffice >/dev/null || ! "$py" -c 'import uno' 2>/dev/null; then
   "$root/scripts/bootstrap" --office
 fi
 
-exec python3 "$root/scripts/check_tracked_in_office.py" "$cli" "$@"
+exec "$py" "$root/scripts/check_tracked_in_office.py" "$cli" "$@"
