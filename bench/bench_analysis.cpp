@@ -6,6 +6,7 @@
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
+#include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
 
 namespace {
