@@ -65,7 +65,10 @@ class Office:
             self.desktop.terminate()
         except Exception:
             pass
-        self.proc.wait(timeout=60)
+        try:
+            self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
 
 
 def redline_count(doc):
@@ -127,9 +130,12 @@ def resolved_model(office, path, accept):
         doc.close(True)
 
 
-def pactline_format(cli, src, out_dir, tracked):
+def pactline_format(cli, src, out_dir, tracked, disable=()):
+    """The output line of pactline format, every candidate on but `disable`."""
     args = [cli, "format", src, "--all", "--out-dir", out_dir] + (["--track-changes"] if tracked else [])
-    line = subprocess.run(args, check=True, capture_output=True, text=True).stdout.strip()
+    if disable:
+        args += ["--disable", ",".join(disable)]
+    line = subprocess.run(args, capture_output=True, text=True).stdout.strip()
     return json.loads(line)
 
 
@@ -154,17 +160,20 @@ def main():
     work = tempfile.mkdtemp(prefix="tracked-check-")
     office = Office(work)
     totals = {"files": 0, "revisions": 0, "paragraphs": 0, "accept_diff": 0, "reject_diff": 0, "skipped": 0,
-              "errors": 0}
+              "not_formatted": 0, "errors": 0}
     try:
         for i, src in enumerate(sources(args)):
             out_dir = os.path.join(work, str(i))
             started = time.time()
             try:
-                plain = pactline_format(cli, src, out_dir, False)
                 tracked = pactline_format(cli, src, out_dir, True)
-                if "error" in plain or "error" in tracked:
-                    print(f"{src}: not formatted ({plain.get('error') or tracked.get('error')})")
+                if "error" in tracked:
+                    totals["not_formatted"] += 1
+                    print(f"{src}: not formatted ({tracked['error']})")
                     continue
+                # Candidates left out of the tracked copy are left out of the plain one too.
+                skipped = [s["id"] for s in tracked.get("skipped_revisions", [])]
+                plain = pactline_format(cli, src, out_dir, False, skipped)
                 revisions, left_a, accepted = resolved_model(office, tracked["output_path"], True)
                 _, _, plain_accepted = resolved_model(office, plain["output_path"], True)
                 _, left_r, rejected = resolved_model(office, tracked["output_path"], False)
@@ -172,6 +181,8 @@ def main():
             except Exception as exc:  # a file LibreOffice cannot load is reported, not fatal
                 totals["errors"] += 1
                 print(f"{src}: error {exc!r}")
+                office.close()  # it may have crashed: start afresh for the next file
+                office = Office(work)
                 continue
             accept_diffs = compare(accepted, plain_accepted)
             reject_diffs = compare(rejected, source_rejected)
