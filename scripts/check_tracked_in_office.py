@@ -96,8 +96,11 @@ def model(doc):
             s = portion.getString()
             if not s:
                 continue
-            font, asian, height, weight = portion.getPropertyValues(CHAR_PROPS)
-            key = (font, asian, round(height, 1), weight > 100)
+            try:
+                font, asian, height, weight = portion.getPropertyValues(CHAR_PROPS)
+                key = (font, asian, round(height, 1), weight > 100)
+            except Exception:  # fields and frames do not answer every character property
+                key = (portion.TextPortionType,)
             if runs and runs[-1][1] == key:
                 runs[-1] = (runs[-1][0] + s, key)
             else:
