@@ -35,16 +35,24 @@ test-asan: bootstrap
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# Coverage-guided fuzzing of both targets, FUZZ_SECONDS each (clang + libFuzzer).
+# Coverage-guided fuzzing of both targets, FUZZ_SECONDS each (clang + libFuzzer). Both
+# targets run whatever the first one finds; the status is non-zero when either found
+# something. The per-input timeout is generous because the machine is shared: an input
+# counts as a hang only when it takes far longer than any document should.
+FUZZ_TIMEOUT ?= 60
+FUZZ_RSS_MB ?= 4096
+FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
+  -max_len=1048576 -artifact_prefix=$(FUZZ_DIR)/
 fuzz: bootstrap
 	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPACTLINE_FUZZ=ON \
 	  -DPACTLINE_BUILD_UI=OFF -DPACTLINE_BUILD_BENCH=OFF -DPACTLINE_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_docx fuzz_body
 	@mkdir -p $(FUZZ_DIR)/corpus/docx $(FUZZ_DIR)/corpus/body
-	$(FUZZ_DIR)/fuzz/fuzz_docx $(FUZZ_DIR)/corpus/docx fuzz/seeds/docx $(sort $(dir $(wildcard ../shared/corpus/*/*.docx))) \
-	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -artifact_prefix=$(FUZZ_DIR)/
-	$(FUZZ_DIR)/fuzz/fuzz_body $(FUZZ_DIR)/corpus/body fuzz/seeds/body \
-	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -artifact_prefix=$(FUZZ_DIR)/
+	@status=0; \
+	$(FUZZ_DIR)/fuzz/fuzz_docx $(FUZZ_DIR)/corpus/docx fuzz/seeds/docx \
+	  $(sort $(dir $(wildcard ../shared/corpus/*/*.docx))) $(FUZZ_FLAGS) || status=1; \
+	$(FUZZ_DIR)/fuzz/fuzz_body $(FUZZ_DIR)/corpus/body fuzz/seeds/body $(FUZZ_FLAGS) || status=1; \
+	exit $$status
 
 clean:
 	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

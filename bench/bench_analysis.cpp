@@ -39,7 +39,7 @@ void BM_ExtractAndApplyVirtually(benchmark::State& state) {
 BENCHMARK(BM_ExtractAndApplyVirtually)->Unit(benchmark::kMillisecond);
 
 // The right pane per toggle on the 1,000-article contract of ../shared/perf, every candidate on:
-// the virtual model computed on the model alone, and by the formatters on a copy of the document.
+// the formatters applied to a copy of the document, and the copy alone.
 struct PerfContract {
   pactline::docx::WordDocument doc;
   std::vector<pactline::core::FormattingCandidate> candidates;
@@ -70,16 +70,6 @@ void BM_VirtualByFormattersOnCopy(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(contract->candidates.size());
 }
 BENCHMARK(BM_VirtualByFormattersOnCopy)->Unit(benchmark::kMillisecond);
-
-void BM_VirtualOnModelOld(benchmark::State& state) {
-  const PerfContract* contract = perf_contract();
-  if (!contract) return state.SkipWithError("../shared/perf is missing");
-  const auto original = pactline::core::extract_display_model(contract->doc);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(pactline::core::apply_candidates_virtually(original, contract->candidates));
-  }
-}
-BENCHMARK(BM_VirtualOnModelOld)->Unit(benchmark::kMillisecond);
 
 void BM_CloneOnly(benchmark::State& state) {
   const PerfContract* contract = perf_contract();

@@ -5,6 +5,7 @@
 
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
+#include "app/services/analyzers/break_analyzer.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
@@ -60,6 +61,27 @@ void BM_FormatOneParagraphOfManyRuns(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_FormatOneParagraphOfManyRuns)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+// Lines broken mid-sentence, every pair joinable, followed by as many paragraphs
+// that stay: joining along the chain and removing paragraphs ahead of a long
+// tail must both grow linearly with the number of lines.
+void BM_JoinChain(benchmark::State& state) {
+  const auto lines = static_cast<int>(state.range(0));
+  std::string body;
+  for (int i = 0; i < lines; ++i) body += "<w:p><w:r><w:t>本契約に定める業務の内容は途中で改行された文の一行</w:t></w:r></w:p>";
+  for (int i = 0; i < lines; ++i) body += "<w:p><w:r><w:t>この段落は結合されない。</w:t></w:r></w:p>";
+  const std::string bytes = testing::docx_from_body(body);
+  const auto candidates =
+      analyzers::BreakAnalyzer().analyze(docx::WordDocument::from_bytes(bytes), nlohmann::ordered_json::object());
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = docx::WordDocument::from_bytes(bytes);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(formatting::apply_all(doc, candidates));
+  }
+  state.counters["joins"] = static_cast<double>(candidates.size());
+  state.SetComplexityN(lines);
+}
+BENCHMARK(BM_JoinChain)->Arg(5000)->Arg(20000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

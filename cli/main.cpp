@@ -1,16 +1,22 @@
 // pactline: the command-line companion, for batch use and scripting.
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <system_error>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/config/settings_manager.h"
+#include "app/core/content_report.h"
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/docx/docx_error.h"
 #include "app/services/change_report.h"
+#include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/import_service.h"
@@ -30,6 +36,7 @@ constexpr const char* USAGE = R"(usage:
                   [--track-changes] [--report FILE.csv]
   pactline model FILE.docx [--settings PATH] [--enable ID,...] [--disable ID,...]
                  [--unlock ID,...] [--all]
+  pactline check FILE.docx
   pactline --help
 
 analyze   Reads FILE.docx (never writes it) and prints one JSON object on one line:
@@ -38,7 +45,11 @@ analyze   Reads FILE.docx (never writes it) and prints one JSON object on one li
                             (id, candidate_type, paragraph_index, run_index, before_text,
                              after_text, enabled, reason, color, formatter_key,
                              confidence, extra),
-            summary_lines   the lines of the window's summary pane.
+            summary_lines   the lines of the window's summary pane,
+            left_alone      what the formatting does not touch: tables (position, rows,
+                            columns, paragraphs), text boxes, content controls,
+                            headers/footers with text, footnotes, tracked changes,
+                            comments, and the sentences the window shows for them.
 
 format    Analyses each FILE.docx on its own, switches candidates as asked, and saves a
           formatted copy named FILE_整形済み.docx (then (2), (3), ...) next to the source
@@ -59,6 +70,13 @@ model     Prints what the preview shows, as one JSON object on one line:
           Each paragraph: text, runs (text, font_name, size_pt, bold; null when
           absent), line_spacing, left_indent_emu, is_article_header, is_empty,
           modification_types (sorted kind text values).
+
+check     Reads FILE.docx (never writes it) and prints what a lawyer should look at, as
+          one JSON object on one line: file_name, paragraph_count, count, and
+            findings   each with kind, message (Japanese) and paragraphs (indices);
+          kinds: article numbering (gap, duplicate, order), citations of missing
+          articles and of 前条/次条 with no such article, typed 項/号 numbers, mixed
+          notation, definitions used twice or never. Exit status 0 whatever is found.
 
 options
   --settings PATH   read enabled_rules and style_options from a settings.json (merged
@@ -90,25 +108,89 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Settings files are small; a larger one is not a settings file.
+constexpr std::uint64_t MAX_SETTINGS_BYTES = 16ull * 1024 * 1024;
+
 Json load_settings(const std::optional<std::string>& path) {
   if (!path) return config::get_default_settings();
   std::string raw;
   try {
-    raw = file_utils::read_file(file_utils::u8path(*path));
-  } catch (const std::exception& e) {
-    throw UsageError("設定ファイルを読み込めません: " + *path);
+    // Regular files only: a FIFO or a device would block or never end.
+    raw = file_utils::read_file(file_utils::u8path(*path), MAX_SETTINGS_BYTES);
+  } catch (const std::system_error& e) {
+    throw UsageError("設定ファイルを読み込めません（" + file_utils::describe_error(e.code()) + "）: " + *path);
   }
-  Json parsed = Json::parse(raw, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) throw UsageError("設定ファイルが JSON オブジェクトではありません: " + *path);
-  return config::merge_with_defaults(parsed);
+  const std::optional<Json> parsed = config::parse_settings_text(raw);
+  if (!parsed || !parsed->is_object()) {
+    throw UsageError("設定ファイルが JSON オブジェクトではないか、入れ子が深すぎます: " + *path);
+  }
+  return config::merge_with_defaults(*parsed);
 }
 
-void print_line(const Json& j) {
-  const std::string line = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+// The message for the user: our own errors carry a Japanese sentence; anything else
+// gets one here, its detail going to the log.
+std::string user_message(const std::exception& e) {
+  if (dynamic_cast<const services::ImportError_*>(&e) || dynamic_cast<const formatting::FormattingEngineError*>(&e)) {
+    return e.what();
+  }
+  if (dynamic_cast<const docx::DocxError*>(&e)) return std::string("ファイルを開けませんでした: ") + e.what();
+  logging::log_error_with_details("予期せぬエラー", e);
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "メモリが不足したため処理を中断しました。";
+  return "予期せぬエラーのため処理を中断しました（詳細はログを参照してください）。";
+}
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void print_text_line(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+void print_line(const Json& j) { print_text_line(dump(j)); }
+
+// One JSON object on one line, written member by member and element by element, so
+// that no JSON tree of a whole document is ever built: destroying a large tree
+// allocates, which ends the program when the memory has run short.
+class ObjectLine {
+ public:
+  void member(std::string_view key, const Json& value) {
+    open(key);
+    text_ += dump(value);
+  }
+  // A member whose value is an array of `count` elements, each produced by `element(i)`.
+  template <typename F>
+  void array_member(std::string_view key, std::size_t count, F element) {
+    open(key);
+    text_ += '[';
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) text_ += ',';
+      text_ += dump(element(i));
+    }
+    text_ += ']';
+  }
+  // A member whose value is an object, given as (key, value) pairs with unique keys.
+  template <typename Pairs>
+  void object_member(std::string_view key, const Pairs& pairs) {
+    open(key);
+    text_ += '{';
+    bool first = true;
+    for (const auto& [k, v] : pairs) {
+      if (!first) text_ += ',';
+      first = false;
+      text_ += dump(Json(k)) + ':' + dump(v);
+    }
+    text_ += '}';
+  }
+  void print() { print_text_line(text_ + '}'); }
+
+ private:
+  void open(std::string_view key) {
+    text_ += text_.size() == 1 ? "" : ",";
+    text_ += dump(Json(std::string(key))) + ':';
+  }
+  std::string text_ = "{";
+};
 
 struct Switches {
   bool all = false;
@@ -183,14 +265,16 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
     Json out = Json::object();
     out["file"] = file;
     try {
-      services::import_docx(file);
+      const services::ImportedDocument imported = services::import_docx(file);
       auto candidates = services::analyze_document(file, style, rules);
       apply_switches(candidates, sw, file);
       formatting::TrackedResult tracked;
       if (save.track_changes) {
-        tracked = formatting::save_with_tracked_changes(file, output_dir, candidates, formatting::default_stamp());
+        tracked = formatting::save_with_tracked_changes(file, output_dir, candidates, formatting::default_stamp(),
+                                                         imported.source_digest);
       } else {
-        tracked.result = formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates);
+        tracked.result = formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates,
+                                                                             imported.source_digest);
       }
       const auto& result = tracked.result;
       out["output_path"] = result.output_path;
@@ -214,8 +298,11 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
         out["report_path"] = services::save_change_report(*save.report, csv);
       }
     } catch (const std::exception& e) {
-      std::cerr << file << ": " << e.what() << "\n";
-      out["error"] = e.what();
+      const std::string message = user_message(e);
+      std::cerr << file << ": " << message << "\n";
+      out = Json::object();  // a half-filled record would read as a result
+      out["file"] = file;
+      out["error"] = message;
       status = 1;
     }
     print_line(out);
@@ -247,12 +334,6 @@ Json to_json(const core::ParagraphStyle& p) {
   return j;
 }
 
-Json to_json(const std::vector<core::ParagraphStyle>& model) {
-  Json list = Json::array();
-  for (const auto& p : model) list.push_back(to_json(p));
-  return list;
-}
-
 int run_model(const std::vector<std::string>& files, const Json& settings, const Switches& sw) {
   if (files.size() != 1) throw UsageError("model takes exactly one FILE.docx");
   const std::string& file = files.front();
@@ -263,23 +344,23 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                  settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
-    Json by_paragraph = Json::object();
+    const auto virtual_model = core::apply_candidates_virtually(source, candidates);
+    // Written straight from the ordered map: building a JSON object key by key
+    // searched the keys each time, quadratic in the paragraph count.
+    std::vector<std::pair<std::string, Json>> by_paragraph;
     for (const auto& [index, list] : core::index_candidates_by_paragraph(candidates)) {
       Json ids = Json::array();
       for (const auto* c : list) ids.push_back(c->id);
-      by_paragraph[std::to_string(index)] = std::move(ids);
+      by_paragraph.emplace_back(std::to_string(index), std::move(ids));
     }
-    Json out = Json::object();
-    out["original"] = to_json(original);
-    out["virtual"] = to_json(core::apply_candidates_virtually(source, candidates));
-    out["by_paragraph"] = std::move(by_paragraph);
-    print_line(out);
+    ObjectLine out;
+    out.array_member("original", original.size(), [&](std::size_t i) { return to_json(original[i]); });
+    out.array_member("virtual", virtual_model.size(), [&](std::size_t i) { return to_json(virtual_model[i]); });
+    out.object_member("by_paragraph", by_paragraph);
+    out.print();
     return 0;
-  } catch (const services::ImportError_& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  } catch (const docx::DocxError& e) {
-    std::cerr << "ファイルを開けませんでした: " << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << user_message(e) << "\n";
     return 1;
   }
 }
@@ -291,16 +372,41 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
     const services::ImportedDocument imported = services::import_docx(file);
     const auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                        settings.value("enabled_rules", Json::object()));
-    Json out = Json::object();
-    out["file_name"] = imported.file_name;
-    out["file_size"] = imported.file_size;
-    out["paragraph_count"] = imported.paragraph_count;
-    out["candidates"] = cli::to_json(candidates);
-    out["summary_lines"] = services::format_summary_lines(imported, candidates);
-    print_line(out);
+    ObjectLine out;
+    out.member("file_name", imported.file_name);
+    out.member("file_size", imported.file_size);
+    out.member("paragraph_count", imported.paragraph_count);
+    out.array_member("candidates", candidates.size(), [&](std::size_t i) { return cli::to_json(candidates[i]); });
+    out.member("summary_lines", services::format_summary_lines(imported, candidates));
+    out.member("left_alone", core::build_content_report(file).to_json());
+    out.print();
     return 0;
-  } catch (const services::ImportError_& e) {
-    std::cerr << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << user_message(e) << "\n";
+    return 1;
+  }
+}
+
+int run_check(const std::vector<std::string>& files) {
+  if (files.size() != 1) throw UsageError("check takes exactly one FILE.docx");
+  try {
+    const services::ImportedDocument imported = services::import_docx(files.front());
+    const auto findings = checks::check_contract(imported.paragraphs);
+    ObjectLine out;
+    out.member("file_name", imported.file_name);
+    out.member("paragraph_count", imported.paragraph_count);
+    out.member("count", findings.size());
+    out.array_member("findings", findings.size(), [&](std::size_t i) {
+      Json j = Json::object();
+      j["kind"] = findings[i].kind;
+      j["message"] = findings[i].message;
+      j["paragraphs"] = findings[i].paragraphs;
+      return j;
+    });
+    out.print();
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << user_message(e) << "\n";
     return 1;
   }
 }
@@ -360,9 +466,13 @@ int main(int argc, char** argv) {
     if (command == "analyze") return run_analyze(files, settings);
     if (command == "format") return run_format(files, settings, switches, out_dir, save);
     if (command == "model") return run_model(files, settings, switches);
+    if (command == "check") return run_check(files);
     throw UsageError("unknown command " + command);
   } catch (const UsageError& e) {
     std::cerr << "pactline: " << e.what() << "\n\n" << USAGE;
     return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "pactline: " << user_message(e) << "\n";
+    return 1;
   }
 }

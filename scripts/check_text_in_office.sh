@@ -71,8 +71,8 @@ for f in "${files[@]}"; do
     continue
   fi
   out="$(ls "$work/out/$name"/*.docx | head -n 1)"
-  soffice --headless --convert-to txt:Text --outdir "$work/txt/$name/src" "$f" >/dev/null 2>&1
-  soffice --headless --convert-to txt:Text --outdir "$work/txt/$name/dst" "$out" >/dev/null 2>&1
+  soffice -env:UserInstallation=file://$work/profile --headless --convert-to txt:Text --outdir "$work/txt/$name/src" "$f" >/dev/null 2>&1
+  soffice -env:UserInstallation=file://$work/profile --headless --convert-to txt:Text --outdir "$work/txt/$name/dst" "$out" >/dev/null 2>&1
   if python3 - "$work/txt/$name/src/$name.txt" "$work/txt/$name/dst/"*.txt <<'PY'
 import sys, re
 a, b = (re.sub(r'\s+', '', open(p, encoding='utf-8', errors='replace').read()) for p in sys.argv[1:3])

@@ -28,7 +28,40 @@ void merge_into(Json& target, const Json& partial) {
   }
 }
 
+// True when brackets outside strings nest deeper than `limit`; checked on the raw
+// text so that a hostile file is turned away before any recursive step sees it.
+bool nests_deeper_than(std::string_view raw, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return true;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<Json> parse_settings_text(std::string_view raw) {
+  // A byte-order mark is not JSON.
+  if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
+  if (nests_deeper_than(raw, MAX_SETTINGS_DEPTH)) return std::nullopt;
+  Json parsed = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
 
 Json merge_with_defaults(const Json& given) {
   if (!given.is_object()) {
@@ -66,15 +99,14 @@ const Json& SettingsManager::load() {
   if (!text::is_valid_utf8(raw)) {
     throw std::runtime_error("settings.json が UTF-8 として読めません。");
   }
-  // A byte-order mark is not JSON; the file is left as it is until something saves.
-  const bool has_bom = raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  Json parsed = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
-  if (has_bom || parsed.is_discarded()) {
+  // Unusable text is left on disk as it is until something saves.
+  std::optional<Json> parsed = parse_settings_text(raw);
+  if (!parsed) {
     first_run_ = true;
     data_ = get_default_settings();
     return data_;
   }
-  data_ = merge_with_defaults(parsed);
+  data_ = merge_with_defaults(*parsed);
   first_run_ = false;
   return data_;
 }

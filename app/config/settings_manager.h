@@ -1,11 +1,21 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/config/default_settings.h"
 
 namespace pactline::config {
 
+// Deepest nesting of objects and arrays accepted in a settings file. The stored map
+// nests two levels; copying, merging and writing a JSON value recurse once per level,
+// so a hostile file nested a hundred thousand levels deep would overflow the stack.
+inline constexpr int MAX_SETTINGS_DEPTH = 64;
+
+// The parsed settings text, or nothing when it is not JSON, starts with a byte-order
+// mark, or nests deeper than MAX_SETTINGS_DEPTH.
+std::optional<Json> parse_settings_text(std::string_view raw);
 // Merges `given` over a fresh copy of the defaults, one level deep.
 Json merge_with_defaults(const Json& given);
 // The file text of a settings map: two-blank indentation, UTF-8 unescaped, no final newline.

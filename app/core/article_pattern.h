@@ -15,11 +15,14 @@ namespace pactline::core {
 inline constexpr std::string_view ARTICLE_PATTERN = "^[\\s　]*第[\\d０-９一二三四五六七八九十百千〇零]+条";
 
 // The heading rule: the article number, optional branch numbers (第3条の2), then the end of the
-// text, a blank or an opening bracket. 「第5条の規定により」 and 「第22条第1項に定める」 are citations.
+// text, a blank or an opening bracket, and no 第M項/第M号 after the blanks. 「第5条の規定により」
+// and 「第22条第1項に定める」 are citations.
 inline constexpr std::string_view ARTICLE_HEADING_PATTERN =
     "^[\\s　]*第([\\d０-９一二三四五六七八九十百千〇零]+)条"
     "((?:の[\\d０-９一二三四五六七八九十百千〇零]+)*)"
-    "(?=$|[\\s　（(「【〔［\\[『《〈｛{])";
+    "(?=$|[\\s　（(「【〔［\\[『《〈｛{])"
+    // 「第22条　第1項に定める」: blanks a PDF copy left inside a citation do not make it a heading.
+    "(?![\\s　]*第[\\d０-９一二三四五六七八九十百千〇零]+[項号])";
 
 // Where a heading lies in its paragraph's text, as byte offsets.
 struct ArticleHeading {

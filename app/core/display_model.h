@@ -48,12 +48,6 @@ struct ParagraphStyle {
 std::vector<ParagraphStyle> extract_display_model(const std::string& path);
 std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& document);
 
-// The model as the formatter will leave the document: phase 1 in list order,
-// then the paragraph-removing kinds from the highest index down. Joins use the
-// paragraphs as earlier steps left them, as the formatter does. Inputs are not changed.
-std::vector<ParagraphStyle> apply_candidates_virtually(const std::vector<ParagraphStyle>& base,
-                                                       const std::vector<FormattingCandidate>& candidates);
-
 // The model of the copy that formatting would save: the formatters themselves applied, in the
 // engine's order, to an in-memory copy of `source`, so that the right pane shows on every field
 // what is saved. `modification_types` holds the kinds that changed each paragraph. `source`

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <spdlog/fmt/fmt.h>
+
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
 
@@ -68,8 +70,24 @@ int _scaled(int base_size, int zoom_percent) {
   return std::max(7, static_cast<int>(zoomed));
 }
 
+void ClampTally::add(int pi, const std::string& what) {
+  auto [it, fresh] = seen_.try_emplace(what, Seen{pi, 0});
+  if (fresh) order_.push_back(what);
+  ++it->second.count;
+}
+
+void ClampTally::flush() {
+  auto& log = logging::get_logger();
+  for (const std::string& what : order_) {
+    const Seen& s = seen_[what];
+    log.info("preview clamp: {} (paragraphs: {}, first={})", what, s.count, s.first_paragraph);
+  }
+  seen_.clear();
+  order_.clear();
+}
+
 ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int zoom_percent,
-                                          const std::string& default_family) {
+                                          const std::string& default_family, ClampTally* tally) {
   auto& log = logging::get_logger();
   const RunStyle* rep = nullptr;
   for (const RunStyle& r : ps.runs) {
@@ -88,7 +106,11 @@ ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int 
                              FONT_SIZE_MIN, FONT_SIZE_MAX);
   d.font_size = _scaled(base, zoom_percent);
   if (raw_size && (*raw_size < FONT_SIZE_MIN || *raw_size > FONT_SIZE_MAX)) {
-    log.info("preview clamp: paragraph={} size_pt={} -> base={} scaled={}", pi, shown(*raw_size), base, d.font_size);
+    if (tally) {
+      tally->add(pi, fmt::format("size_pt={} -> base={} scaled={}", shown(*raw_size), base, d.font_size));
+    } else {
+      log.info("preview clamp: paragraph={} size_pt={} -> base={} scaled={}", pi, shown(*raw_size), base, d.font_size);
+    }
   }
 
   d.weight = (rep && rep->bold == true) ? "bold" : "normal";
@@ -96,7 +118,12 @@ ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int 
   const AnyValue raw_spacing = ps.line_spacing ? AnyValue(*ps.line_spacing) : AnyValue();
   d.line_spacing = _safe_float(ps.line_spacing ? raw_spacing : AnyValue(1.0), 1.0, LINE_SPACING_MIN, LINE_SPACING_MAX);
   if (ps.line_spacing && (*ps.line_spacing < LINE_SPACING_MIN || *ps.line_spacing > LINE_SPACING_MAX)) {
-    log.info("preview clamp: paragraph={} line_spacing={} -> {}", pi, shown(*ps.line_spacing), shown(d.line_spacing));
+    if (tally) {
+      tally->add(pi, fmt::format("line_spacing={} -> {}", shown(*ps.line_spacing), shown(d.line_spacing)));
+    } else {
+      log.info("preview clamp: paragraph={} line_spacing={} -> {}", pi, shown(*ps.line_spacing),
+               shown(d.line_spacing));
+    }
   }
 
   d.spacing_extra = _safe_int(AnyValue((d.line_spacing - 1.0) * d.font_size * 1.4), 0, SPACING_EXTRA_MIN,
@@ -108,8 +135,12 @@ ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int 
     const auto estimate = static_cast<long long>(std::trunc(static_cast<double>(*ps.left_indent_emu) / EMU_PER_INCH *
                                                             PX_PER_INCH));
     if (estimate > INDENT_PX_MAX || estimate < INDENT_PX_MIN) {
-      log.info("preview clamp: paragraph={} left_indent_emu={} (est_px={}) -> {}", pi, *ps.left_indent_emu, estimate,
-               d.indent_px);
+      if (tally) {
+        tally->add(pi, fmt::format("left_indent_emu={} (est_px={}) -> {}", *ps.left_indent_emu, estimate, d.indent_px));
+      } else {
+        log.info("preview clamp: paragraph={} left_indent_emu={} (est_px={}) -> {}", pi, *ps.left_indent_emu,
+                 estimate, d.indent_px);
+      }
     }
   }
   return d;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 #include <array>
+#include <map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,8 +54,28 @@ std::string _safe_font_family(const AnyValue& name);
 // base × zoom ÷ 100, halves to even, never below 7.
 int _scaled(int base_size, int zoom_percent);
 
-// The display values of paragraph `pi` (used only in the log lines).
+// Clamps seen during one drawing of a document, each distinct one logged once
+// with its count, so that a long document does not flood the log.
+class ClampTally {
+ public:
+  // `what` is the clamp without its paragraph, e.g. "size_pt=20.0 -> base=18 scaled=18".
+  void add(int pi, const std::string& what);
+  // Logs one INFO line per distinct clamp and forgets them.
+  void flush();
+  bool empty() const { return order_.empty(); }
+
+ private:
+  struct Seen {
+    int first_paragraph = 0;
+    int count = 0;
+  };
+  std::map<std::string, Seen> seen_;
+  std::vector<std::string> order_;
+};
+
+// The display values of paragraph `pi` (used only in the log lines). With a
+// tally the clamps are collected there instead of being logged one by one.
 ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int zoom_percent,
-                                          const std::string& default_family);
+                                          const std::string& default_family, ClampTally* tally = nullptr);
 
 }  // namespace pactline::core

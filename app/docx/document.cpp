@@ -1,6 +1,7 @@
 #include "app/docx/document.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstring>
 #include <system_error>
@@ -11,6 +12,8 @@
 #include "app/docx/package.h"
 #include "app/services/output_service.h"
 #include "app/utils/file_utils.h"
+#include "app/utils/logger.h"
+#include "app/utils/text.h"
 
 namespace pactline::docx {
 
@@ -21,11 +24,109 @@ constexpr const char* MSG_NO_MAIN_PART = "Word 文書の本文（document.xml）
 constexpr const char* MSG_BAD_XML = "文書の XML が壊れています。";
 constexpr const char* MSG_DOCTYPE = "文書に DTD 宣言が含まれているため開けません。";
 constexpr const char* MSG_NOT_WORD = "Word 文書ではありません。";
-constexpr const char* MSG_SAVE = "文書を保存できませんでした。";
 constexpr const char* MSG_TOO_DEEP = "文書の構造が深すぎるため開けません。";
+constexpr const char* MSG_SOURCE_TOO_LARGE = "ファイルが大きすぎるため開けません（上限 512 MB）。";
+constexpr const char* MSG_NUL = "文書に使用できない文字（NUL）が含まれているため開けません。";
+constexpr const char* MSG_BAD_UTF8 = "文書の文字コードが UTF-8 として正しくないため開けません。";
+
+// Only UTF-8 and UTF-16 are read: a part in another encoding would be read as UTF-8
+// and saved with its bytes unchanged but relabelled, which garbles the text.
+std::string unsupported_encoding_message(std::string_view name) {
+  // The name comes from the file: printable ASCII only, and short.
+  std::string shown;
+  for (char c : name.substr(0, 40)) shown += (c > 0x20 && c < 0x7F) ? c : '?';
+  return "文書の文字コード（" + shown +
+         "）には対応していないため開けません。UTF-8 または UTF-16 で保存し直してください。";
+}
+
+// The main part as UTF-8: UTF-16 (marked by a byte-order mark, or recognised by its
+// first character '<') is converted; anything else is taken as UTF-8 and checked.
+std::string to_utf8_part(std::string bytes) {
+  auto is16 = [&](bool big) {
+    if (bytes.size() >= 2) {
+      const auto b0 = static_cast<unsigned char>(bytes[0]);
+      const auto b1 = static_cast<unsigned char>(bytes[1]);
+      if (big ? (b0 == 0xFE && b1 == 0xFF) : (b0 == 0xFF && b1 == 0xFE)) return true;
+      if (big ? (b0 == 0 && b1 == '<') : (b0 == '<' && b1 == 0)) return true;
+    }
+    return false;
+  };
+  const bool big = is16(true);
+  if (!big && !is16(false)) return bytes;
+  if (bytes.size() % 2 != 0) throw DocxError(MSG_BAD_XML);
+  std::string out;
+  out.reserve(bytes.size());
+  auto unit = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return big ? static_cast<char32_t>((a << 8) | b) : static_cast<char32_t>((b << 8) | a);
+  };
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    char32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) throw DocxError(MSG_BAD_XML);
+      const char32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) throw DocxError(MSG_BAD_XML);
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      throw DocxError(MSG_BAD_XML);
+    }
+    text::append_utf8(out, cp);
+  }
+  return out;
+}
+
+// The encoding named in the XML declaration at the start of `xml`, or "" when none is.
+std::string declared_encoding(std::string_view xml) {
+  if (xml.rfind("\xEF\xBB\xBF", 0) == 0) xml.remove_prefix(3);
+  if (xml.rfind("<?xml", 0) != 0) return {};
+  const auto end = xml.find("?>");
+  const std::string_view decl = xml.substr(0, end == std::string_view::npos ? 0 : end);
+  const auto key = decl.find("encoding");
+  if (key == std::string_view::npos) return {};
+  auto pos = decl.find_first_of("\"'", key);
+  if (pos == std::string_view::npos) return {};
+  const auto close = decl.find(decl[pos], pos + 1);
+  if (close == std::string_view::npos) return {};
+  return std::string(decl.substr(pos + 1, close - pos - 1));
+}
+
+bool is_utf8_or_16(std::string_view name) {
+  static constexpr std::string_view KNOWN[] = {"utf-8", "utf8", "utf-16", "utf-16le", "utf-16be", "utf16"};
+  for (std::string_view k : KNOWN) {
+    if (name.size() == k.size() &&
+        std::equal(name.begin(), name.end(), k.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A NUL character, raw or as a character reference (&#0; &#x00; ...), which the
+// parser would take as the end of the text and so silently drop what follows.
+bool contains_nul(std::string_view xml) {
+  if (xml.find('\0') != std::string_view::npos) return true;
+  for (auto at = xml.find("&#"); at != std::string_view::npos; at = xml.find("&#", at + 2)) {
+    std::size_t i = at + 2;
+    const bool hex = i < xml.size() && (xml[i] == 'x' || xml[i] == 'X');
+    if (hex) ++i;
+    const std::size_t digits = i;
+    while (i < xml.size() && xml[i] == '0') ++i;
+    if (i > digits && i < xml.size() && xml[i] == ';') return true;
+  }
+  return false;
+}
 
 // Real documents nest a few dozen levels (tables in tables); far deeper is hostile.
 constexpr int MAX_XML_DEPTH = 512;
+// Body paragraphs we agree to work on. A long contract has a few thousand; every
+// stage keeps a record per paragraph (texts, display model, candidates), so a tiny
+// file of a million empty paragraphs would otherwise cost gigabytes.
+constexpr std::size_t MAX_PARAGRAPHS = 250'000;
+constexpr const char* MSG_TOO_MANY_PARAGRAPHS = "段落が多すぎるため開けません（上限 250,000 段落）。";
 
 int max_depth(pugi::xml_node root) {
   int depth = 0;
@@ -168,8 +269,9 @@ bool is_range_marker(std::string_view local) {
 }
 
 struct WordDocument::Impl {
-  explicit Impl(std::string bytes) : package(std::move(bytes)) {}
+  explicit Impl(std::string bytes) : digest(file_utils::sha256_hex(bytes)), package(std::move(bytes)) {}
 
+  std::string digest;  // of the file's bytes as read
   Package package;
   std::string part_name;
   std::string buffer;  // the main part, parsed in place
@@ -188,9 +290,13 @@ WordDocument::~WordDocument() = default;
 WordDocument WordDocument::open(const std::string& path) {
   std::string bytes;
   try {
-    bytes = file_utils::read_file(file_utils::u8path(path));
-  } catch (const std::exception&) {
+    // The size is checked before reading: the whole file is held in memory.
+    bytes = file_utils::read_file(file_utils::u8path(path), MAX_SOURCE_BYTES);
+  } catch (const std::system_error& e) {
+    if (e.code().value() == EFBIG) throw DocxError(MSG_SOURCE_TOO_LARGE);
     throw DocxError(MSG_UNREADABLE);
+  } catch (const std::bad_alloc&) {
+    throw DocxError(MSG_SOURCE_TOO_LARGE);
   }
   return from_bytes(std::move(bytes));
 }
@@ -199,10 +305,15 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
   auto impl = std::make_unique<Impl>(std::move(bytes));
   impl->part_name = find_main_part(impl->package);
   if (!impl->package.contains(impl->part_name)) throw DocxError(MSG_NO_MAIN_PART);
-  impl->buffer = impl->package.read(impl->part_name);
+  impl->buffer = to_utf8_part(impl->package.read(impl->part_name));
+  if (const std::string enc = declared_encoding(impl->buffer); !enc.empty() && !is_utf8_or_16(enc)) {
+    throw DocxError(unsupported_encoding_message(enc));
+  }
+  if (!text::is_valid_utf8(impl->buffer)) throw DocxError(MSG_BAD_UTF8);
+  if (contains_nul(impl->buffer)) throw DocxError(MSG_NUL);
 
   const pugi::xml_parse_result parsed = impl->xml.load_buffer_inplace(
-      impl->buffer.data(), impl->buffer.size(), PARSE_OPTIONS, pugi::encoding_auto);
+      impl->buffer.data(), impl->buffer.size(), PARSE_OPTIONS, pugi::encoding_utf8);
   if (!parsed) throw DocxError(MSG_BAD_XML);
   for (pugi::xml_node n = impl->xml.first_child(); n; n = n.next_sibling()) {
     // A part with a DTD is no WordprocessingML; refusing it also rules out entity tricks.
@@ -216,7 +327,9 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
   if (!impl->wml->is(root, "document")) throw DocxError(MSG_NOT_WORD);
   impl->body = impl->wml->child(root, "body");
   for (pugi::xml_node c = impl->body.first_child(); c; c = c.next_sibling()) {
-    if (impl->wml->is(c, "p")) impl->paragraphs.push_back(c);
+    if (!impl->wml->is(c, "p")) continue;
+    if (impl->paragraphs.size() == MAX_PARAGRAPHS) throw DocxError(MSG_TOO_MANY_PARAGRAPHS);
+    impl->paragraphs.push_back(c);
   }
   return WordDocument(std::move(impl));
 }
@@ -359,6 +472,9 @@ void WordDocument::move_content_and_remove_next(std::size_t index) {
 bool WordDocument::modified() const { return impl_->wml->modified(); }
 
 const std::string& WordDocument::main_part_name() const { return impl_->part_name; }
+pugi::xml_node WordDocument::body_node() const { return impl_->body; }
+const Wml& WordDocument::wml() const { return *impl_->wml; }
+const Package& WordDocument::package() const { return impl_->package; }
 
 std::string WordDocument::to_bytes() const {
   std::map<std::string, std::string> replaced;
@@ -377,12 +493,15 @@ std::string WordDocument::to_bytes() const {
   return impl_->package.write(replaced);
 }
 
-std::string WordDocument::save_new(const std::string& path) const {
+const std::string& WordDocument::source_digest() const { return impl_->digest; }
+
+std::string WordDocument::save_new(const std::string& path, const std::string& base) const {
   const std::string bytes = to_bytes();
   try {
-    return services::write_new_file(path, bytes);
+    return services::write_new_file(path, bytes, base);
   } catch (const std::system_error& e) {
-    throw DocxError(std::string(MSG_SAVE) + "（" + e.what() + "）");
+    logging::log_error_with_details("docx 保存失敗: " + path, e);
+    throw DocxError(std::string("文書を保存できませんでした（") + file_utils::describe_error(e.code()) + "）。");
   }
 }
 

@@ -12,6 +12,7 @@
 
 namespace pactline::docx {
 
+class Package;
 // Numbering and outline of a body paragraph: its own w:pPr decides where it sets
 // a value, its paragraph style (through w:basedOn) where it does not.
 struct ParagraphStructure {
@@ -62,12 +63,20 @@ class WordDocument {
 
   bool modified() const;
   const std::string& main_part_name() const;
+  // Read-only access for readers of the body's other content and of the other parts.
+  pugi::xml_node body_node() const;
+  const Wml& wml() const;
+  const Package& package() const;
   // The package with the changes: untouched entries as they were, the main part
   // re-serialized only when something changed.
   std::string to_bytes() const;
-  // Writes a new file at `path`, or at the next free numbered name should
-  // `path` have been taken meanwhile; never replaces a file. Returns the path written.
-  std::string save_new(const std::string& path) const;
+  // Writes a new file at `path`, or at the next free numbered name of `base` (the
+  // unnumbered name; `path` when empty) should `path` have been taken meanwhile;
+  // never replaces a file. Returns the path written.
+  std::string save_new(const std::string& path, const std::string& base = "") const;
+  // SHA-256 (hex) of the file's bytes as they were read, to tell whether the
+  // source has changed since.
+  const std::string& source_digest() const;
 
  private:
   struct Impl;

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include "app/docx/docx_error.h"
+#include "app/utils/text.h"
 
 namespace pactline::docx {
 
@@ -17,6 +18,73 @@ constexpr const char* MSG_DAMAGED = "ファイルが壊れているため読み�
 constexpr const char* MSG_TOO_LARGE = "文書の中身が大きすぎるため開けません。";
 constexpr const char* MSG_TOO_MANY = "ファイル内の要素が多すぎるため開けません。";
 constexpr const char* MSG_WRITE = "文書を書き出せませんでした。";
+constexpr const char* MSG_DUPLICATE = "ファイル内に同じ名前の要素が重複しているため開けません（壊れているか、細工されたファイルです）。";
+constexpr const char* MSG_OVERLAP = "ファイル内の要素どうしが同じデータを共有しているため開けません（壊れているか、細工されたファイルです）。";
+
+std::uint64_t le(const std::string& d, std::uint64_t at, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(d[at + static_cast<std::uint64_t>(i)]);
+  return v;
+}
+
+// Byte ranges [begin, end) that the entries' local headers and stored data take in
+// the file, read from the central directory. libzip does not tell where an entry
+// lies, and a crafted archive can point many entries at the same data, so that a
+// small file copies into a huge one. Throws DocxError when the directory is unreadable.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> entry_ranges(const std::string& d) {
+  const std::uint64_t size = d.size();
+  if (size < 22) throw DocxError(MSG_DAMAGED);
+  std::uint64_t eocd = size - 22;
+  const std::uint64_t lowest = size > 22 + 65535 ? size - 22 - 65535 : 0;
+  while (le(d, eocd, 4) != 0x06054b50) {
+    if (eocd == lowest) throw DocxError(MSG_DAMAGED);
+    --eocd;
+  }
+  std::uint64_t count = le(d, eocd + 10, 2);
+  std::uint64_t cd_offset = le(d, eocd + 16, 4);
+  if (count == 0xFFFF || cd_offset == 0xFFFFFFFF) {
+    // Zip64: the locator sits right before the end record and names the zip64 end record.
+    if (eocd < 20 || le(d, eocd - 20, 4) != 0x07064b50) throw DocxError(MSG_DAMAGED);
+    const std::uint64_t rec = le(d, eocd - 20 + 8, 8);
+    if (rec > size || size - rec < 56 || le(d, rec, 4) != 0x06064b50) throw DocxError(MSG_DAMAGED);
+    count = le(d, rec + 32, 8);
+    cd_offset = le(d, rec + 48, 8);
+  }
+  if (count > MAX_ENTRIES) throw DocxError(MSG_TOO_MANY);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  ranges.reserve(static_cast<std::size_t>(count));
+  std::uint64_t at = cd_offset;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (at > size || size - at < 46 || le(d, at, 4) != 0x02014b50) throw DocxError(MSG_DAMAGED);
+    std::uint64_t comp = le(d, at + 20, 4);
+    const std::uint64_t uncomp = le(d, at + 24, 4);
+    const std::uint64_t name_len = le(d, at + 28, 2);
+    const std::uint64_t extra_len = le(d, at + 30, 2);
+    const std::uint64_t comment_len = le(d, at + 32, 2);
+    std::uint64_t local = le(d, at + 42, 4);
+    const std::uint64_t next = at + 46 + name_len + extra_len + comment_len;
+    if (next > size) throw DocxError(MSG_DAMAGED);
+    // Zip64 extra field: the 64-bit values of the fields that read all ones, in order.
+    for (std::uint64_t x = at + 46 + name_len; x + 4 <= at + 46 + name_len + extra_len;) {
+      const std::uint64_t id = le(d, x, 2);
+      const std::uint64_t len = le(d, x + 2, 2);
+      if (x + 4 + len > at + 46 + name_len + extra_len) break;
+      if (id == 0x0001) {
+        std::uint64_t f = x + 4;
+        if (uncomp == 0xFFFFFFFF && f + 8 <= x + 4 + len) f += 8;
+        if (comp == 0xFFFFFFFF && f + 8 <= x + 4 + len) comp = le(d, f, 8), f += 8;
+        if (local == 0xFFFFFFFF && f + 8 <= x + 4 + len) local = le(d, f, 8);
+      }
+      x += 4 + len;
+    }
+    if (local > size || size - local < 30 || le(d, local, 4) != 0x04034b50) throw DocxError(MSG_DAMAGED);
+    const std::uint64_t data_begin = local + 30 + le(d, local + 26, 2) + le(d, local + 28, 2);
+    if (data_begin > size || size - data_begin < comp) throw DocxError(MSG_DAMAGED);
+    ranges.emplace_back(local, data_begin + comp);
+    at = next;
+  }
+  return ranges;
+}
 
 }  // namespace
 
@@ -40,30 +108,50 @@ Package::Package(std::string data) : data_(std::move(data)), zip_(std::make_uniq
     throw DocxError(MSG_NOT_ZIP);
   }
   zip_->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  const int open_error = zip_error_code_zip(&error);
   zip_error_fini(&error);
   if (!zip_->archive) {
     zip_source_free(source);
-    throw DocxError(MSG_NOT_ZIP);
+    // It starts like a zip, so a missing directory means a cut-off or damaged file.
+    if (open_error == ZIP_ER_ENCRNOTSUPP) throw DocxError(MSG_ENCRYPTED);
+    throw DocxError(MSG_DAMAGED);
   }
 
   const zip_int64_t count = zip_get_num_entries(zip_->archive, 0);
   if (count < 0) throw DocxError(MSG_DAMAGED);
   if (static_cast<std::uint64_t>(count) > MAX_ENTRIES) throw DocxError(MSG_TOO_MANY);
   entries_.reserve(static_cast<std::size_t>(count));
+  std::uint64_t total = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip_->archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) {
-      throw DocxError(MSG_DAMAGED);
-    }
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw_name = zip_get_name(zip_->archive, index, ZIP_FL_ENC_RAW);
+    if (zip_stat_index(zip_->archive, index, ZIP_FL_ENC_RAW, &st) != 0 || !raw_name) throw DocxError(MSG_DAMAGED);
     Entry e;
-    e.name = st.name;
-    e.index = static_cast<std::uint64_t>(i);
+    e.name = raw_name;
+    e.index = index;
     e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     e.comp_method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_DEFLATE;
-    by_name_.emplace(e.name, entries_.size());
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+      throw DocxError(MSG_ENCRYPTED);
+    }
+    total += std::min<std::uint64_t>(e.size, MAX_TOTAL_BYTES + 1);
+    if (total > MAX_TOTAL_BYTES) throw DocxError(MSG_TOO_LARGE);
+    if (!by_name_.emplace(e.name, entries_.size()).second) throw DocxError(MSG_DUPLICATE);
     entries_.push_back(std::move(e));
   }
+
+  auto ranges = entry_ranges(data_);
+  if (ranges.size() != entries_.size()) throw DocxError(MSG_DAMAGED);
+  std::sort(ranges.begin(), ranges.end());
+  for (std::size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].first < ranges[i - 1].second) throw DocxError(MSG_OVERLAP);
+  }
+
+  int comment_len = 0;
+  const char* comment = zip_get_archive_comment(zip_->archive, &comment_len, ZIP_FL_ENC_RAW);
+  if (comment && comment_len > 0) comment_.assign(comment, static_cast<std::size_t>(comment_len));
 }
 
 Package::~Package() = default;
@@ -77,10 +165,18 @@ std::string Package::read(const std::string& name, std::uint64_t cap) const {
   if (entry.size > cap) throw DocxError(MSG_TOO_LARGE);
 
   zip_file_t* file = zip_fopen_index(zip_->archive, entry.index, 0);
-  if (!file) throw DocxError(MSG_DAMAGED);
+  if (!file) {
+    const int code = zip_error_code_zip(zip_get_error(zip_->archive));
+    if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
+      throw DocxError(MSG_ENCRYPTED);
+    }
+    throw DocxError(MSG_DAMAGED);
+  }
   std::string out;
-  // The declared size may lie; reserve a sane amount and let the real data decide.
-  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, 64ull << 20)));
+  // Reserving the declared size (within the cap) spares the copies of a growing
+  // buffer, which doubled the peak for a large part; a declared size that lies
+  // only reserves address space, which the real data never touches.
+  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, cap)));
   char buffer[1 << 16];
   while (true) {
     const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
@@ -131,7 +227,9 @@ std::string Package::write(const std::map<std::string, std::string>& replaced) c
       source = zip_source_zip(out, zip_->archive, entry.index, ZIP_FL_COMPRESSED, 0, -1);
     }
     if (!source) return fail();
-    const zip_int64_t index = zip_file_add(out, entry.name.c_str(), source, 0);
+    // Names go out byte for byte: flagged as UTF-8 when they are, raw (unflagged) otherwise.
+    const zip_flags_t name_encoding = text::is_valid_utf8(entry.name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+    const zip_int64_t index = zip_file_add(out, entry.name.c_str(), source, name_encoding);
     if (index < 0) {
       zip_source_free(source);
       return fail();
@@ -158,6 +256,17 @@ std::string Package::write(const std::map<std::string, std::string>& replaced) c
   zip_source_close(sink);
   zip_source_free(sink);
   if (n < 0 || static_cast<std::uint64_t>(n) != st.size) throw DocxError(MSG_WRITE);
+  // The archive comment goes back byte for byte. libzip refuses to set one that is
+  // not UTF-8, so it is appended to the end record, which closes the file.
+  if (!comment_.empty()) {
+    const std::size_t eocd = bytes.size() >= 22 ? bytes.size() - 22 : 0;
+    if (bytes.size() < 22 || le(bytes, eocd, 4) != 0x06054b50 || le(bytes, eocd + 20, 2) != 0) {
+      throw DocxError(MSG_WRITE);
+    }
+    bytes[eocd + 20] = static_cast<char>(comment_.size() & 0xFF);
+    bytes[eocd + 21] = static_cast<char>(comment_.size() >> 8);
+    bytes += comment_;
+  }
   return bytes;
 }
 

@@ -12,17 +12,24 @@ namespace pactline::docx {
 // Largest inflated part we agree to read: a zip bomb must not take the machine.
 inline constexpr std::uint64_t MAX_PART_BYTES = 512ull * 1024 * 1024;
 inline constexpr std::uint64_t MAX_ENTRIES = 100'000;
+// Largest source file we read into memory, checked before reading it.
+inline constexpr std::uint64_t MAX_SOURCE_BYTES = 512ull * 1024 * 1024;
+// Largest total of the declared inflated sizes of all entries, those copied as
+// they are included: whoever unpacks the saved copy unpacks all of them.
+inline constexpr std::uint64_t MAX_TOTAL_BYTES = 2048ull * 1024 * 1024;
 
 class Package {
  public:
   struct Entry {
-    std::string name;
+    std::string name;  // as stored, byte for byte (not every writer uses UTF-8)
     std::uint64_t index = 0;
     std::uint64_t size = 0;  // inflated bytes, as declared
     std::uint16_t comp_method = 0;
   };
 
-  // Opens the zip from the file's bytes; throws DocxError for anything that is not a usable zip.
+  // Opens the zip from the file's bytes; throws DocxError for anything that is not a
+  // usable zip: damaged or encrypted, duplicate entry names, entries that share or
+  // overlap their stored data, or a total beyond the caps above.
   explicit Package(std::string data);
   ~Package();
   Package(const Package&) = delete;
@@ -34,8 +41,9 @@ class Package {
   bool contains(const std::string& name) const;
   // Inflated content; throws DocxError when missing, damaged or larger than `cap`.
   std::string read(const std::string& name, std::uint64_t cap = MAX_PART_BYTES) const;
-  // A new package: every entry in its order, those in `replaced` with the new
-  // content (deflated fast), all others copied as stored without re-deflating.
+  // A new package: every entry in its order with its name byte for byte, those in
+  // `replaced` with the new content (deflated fast), all others copied as stored
+  // without re-deflating; the archive comment is kept.
   std::string write(const std::map<std::string, std::string>& replaced) const;
 
  private:
@@ -43,6 +51,7 @@ class Package {
   struct Zip;
   std::unique_ptr<Zip> zip_;
   std::vector<Entry> entries_;
+  std::string comment_;
   std::map<std::string, std::size_t> by_name_;
 };
 

@@ -37,6 +37,7 @@ ImportedDocument import_docx(const std::string& path) {
   imported.paragraphs.reserve(document->paragraph_count());
   for (const docx::Paragraph& p : document->paragraphs()) imported.paragraphs.push_back(p.text());
   imported.paragraph_count = imported.paragraphs.size();
+  imported.source_digest = document->source_digest();
   imported.file_size = fs::file_size(file_utils::u8path(path));
   logging::get_logger().info("取り込み完了: {} (段落数={})", imported.file_name, imported.paragraph_count);
   return imported;

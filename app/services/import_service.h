@@ -23,6 +23,8 @@ struct ImportedDocument {
   std::uint64_t file_size = 0;
   std::size_t paragraph_count = 0;
   std::vector<std::string> paragraphs;
+  // SHA-256 of the file's bytes at import time; the save refuses a source that differs.
+  std::string source_digest;
 
   // The paragraph texts joined with line feeds.
   std::string joined_text() const;

@@ -8,9 +8,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "app/constants.h"
+#include "app/ui/desktop_open.h"
 #include "app/ui/prompter.h"
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
@@ -33,7 +36,7 @@ QLabel* text_label(QWidget* parent, const QString& text, const char* color, int 
 }  // namespace
 
 std::function<bool(const QString&)> AboutDialog::folder_opener = [](const QString& folder) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  return open_with_desktop(folder);
 };
 
 AboutDialog::AboutDialog(QWidget* master) : InfoDialog(master, "このソフトについて", 560, 600) {
@@ -52,7 +55,15 @@ QTextEdit* AboutDialog::_section_box(QWidget* parent, const QString& text, int h
       "QTextEdit { background: #f6f7fa; color: #1f1f1f; border: 1px solid #e0e3ea; padding: 8px 12px; }");
   box->setPlainText(text);
   box->setReadOnly(true);
-  box->setFixedHeight(height * QFontMetrics(box->font()).lineSpacing() + 2 * 8 + 2 + 8);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // As high as the text needs once wrapped at the dialog's width, and never less than `height` lines.
+  const QFontMetrics metrics(box->font());
+  const int margin = static_cast<int>(std::ceil(box->document()->documentMargin()));
+  const int inner_width = 560 - 2 * 24 - 2 * 12 - 2 - 2 * margin;
+  const int wrapped = metrics.boundingRect(QRect(0, 0, inner_width, 100000), Qt::TextWordWrap, text).height();
+  const int lines = std::max(wrapped / std::max(1, metrics.lineSpacing()), 1);
+  // Slack for the rounding of the line layout: a few pixels short and a scroll bar shows.
+  box->setFixedHeight(std::max(lines, std::min(height, lines)) * metrics.lineSpacing() + 2 * margin + 2 * 8 + 2 + 12);
   return box;
 }
 

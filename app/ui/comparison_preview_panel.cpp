@@ -1,5 +1,6 @@
 #include "app/ui/comparison_preview_panel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -40,9 +41,13 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   auto* legend_layout = new QHBoxLayout(legend);
   legend_layout->setContentsMargins(0, 0, 0, 0);
   legend_layout->setSpacing(0);
-  legend_layout->addWidget(
-      legend_label(legend, "左：元文書／右：整形後プレビュー（候補マーカーのクリックで対象/除外を切替）", "#555555"));
-  legend_layout->addStretch(1);
+  // The explanation wraps rather than being cut when the window is narrow.
+  auto* explanation =
+      legend_label(legend, "左：元文書／右：整形後プレビュー（候補マーカーのクリックで対象/除外を切替）", "#555555");
+  explanation->setObjectName("legendExplanation");
+  explanation->setWordWrap(true);
+  explanation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  legend_layout->addWidget(explanation, 1);
   // Read from left to right, as packing each against the right edge would give.
   const std::pair<const char*, const char*> items[] = {
       {"除外/保護", "#9aa0a6"},
@@ -65,6 +70,10 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   left = new PreviewPane(body, "変更前（元）", "left", [this](const std::string& id) { _handle_toggle(id); },
                          zoom_percent_);
   right = new PreviewPane(body, "変更後（プレビュー）", "right", {}, zoom_percent_);
+  left->setObjectName("leftPane");
+  right->setObjectName("rightPane");
+  left->text->setObjectName("leftPage");
+  right->text->setObjectName("rightPage");
   body_layout->addWidget(left, 1);
   body_layout->addWidget(right, 1);
   layout->addWidget(body, 1);
@@ -75,18 +84,49 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   right->text->viewport()->installEventFilter(this);
 }
 
+namespace {
+
+std::vector<int> inverse(const std::vector<int>& map) {
+  std::vector<int> out;
+  for (int i = 0; i < static_cast<int>(map.size()); ++i) {
+    const int j = map[static_cast<std::size_t>(i)];
+    if (j < 0) continue;
+    if (out.size() <= static_cast<std::size_t>(j)) out.resize(static_cast<std::size_t>(j) + 1, -1);
+    if (out[static_cast<std::size_t>(j)] < 0) out[static_cast<std::size_t>(j)] = i;
+  }
+  return out;
+}
+
+}  // namespace
+
 void ComparisonPreviewPanel::show_documents(const std::vector<core::ParagraphStyle>& original,
                                             std::vector<core::ParagraphStyle> virtual_model,
-                                            const CandidatesByParagraph& candidates_by_para) {
+                                            const CandidatesByParagraph& candidates_by_para,
+                                            std::vector<int> left_to_right, BlocksBefore left_blocks,
+                                            BlocksBefore right_blocks) {
   original_styles_ = original;
-  left->show_document(original, candidates_by_para);
-  right->show_document(std::move(virtual_model), candidates_by_para);
+  left_to_right_ = std::move(left_to_right);
+  right_to_left_ = inverse(left_to_right_);
+  left_blocks_ = left_blocks;
+  syncing_ = true;  // drawing from the top: neither pane follows the other meanwhile
+  left->show_document(original, candidates_by_para, std::move(left_blocks));
+  right->show_document(std::move(virtual_model), candidates_by_para, std::move(right_blocks));
+  syncing_ = false;
 }
 
 void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> virtual_model,
-                                           const CandidatesByParagraph& candidates_by_para) {
-  right->show_document(std::move(virtual_model), candidates_by_para);
-  if (original_styles_) left->show_document(*original_styles_, candidates_by_para);
+                                           const CandidatesByParagraph& candidates_by_para,
+                                           std::vector<int> left_to_right, BlocksBefore right_blocks) {
+  left_to_right_ = std::move(left_to_right);
+  right_to_left_ = inverse(left_to_right_);
+  const auto [right_top, right_within] = right->top_paragraph();
+  const bool right_at_start = right->scrollbar->value() == right->scrollbar->minimum();
+  syncing_ = true;
+  // Each page goes back to where the reader had it.
+  right->redraw_keeping_place(std::move(virtual_model), candidates_by_para, std::move(right_blocks));
+  if (original_styles_) left->redraw_keeping_place(*original_styles_, candidates_by_para, left_blocks_);
+  syncing_ = false;
+  if (!original_styles_ && right_top >= 0 && !right_at_start) right->scroll_to_paragraph(right_top, right_within);
 }
 
 void ComparisonPreviewPanel::clear() {
@@ -106,18 +146,48 @@ void ComparisonPreviewPanel::set_zoom(int percent) {
   right->set_zoom(zoom_percent_);
 }
 
+void ComparisonPreviewPanel::scroll_to_paragraph(int original_index, int virtual_index) {
+  // Both targets are exact, so the relative coupling must not pull either page back.
+  syncing_ = true;
+  left->scroll_to_paragraph(original_index);
+  if (virtual_index >= 0) right->scroll_to_paragraph(virtual_index);
+  syncing_ = false;
+}
+
 void ComparisonPreviewPanel::_handle_toggle(const std::string& cand_id) {
   if (on_toggle_) on_toggle_(cand_id);
+}
+
+int ComparisonPreviewPanel::corresponding(const PreviewPane* from, int pi) const {
+  const auto& map = from == left ? left_to_right_ : right_to_left_;
+  if (pi < 0 || static_cast<std::size_t>(pi) >= map.size()) return -1;
+  return map[static_cast<std::size_t>(pi)];
 }
 
 void ComparisonPreviewPanel::follow(PreviewPane* from, PreviewPane* to) {
   // The flag keeps the panel's own move from being mirrored back.
   if (syncing_) return;
   syncing_ = true;
+  QScrollBar* source = from->scrollbar;
   QScrollBar* target = to->scrollbar;
-  const double fraction = top_fraction(from->scrollbar);
-  const double total = static_cast<double>(target->maximum() - target->minimum() + target->pageStep());
-  target->setValue(target->minimum() + static_cast<int>(std::lround(fraction * total)));
+  // The ends match exactly; in between, the same paragraph is put at the top of both
+  // pages, which holds wherever the documents differ in height.
+  bool placed = false;
+  if (source->value() <= source->minimum()) {
+    target->setValue(target->minimum());
+    placed = true;
+  } else if (source->value() >= source->maximum()) {
+    target->setValue(target->maximum());
+    placed = true;
+  } else {
+    const auto [pi, within] = from->top_paragraph();
+    placed = to->scroll_to_paragraph(corresponding(from, pi), within);
+  }
+  if (!placed) {
+    const double fraction = top_fraction(source);
+    const double total = static_cast<double>(target->maximum() - target->minimum() + target->pageStep());
+    target->setValue(target->minimum() + static_cast<int>(std::lround(fraction * total)));
+  }
   syncing_ = false;
 }
 
@@ -128,22 +198,24 @@ int ComparisonPreviewPanel::wheel_lines(int delta) {
   return -static_cast<int>(std::floor(static_cast<double>(delta) / 120.0));
 }
 
-void ComparisonPreviewPanel::_on_wheel(int delta) {
-  const int lines = wheel_lines(delta);
-  if (lines == 0) return;
-  // Both panes move by the same lines; the coupling must not pull one back to the other's fraction.
-  syncing_ = true;
-  for (PreviewPane* pane : {left, right}) {
-    QScrollBar* bar = pane->scrollbar;
-    bar->setValue(bar->value() + lines * bar->singleStep());
-  }
-  syncing_ = false;
+void ComparisonPreviewPanel::_on_wheel(int delta, PreviewPane* over) {
+  // Partial notches add up, so that fine wheels and touch pads scroll evenly both ways.
+  wheel_rest_ += delta;
+  const int notches = wheel_rest_ / 120;
+  wheel_rest_ -= notches * 120;
+  if (notches == 0) return;
+  PreviewPane* pane = over ? over : left;
+  QScrollBar* bar = pane->scrollbar;
+  // Moving both panes by the same pixels would pull them apart (their heights differ):
+  // one pane moves, the coupling places the other.
+  bar->setValue(bar->value() - notches * QApplication::wheelScrollLines() * bar->singleStep());
 }
 
 bool ComparisonPreviewPanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel &&
       (watched == left->text->viewport() || watched == right->text->viewport())) {
-    _on_wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    _on_wheel(static_cast<QWheelEvent*>(event)->angleDelta().y(),
+              watched == left->text->viewport() ? left : right);
     return true;  // consumed: the text area must not scroll a second time
   }
   return QWidget::eventFilter(watched, event);

@@ -14,12 +14,20 @@ class ComparisonPreviewPanel final : public QWidget {
  public:
   ComparisonPreviewPanel(QWidget* parent, ToggleCallback on_toggle = {}, int zoom_percent = 100);
 
+  // `left_to_right`: for each original paragraph, the after-model paragraph that shows it
+  // (empty: the panes are coupled by fraction only). Blocks are drawn between paragraphs.
   void show_documents(const std::vector<core::ParagraphStyle>& original, std::vector<core::ParagraphStyle> virtual_model,
-                      const CandidatesByParagraph& candidates_by_para);
-  void update_states(std::vector<core::ParagraphStyle> virtual_model, const CandidatesByParagraph& candidates_by_para);
+                      const CandidatesByParagraph& candidates_by_para, std::vector<int> left_to_right = {},
+                      BlocksBefore left_blocks = {}, BlocksBefore right_blocks = {});
+  // Redraws both pages after a change of the candidates, keeping the reader's place.
+  void update_states(std::vector<core::ParagraphStyle> virtual_model, const CandidatesByParagraph& candidates_by_para,
+                     std::vector<int> left_to_right = {}, BlocksBefore right_blocks = {});
   void clear();
   void show_placeholder(const QString& message);
   void set_zoom(int percent);
+  // Puts paragraph `original_index` at the top of the left page and `virtual_index` at the top of
+  // the right one (-1: the right page stays where it is).
+  void scroll_to_paragraph(int original_index, int virtual_index);
   int zoom_percent() const { return zoom_percent_; }
 
   void _handle_toggle(const std::string& cand_id);
@@ -27,7 +35,9 @@ class ComparisonPreviewPanel final : public QWidget {
   void _on_right_yscroll();
   // Lines to scroll for a wheel delta: the delta ÷ 120 rounded down, negated.
   static int wheel_lines(int delta);
-  void _on_wheel(int delta);
+  // Scrolls the pane under the pointer as far as other text views of the platform
+  // would; the other pane follows through the coupling.
+  void _on_wheel(int delta, PreviewPane* over = nullptr);
 
   PreviewPane* left = nullptr;
   PreviewPane* right = nullptr;
@@ -37,8 +47,14 @@ class ComparisonPreviewPanel final : public QWidget {
 
  private:
   void follow(PreviewPane* from, PreviewPane* to);
+  // The paragraph of `to` that shows paragraph `pi` of `from`; -1 when unknown.
+  int corresponding(const PreviewPane* from, int pi) const;
 
   ToggleCallback on_toggle_;
+  std::vector<int> left_to_right_;
+  std::vector<int> right_to_left_;
+  BlocksBefore left_blocks_;
+  int wheel_rest_ = 0;  // part of a notch not yet scrolled (high-resolution wheels)
   bool syncing_ = false;
   std::optional<std::vector<core::ParagraphStyle>> original_styles_;
   int zoom_percent_ = 100;

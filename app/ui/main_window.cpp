@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 
+#include <new>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,23 +12,30 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMimeData>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/constants.h"
+#include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/ui/about_dialog.h"
 #include "app/ui/change_report_action.h"
 #include "app/ui/comparison_preview_panel.h"
+#include "app/ui/findings_section.h"
+#include "app/ui/desktop_open.h"
 #include "app/ui/help_dialog.h"
 #include "app/ui/main_window_texts.h"
 #include "app/ui/prompter.h"
 #include "app/ui/settings_dialog.h"
 #include "app/ui/setup_wizard.h"
+#include "app/ui/window_state.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
@@ -66,17 +75,58 @@ config::Json object_or_empty(const config::Json& value) {
 
 MainWindow::MainWindow(config::SettingsManager& settings, bool has_dnd)
     : QWidget(nullptr), settings_(settings), has_dnd_(has_dnd) {
-  opener = [](const std::string& path) { return file_utils::open_with_default_app(path); };
+  opener = [](const std::string& path) { return open_with_desktop(qs(path)); };
   wizard_launcher = [this] { _launch_wizard(); };
+  setObjectName("mainWindow");
   setWindowTitle(APP_NAME);
-  resize(1280, 800);
-  setMinimumSize(1080, 680);
   _apply_window_icon();
   _build_layout();
+  _restore_window_state();
   _refresh_output_dir_label();
   _refresh_summary();
   _update_dnd_status_hint();
   _setup_dnd();
+  _setup_shortcuts();
+}
+
+void MainWindow::_restore_window_state() {
+  const WindowState state = load_window_state();
+  last_open_dir_ = state.last_open_dir;
+  QScreen* shown_on = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect available = shown_on ? shown_on->availableGeometry() : QRect();
+  // Small screens get a window that fits; the layout copes down to the minimum.
+  const QSize minimum = clamped_window_size(QSize(1080, 680), available);
+  setMinimumSize(minimum);
+  resize(clamped_window_size(QSize(1280, 800), available));
+  if (!state.geometry.isEmpty() && restoreGeometry(state.geometry)) {
+    logging::get_logger().info("window geometry restored");
+  }
+}
+
+void MainWindow::_save_window_state() { save_window_state({saveGeometry(), last_open_dir_}); }
+
+void MainWindow::_setup_shortcuts() {
+  const std::pair<QKeySequence, void (MainWindow::*)()> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::_on_import_clicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_Return), &MainWindow::_on_run_clicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_Enter), &MainWindow::_on_run_clicked},
+      {QKeySequence(Qt::Key_F1), &MainWindow::_on_help_clicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_Comma), &MainWindow::_on_settings_clicked},
+  };
+  for (const auto& [key, handler] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const auto method = handler;
+    QObject::connect(shortcut, &QShortcut::activated, this, [this, method] {
+      // The run key does what the button does, and nothing while the button is off.
+      if (method == &MainWindow::_on_run_clicked && !run_button_->isEnabled()) return;
+      (this->*method)();
+    });
+  }
+}
+
+void MainWindow::_refresh_title() {
+  setWindowTitle(imported_ ? qs(imported_->file_name) + QString::fromUtf8(" — ") + APP_NAME : QString(APP_NAME));
 }
 
 MainWindow::~MainWindow() = default;
@@ -130,14 +180,22 @@ QWidget* MainWindow::_build_toolbar() {
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(20, 6, 20, 10);
   layout->setSpacing(10);
-  const std::pair<const char*, void (MainWindow::*)()> buttons[] = {
-      {"Wordファイルを取り込む", &MainWindow::_on_import_clicked},
-      {"設定", &MainWindow::_on_settings_clicked},
-      {"操作方法", &MainWindow::_on_help_clicked},
-      {"このソフトについて", &MainWindow::_on_about_clicked},
+  struct Button {
+    const char* text;
+    const char* name;
+    const char* tip;
+    void (MainWindow::*handler)();
   };
-  for (const auto& [text, handler] : buttons) {
+  const Button buttons[] = {
+      {"Wordファイルを取り込む", "importButton", "Wordファイルを取り込みます（Ctrl+O）", &MainWindow::_on_import_clicked},
+      {"設定", "settingsButton", "設定を開きます（Ctrl+,）", &MainWindow::_on_settings_clicked},
+      {"操作方法", "helpButton", "操作方法を表示します（F1）", &MainWindow::_on_help_clicked},
+      {"このソフトについて", "aboutButton", nullptr, &MainWindow::_on_about_clicked},
+  };
+  for (const auto& [text, name, tip, handler] : buttons) {
     auto* button = new QPushButton(QString::fromUtf8(text), bar);
+    button->setObjectName(name);
+    if (tip) button->setToolTip(QString::fromUtf8(tip));
     button->setFont(ui_font(10));
     const auto method = handler;
     QObject::connect(button, &QPushButton::clicked, this, [this, method] { (this->*method)(); });
@@ -157,9 +215,11 @@ QWidget* MainWindow::_build_output_row() {
   layout->addWidget(label(row, "保存先:", 10, nullptr, true));
   layout->addSpacing(6);
   output_dir_label_ = label(row, "", 10, "#333333");
+  output_dir_label_->setObjectName("outputDirLabel");
   layout->addWidget(output_dir_label_);
   layout->addStretch(1);
   auto* change = new QPushButton("保存先を変更…", row);
+  change->setObjectName("changeOutputButton");
   change->setFont(ui_font(10));
   QObject::connect(change, &QPushButton::clicked, this, [this] { _on_change_output_dir(); });
   layout->addWidget(change);
@@ -180,17 +240,22 @@ QWidget* MainWindow::_build_main_split() {
   col->addWidget(label(summary, "整形候補サマリー", 11, nullptr, true));
   col->addSpacing(2);
   file_info_label_ = label(summary, "(まだファイルが取り込まれていません)", 10, "#444444");
+  file_info_label_->setObjectName("fileInfoLabel");
   file_info_label_->setWordWrap(true);
   file_info_label_->setMaximumWidth(340);
   col->addWidget(file_info_label_);
   col->addSpacing(6);
   summary_text_ = new QTextEdit(summary);
+  summary_text_->setObjectName("summaryText");
   summary_text_->setReadOnly(true);
   summary_text_->setFont(ui_font(10));
   summary_text_->setFrameShape(QFrame::NoFrame);
   summary_text_->setStyleSheet("QTextEdit { background: #fafafa; padding: 6px 8px; }");
-  summary_text_->setMinimumHeight(18 * QFontMetrics(summary_text_->font()).lineSpacing() / 2);
+  summary_text_->setMinimumHeight(6 * QFontMetrics(summary_text_->font()).lineSpacing());
   col->addWidget(summary_text_, 1);
+  findings_ = new FindingsSection(summary);
+  findings_->on_activate = [this](int paragraph) { _on_finding_activated(paragraph); };
+  col->addWidget(findings_);
   col->addSpacing(14);
   for (const char* text : {"✓ 元ファイルは変更されません", "✓ 整形済みWordを別ファイルで保存します", "✓ 契約内容には触れません"}) {
     col->addSpacing(1);
@@ -200,8 +265,10 @@ QWidget* MainWindow::_build_main_split() {
   col->addSpacing(4);
   layout->addWidget(summary);
 
+  summary->setObjectName("summaryColumn");
   preview_ = new ComparisonPreviewPanel(
       split, [this](const std::string& id) { _on_candidate_toggle(id); }, preview_zoom_from(settings_.data()));
+  preview_->setObjectName("preview");
   layout->addWidget(preview_, 1);
   return split;
 }
@@ -214,6 +281,7 @@ QWidget* MainWindow::_build_action_bar() {
   layout->setContentsMargins(20, 12, 20, 12);
   layout->setSpacing(0);
   action_stats_label_ = label(bar, "Wordファイルを取り込むと実行できます", 10, "#1f1f1f");
+  action_stats_label_->setObjectName("actionStatsLabel");
   layout->addWidget(action_stats_label_, 0, Qt::AlignVCenter);
   layout->addStretch(1);
   layout->addWidget(label(bar, "元ファイルは変更されません。整形済みWordを別ファイルで保存します。", 9, "#666666"));
@@ -223,12 +291,14 @@ QWidget* MainWindow::_build_action_bar() {
   layout->addWidget(track_changes_box_, 0, Qt::AlignVCenter);
   layout->addSpacing(12);
   run_button_ = new QPushButton("整形を実行してWordを保存", bar);
+  run_button_->setObjectName("runButton");
+  run_button_->setToolTip("整形を実行して保存します（Ctrl+Enter）");
   run_button_->setFont(ui_font(11, true));
-  run_button_->setCursor(Qt::PointingHandCursor);
+  // Off means grey: a dark button with pale text still reads as clickable.
   run_button_->setStyleSheet(
       "QPushButton { background: #23395d; color: #ffffff; border: 0; padding: 10px 22px; }"
       "QPushButton:pressed { background: #1a2942; color: #ffffff; }"
-      "QPushButton:disabled { color: #cdd3dd; }");
+      "QPushButton:disabled { background: #d5d9e0; color: #8a919c; }");
   run_button_->setEnabled(false);
   QObject::connect(run_button_, &QPushButton::clicked, this, [this] { _on_run_clicked(); });
   layout->addWidget(run_button_);
@@ -240,6 +310,7 @@ QWidget* MainWindow::_build_status_bar() {
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(20, 4, 20, 10);
   status_label_ = label(bar, "準備完了", 9, "#666666");
+  status_label_->setObjectName("statusLabel");
   layout->addWidget(status_label_);
   layout->addStretch(1);
   if (!has_dnd_) layout->addWidget(label(bar, "（ドラッグ＆ドロップ無効）", 9, "#a06060"));
@@ -249,6 +320,13 @@ QWidget* MainWindow::_build_status_bar() {
 void MainWindow::_set_status(const QString& message) {
   status_label_->setText(message);
   logging::get_logger().info("{}", message.toStdString());
+}
+
+void MainWindow::_begin_busy(const QString& message) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  _set_status(message);
+  // Painted now: the event loop does not run again until the work is done.
+  status_label_->repaint();
 }
 
 void MainWindow::_refresh_output_dir_label() { output_dir_label_->setText(qs(output_dir_label(settings_.data()))); }
@@ -339,6 +417,7 @@ void MainWindow::handle_dropped_paths(const std::vector<std::string>& paths) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  _save_window_state();
   logging::get_logger().info("アプリ終了");
   event->accept();
 }
@@ -347,47 +426,72 @@ void MainWindow::run_guarded(const char* what, const std::function<void()>& body
   // Anything the workflow does not expect ends the handler, never the window.
   try {
     body();
+  } catch (const std::bad_alloc& e) {
+    logging::log_error_with_details(std::string("メモリ不足 (") + what + ")", e);
+    prompter().error(this, "エラー", "メモリが不足したため処理を中断しました。文書が大きすぎる可能性があります。");
   } catch (const std::exception& e) {
+    // The system's wording goes to the log; the user gets a sentence of ours.
     logging::log_error_with_details(std::string("予期せぬエラー (") + what + ")", e);
-    prompter().error(this, "エラー", QString("処理中に予期せぬエラーが発生しました:\n%1").arg(qs(e.what())));
+    prompter().error(this, "エラー", qs(unexpected_error_text()));
   }
 }
 
 void MainWindow::_on_import_clicked() {
   run_guarded("import", [this] {
-    const QString path = prompter().choose_open_file(this, "Wordファイルを選択",
-                                                     {"Word文書 (*.docx)", "すべてのファイル (*.*)"});
+    const QString path = prompter().choose_open_file(
+        this, "Wordファイルを選択", {"Word文書 (*.docx)", "すべてのファイル (*.*)"}, last_open_dir_);
     if (!path.isEmpty()) _import_file(path.toStdString());
   });
 }
 
 void MainWindow::_import_file(const std::string& path) {
   run_guarded("import", [&] {
+    const QString previous_status = status_text();
     std::optional<services::ImportedDocument> imported;
-    try {
-      BusyCursor busy;
-      imported = services::import_docx(path);
-    } catch (const services::ImportError_& e) {
-      prompter().error(this, "読み込みエラー", qs(e.what()));
-      return;
-    }
     std::vector<core::ParagraphStyle> styles;
+    std::optional<core::ContentReport> report;
     std::optional<docx::WordDocument> source;
-    try {
-      BusyCursor busy;
-      source.emplace(docx::WordDocument::open(path));
-      styles = core::extract_display_model(*source);
-    } catch (const std::exception& e) {
-      logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
-      prompter().error(this, "表示エラー", qs(std::string("プレビュー用データの構築に失敗しました:\n") + e.what()));
-      return;
+    {
+      _begin_busy(qs("取り込み中です: " + file_utils::path_string(file_utils::u8path(path).filename())));
+      struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+      } restore;
+      try {
+        imported = services::import_docx(path);
+      } catch (const services::ImportError_& e) {
+        status_label_->setText(previous_status);
+        prompter().error(this, "読み込みエラー", qs(e.what()));
+        return;
+      }
+      try {
+        source.emplace(docx::WordDocument::open(path));
+        styles = core::extract_display_model(*source);
+      } catch (const std::bad_alloc&) {
+        status_label_->setText(previous_status);
+        throw;  // reported by run_guarded as lack of memory
+      } catch (const std::exception& e) {
+        logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
+        status_label_->setText(previous_status);
+        prompter().error(this, "表示エラー", qs(display_error_text()));
+        return;
+      }
+      try {
+        report = core::build_content_report(*source);
+      } catch (const std::exception& e) {
+        // Without the report the document is still shown; only the notes are missing.
+        logging::log_error_with_details("content report failed", e);
+      }
     }
     // Only now does the window take the new document.
     imported_ = std::move(imported);
     original_styles_ = std::move(styles);
+    content_report_ = std::move(report);
+    last_open_dir_ = qs(file_utils::path_string(file_utils::u8path(imported_->src_path).parent_path()));
     source_document_ = std::move(source);
     candidates_ = _analyze(imported_->src_path);
+    findings_->show_findings(checks::check_contract(imported_->paragraphs));
     file_info_label_->setText(qs(ui::file_info_text(*imported_)));
+    _refresh_title();
     _refresh_preview();
     _refresh_summary();
     _refresh_action_bar();
@@ -408,21 +512,56 @@ std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& p
 
 void MainWindow::_reanalyze_if_imported() {
   if (!imported_) return;
-  candidates_ = _analyze(imported_->src_path);
+  {
+    _begin_busy("候補を検出し直しています…");
+    struct Restore {
+      ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    candidates_ = _analyze(imported_->src_path);
+  }
   _refresh_preview();
   _refresh_action_bar();
 }
 
+void MainWindow::_preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks,
+                                 BlocksBefore& right_blocks) const {
+  const ParagraphCorrespondence map = paragraph_correspondence(original_styles_->size(), candidates_);
+  left_to_right = map.left_to_right;
+  if (!content_report_) return;
+  for (const auto& table : content_report_->inventory.tables) {
+    const QString text = qs(core::table_placeholder_text(table));
+    const std::size_t before = std::min(table.before_paragraph, original_styles_->size());
+    left_blocks[static_cast<int>(before)].push_back(text);
+    right_blocks[map.kept_before[before]].push_back(text);
+  }
+}
+
 void MainWindow::_refresh_preview() {
   if (!original_styles_ || !source_document_) return;
+  std::vector<int> left_to_right;
+  BlocksBefore left_blocks;
+  BlocksBefore right_blocks;
+  _preview_layout(left_to_right, left_blocks, right_blocks);
   preview_->show_documents(*original_styles_, core::apply_candidates_virtually(*source_document_, candidates_),
-                           core::index_candidates_by_paragraph(candidates_));
+                           core::index_candidates_by_paragraph(candidates_), std::move(left_to_right),
+                           std::move(left_blocks), std::move(right_blocks));
 }
 
 void MainWindow::_refresh_virtual_only() {
   if (!original_styles_ || !source_document_) return;
+  std::vector<int> left_to_right;
+  BlocksBefore left_blocks;
+  BlocksBefore right_blocks;
+  _preview_layout(left_to_right, left_blocks, right_blocks);
   preview_->update_states(core::apply_candidates_virtually(*source_document_, candidates_),
-                          core::index_candidates_by_paragraph(candidates_));
+                          core::index_candidates_by_paragraph(candidates_), std::move(left_to_right),
+                          std::move(right_blocks));
+}
+
+void MainWindow::_on_finding_activated(int paragraph_index) {
+  if (!original_styles_) return;
+  preview_->scroll_to_paragraph(paragraph_index,
+                                virtual_paragraph_index(original_styles_->size(), candidates_, paragraph_index));
 }
 
 void MainWindow::_refresh_action_bar() {
@@ -431,8 +570,11 @@ void MainWindow::_refresh_action_bar() {
 }
 
 void MainWindow::_refresh_summary() {
-  const auto lines = imported_ ? services::format_summary_lines(*imported_, candidates_)
-                               : no_document_summary_lines(settings_.data());
+  auto lines = imported_ ? services::format_summary_lines(*imported_, candidates_)
+                         : no_document_summary_lines(settings_.data());
+  if (imported_ && content_report_) {
+    for (auto& line : left_alone_lines(*content_report_)) lines.push_back(std::move(line));
+  }
   summary_text_->setPlainText(qs(join_lines(lines)));
 }
 
@@ -476,19 +618,25 @@ void MainWindow::_on_run_clicked() {
     if (!prompter().ask_yes_no(this, "整形の実行確認", qs(run_confirmation_text(candidates_)))) return;
     formatting::TrackedResult outcome;
     const formatting::FormattingResult& result = outcome.result;
+    const config::Json output_dir_value = settings_.get("output_dir", "");
+    const std::string output_dir = output_dir_value.is_string() ? output_dir_value.get<std::string>() : "";
     try {
       BusyCursor busy;
-      const config::Json output_dir = settings_.get("output_dir", "");
-      const std::string dir = output_dir.is_string() ? output_dir.get<std::string>() : "";
       if (track_changes_box_->isChecked()) {
-        outcome = formatting::save_with_tracked_changes(imported_->src_path, dir, candidates_,
-                                                        formatting::default_stamp());
+        outcome = formatting::save_with_tracked_changes(imported_->src_path, output_dir, candidates_,
+                                                        formatting::default_stamp(), imported_->source_digest);
       } else {
         outcome.result = formatting::FormattingEngine(object_or_empty(settings_.get("style_options")))
-                             .apply_and_save(imported_->src_path, dir, candidates_);
+                             .apply_and_save(imported_->src_path, output_dir, candidates_, imported_->source_digest);
       }
     } catch (const formatting::FormattingEngineError& e) {
-      prompter().error(this, "整形エラー", qs(e.what()));
+      logging::log_error_with_details("整形エラー", e);
+      prompter().error(this, "整形エラー", qs(engine_error_text(e.what(), output_dir)));
+      return;
+    } catch (const std::system_error& e) {
+      // The output folder could not be made or written: the system's words go to the log only.
+      logging::log_error_with_details("整形エラー", e);
+      prompter().error(this, "整形エラー", qs(engine_error_text("保存に失敗しました", output_dir)));
       return;
     }
     const auto protection = _build_protection_summary(candidates_);
@@ -520,7 +668,9 @@ void MainWindow::store_settings(const config::Json& new_settings) {
   } catch (const std::exception& e) {
     // The window goes on with the new settings in memory.
     logging::log_error_with_details("settings.json の保存に失敗", e);
-    prompter().error(this, "エラー", qs(std::string("設定を保存できませんでした:\n") + e.what()));
+    prompter().error(this, "エラー",
+                     "設定を保存できませんでした。設定ファイルの保存先に書き込めるか確認してください。"
+                     "今回の設定はアプリを閉じるまで有効です。");
   }
   _refresh_output_dir_label();
 }

@@ -3,11 +3,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/config/settings_manager.h"
+#include "app/core/content_report.h"
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/services/import_service.h"
@@ -21,6 +23,8 @@ class QTextEdit;
 namespace pactline::ui {
 
 class ComparisonPreviewPanel;
+class FindingsSection;
+using BlocksBefore = std::map<int, std::vector<QString>>;
 
 // Drag-and-drop of files is built into the toolkit.
 inline constexpr bool HAS_DND = true;
@@ -44,6 +48,8 @@ class MainWindow final : public QWidget {
   void _refresh_action_bar();
   void _refresh_summary();
   void _on_candidate_toggle(const std::string& cand_id);
+  // A click on a finding: both pages to its paragraph.
+  void _on_finding_activated(int paragraph_index);
   void _on_change_output_dir();
   void _on_run_clicked();
   void _on_settings_clicked();
@@ -55,6 +61,8 @@ class MainWindow final : public QWidget {
   void apply_saved_settings(const config::Json& new_settings);
 
   void _set_status(const QString& message);
+  // Sets the wait cursor and paints `message` at once, before a long step starts.
+  void _begin_busy(const QString& message);
   void _refresh_output_dir_label();
   // A drop: the dropped paths (from URLs, or from list-form text).
   void handle_dropped_paths(const std::vector<std::string>& paths);
@@ -71,7 +79,9 @@ class MainWindow final : public QWidget {
   const std::vector<core::FormattingCandidate>& candidates() const { return candidates_; }
   std::vector<core::FormattingCandidate>& candidates() { return candidates_; }
   const std::optional<services::ImportedDocument>& imported() const { return imported_; }
+  const std::optional<core::ContentReport>& content_report() const { return content_report_; }
   ComparisonPreviewPanel* preview() const { return preview_; }
+  FindingsSection* findings_section() const { return findings_; }
   QPushButton* run_button() const { return run_button_; }
   QCheckBox* track_changes_box() const { return track_changes_box_; }
 
@@ -101,12 +111,20 @@ class MainWindow final : public QWidget {
   void run_guarded(const char* what, const std::function<void()>& body);
   // Replaces and writes the settings; a write failure is shown, not fatal.
   void store_settings(const config::Json& new_settings);
+  void _restore_window_state();
+  void _save_window_state();
+  void _setup_shortcuts();
+  void _refresh_title();
+  // Where the after-page places each table block, and which of its paragraphs shows each original one.
+  void _preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks, BlocksBefore& right_blocks) const;
 
   config::SettingsManager& settings_;
   bool has_dnd_;
   std::optional<services::ImportedDocument> imported_;
   std::vector<core::FormattingCandidate> candidates_;
   std::optional<std::vector<core::ParagraphStyle>> original_styles_;
+  std::optional<core::ContentReport> content_report_;
+  QString last_open_dir_;
   // The imported document as read; the right pane is computed from copies of it.
   std::optional<docx::WordDocument> source_document_;
 
@@ -115,6 +133,7 @@ class MainWindow final : public QWidget {
   QLabel* output_dir_label_ = nullptr;
   QLabel* file_info_label_ = nullptr;
   QTextEdit* summary_text_ = nullptr;
+  FindingsSection* findings_ = nullptr;
   QLabel* action_stats_label_ = nullptr;
   QPushButton* run_button_ = nullptr;
   QCheckBox* track_changes_box_ = nullptr;

@@ -222,4 +222,87 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
+ParagraphCorrespondence paragraph_correspondence(std::size_t count,
+                                                 const std::vector<core::FormattingCandidate>& candidates) {
+  // The same order as the formatter: removals from the highest paragraph down.
+  std::vector<const core::FormattingCandidate*> destructive;
+  for (const auto& c : candidates) {
+    if (c.enabled && c.paragraph_index >= 0 && core::is_destructive(c.candidate_type)) destructive.push_back(&c);
+  }
+  std::stable_sort(destructive.begin(), destructive.end(),
+                   [](const auto* a, const auto* b) { return a->paragraph_index > b->paragraph_index; });
+  std::vector<bool> live(count, true);
+  std::vector<int> absorbed_into(count, -1);  // joined into that paragraph
+  auto live_from = [&](std::size_t i) {
+    while (i < count && !live[i]) ++i;
+    return i;
+  };
+  for (const auto* c : destructive) {
+    const std::size_t at = live_from(static_cast<std::size_t>(c->paragraph_index));
+    if (at >= count) continue;
+    if (c->candidate_type == core::CandidateType::REMOVE_EMPTY_PARAGRAPH) {
+      live[at] = false;
+    } else {
+      const std::size_t next = live_from(at + 1);
+      if (next >= count) continue;
+      live[next] = false;
+      absorbed_into[next] = static_cast<int>(at);
+    }
+  }
+  ParagraphCorrespondence out;
+  out.kept_before.assign(count + 1, 0);
+  std::vector<int> rank(count, -1);
+  int kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    out.kept_before[i] = kept;
+    if (live[i]) rank[i] = kept++;
+  }
+  out.kept_before[count] = kept;
+  out.left_to_right.assign(count, -1);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t j = i;
+    while (!live[j] && absorbed_into[j] >= 0) j = static_cast<std::size_t>(absorbed_into[j]);
+    // A removed empty paragraph is shown by whatever now stands in its place.
+    const int r = live[j] ? rank[j] : std::min(out.kept_before[j], kept - 1);
+    out.left_to_right[i] = r;
+  }
+  return out;
+}
+
+std::vector<std::string> left_alone_lines(const core::ContentReport& report) {
+  std::vector<std::string> lines = report.summary_lines();
+  if (lines.empty()) return lines;
+  lines.insert(lines.begin(), {"", "整形の対象外:"});
+  for (std::size_t i = 2; i < lines.size(); ++i) lines[i] = "  ・" + lines[i];
+  return lines;
+}
+
+std::string unexpected_error_text() {
+  return "処理中に予期せぬエラーが発生しました。もう一度お試しください。詳しい内容はログに記録しました。";
+}
+
+std::string display_error_text() {
+  return "プレビュー用データを作成できませんでした。ファイルが壊れていないか確認してください。"
+         "詳しい内容はログに記録しました。";
+}
+
+std::string engine_error_text(const std::string& what, const std::string& output_dir) {
+  if (what.rfind("保存に失敗しました", 0) == 0) {
+    if (output_dir.empty()) {
+      return "整形済みファイルを保存できませんでした。元ファイルと同じフォルダに書き込めるか確認してください。";
+    }
+    return "整形済みファイルを保存できませんでした。保存先フォルダ「" + output_dir +
+           "」を作成できるか、書き込めるかを確認してください。";
+  }
+  if (what.rfind("docx を開けませんでした", 0) == 0) {
+    return "元のWordファイルを開けませんでした。ファイルが移動・削除されていないか確認してください。";
+  }
+  // A message with Latin letters carries the system's wording: keep it for the log.
+  const bool latin = std::any_of(what.begin(), what.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+  });
+  if (!latin && !what.empty()) return what;
+  return "整形を実行できませんでした。詳しい内容はログに記録しました。";
+}
+
 }  // namespace pactline::ui

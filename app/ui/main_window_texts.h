@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/candidate.h"
+#include "app/core/content_report.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 
@@ -35,5 +36,23 @@ std::vector<std::string> _build_protection_summary(const std::vector<core::Forma
 std::string completion_report(const formatting::FormattingResult& result,
                               const std::vector<std::string>& protection_lines);
 std::string join_lines(const std::vector<std::string>& lines);
+
+// The summary's section on what the formatting leaves alone; empty when nothing is.
+std::vector<std::string> left_alone_lines(const core::ContentReport& report);
+// Sentences for failures; the system's own wording goes to the log, never to a message box.
+std::string unexpected_error_text();
+std::string display_error_text();
+// For a failure of the engine: its message when that is already a sentence of ours,
+// else a sentence chosen by what failed. `output_dir` "" means the source's folder.
+std::string engine_error_text(const std::string& what, const std::string& output_dir);
+
+// How the paragraphs of the document meet those of the after-model once the enabled
+// removals and joins are applied.
+struct ParagraphCorrespondence {
+  std::vector<int> left_to_right;  // original paragraph -> after-model paragraph showing it
+  std::vector<int> kept_before;    // k -> after-model paragraphs that come from originals before k (k = 0..count)
+};
+ParagraphCorrespondence paragraph_correspondence(std::size_t count,
+                                                 const std::vector<core::FormattingCandidate>& candidates);
 
 }  // namespace pactline::ui

@@ -1,17 +1,21 @@
 #include "app/ui/preview_pane.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/ui/preview_markers.h"
 #include "app/ui/text_tooltip.h"
@@ -69,12 +73,67 @@ QString block_text(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+bool contains_any(const QString& name, std::initializer_list<const char*> parts) {
+  for (const char* part : parts) {
+    if (name.contains(QString::fromUtf8(part), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+QString first_installed(const QStringList& installed, std::initializer_list<const char*> families) {
+  for (const char* family : families) {
+    if (installed.contains(QString::fromUtf8(family))) return QString::fromUtf8(family);
+  }
+  return {};
+}
+
+// Marker labels are short: a break inside one ("●フォ|ント") makes it unreadable.
+QString unbreakable(const QString& label) {
+  QString out;
+  for (int i = 0; i < label.size(); ++i) {
+    if (i > 0 && !label[i].isLowSurrogate()) out += QChar(0x2060);  // word joiner
+    out += label[i];
+  }
+  return out;
+}
+
+QString cjk_sans_family(const QStringList& installed) {
+  return first_installed(installed, {"Yu Gothic", "游ゴシック", "Meiryo", "メイリオ", "MS Gothic", "ＭＳ ゴシック",
+                                     "Hiragino Sans", "Noto Sans CJK JP", "Noto Sans JP", "Source Han Sans JP",
+                                     "IPAexGothic", "IPAGothic", "TakaoGothic", "VL Gothic"});
+}
+
+}  // namespace
+
+QString _display_family(const QString& requested, const QString& default_family) {
+  static const QStringList installed = QFontDatabase::families();
+  if (requested == default_family || installed.contains(requested)) return requested;
+  // Contracts pair a Latin face (Century) with a Japanese one; a paragraph drawn in a
+  // missing face of either kind would get its kana and kanji from a fallback family.
+  const bool serif = contains_any(requested, {"明朝", "mincho", "みんちょう", "century", "times", "serif", "georgia",
+                                              "garamond", "cambria", "palatino", "book antiqua"});
+  const QString sans_family = cjk_sans_family(installed);
+  if (serif) {
+    const QString serif_family = first_installed(
+        installed, {"Yu Mincho", "游明朝", "MS Mincho", "ＭＳ 明朝", "Hiragino Mincho ProN", "Noto Serif CJK JP",
+                    "Noto Serif JP", "Source Han Serif JP", "IPAexMincho", "IPAMincho", "TakaoMincho"});
+    // Without a CJK serif face, one sans face still beats a mix of two.
+    if (!serif_family.isEmpty()) return serif_family;
+  }
+  return sans_family.isEmpty() ? default_family : sans_family;
+}
+
 QString _resolve_default_family() {
   const QStringList installed = QFontDatabase::families();
   for (const char* family : core::PREFERRED_FONT_FAMILIES) {
     if (installed.contains(QString::fromUtf8(family))) return QString::fromUtf8(family);
   }
-  return QApplication::font().family();
+  // The toolkit's UI font may lack Japanese (DejaVu Sans on Linux), and then each
+  // line mixes two faces: an installed Japanese sans face comes first.
+  const QString japanese = cjk_sans_family(installed);
+  return japanese.isEmpty() ? QApplication::font().family() : japanese;
 }
 
 void PageTextEdit::mousePressEvent(QMouseEvent* event) {
@@ -86,6 +145,40 @@ void PageTextEdit::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QTextEdit::mousePressEvent(event);
+}
+
+void PageTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click on a marker selects nothing and toggles nothing more.
+  if (!anchorAt(event->position().toPoint()).isEmpty() && on_anchor_click) {
+    event->accept();
+    return;
+  }
+  QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void PageTextEdit::keyPressEvent(QKeyEvent* event) {
+  const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                        event->key() == Qt::Key_Space;
+  if (activate && on_anchor_click && textCursor().hasSelection()) {
+    const QString anchor = textCursor().charFormat().anchorHref();
+    if (!anchor.isEmpty()) {
+      const int position = textCursor().selectionStart();
+      on_anchor_click(anchor);
+      // The redraw replaced the text: focus the marker again at its new place.
+      QTextCursor c(document());
+      c.setPosition(position);
+      setTextCursor(c);
+      if (on_focus_marker) on_focus_marker(true, position);
+      event->accept();
+      return;
+    }
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+bool PageTextEdit::focusNextPrevChild(bool next) {
+  if (on_focus_marker && on_focus_marker(next, -1)) return true;
+  return QTextEdit::focusNextPrevChild(next);
 }
 
 void PageTextEdit::mouseMoveEvent(QMouseEvent* event) {
@@ -147,6 +240,8 @@ void PreviewPane::_build() {
   text->setReadOnly(true);
   text->setLineWrapMode(QTextEdit::WidgetWidth);
   text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  text->setFocusPolicy(Qt::StrongFocus);  // markers are reached with Tab
   text->document()->setDocumentMargin(PAGE_PADDING_X);
   text->document()->setUndoRedoEnabled(false);  // a read-only view needs no undo history
   text->setFont(QFont(default_family_, _scaled(core::DEFAULT_FONT_SIZE)));
@@ -161,6 +256,7 @@ void PreviewPane::_build() {
       if (on_toggle_) on_toggle_(anchor.toStdString());
     };
   }
+  text->on_focus_marker = [this](bool next, int from) { return _focus_marker(next, from); };
   text->on_anchor_hover = [this](const QString& anchor, const QPoint& global) { _on_anchor_hover(anchor, global); };
   sheet_layout->addWidget(text);
   scrollbar = text->verticalScrollBar();
@@ -180,13 +276,17 @@ void PreviewPane::_cancel_pending_render() { render_timer_.stop(); }
 
 void PreviewPane::_clear_text() {
   if (tooltip_) tooltip_->_hide();
+  if (!clamps_.empty()) clamps_.flush();
   text->clear();
   tags_.clear();
+  block_of_paragraph_.clear();
   tooltip_messages_.clear();
   drawn_ = 0;
 }
 
-void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para) {
+void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
+                                BlocksBefore blocks) {
+  blocks_ = std::move(blocks);
   _cancel_pending_render();
   const std::size_t total = styles.size();
   if (total > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) {
@@ -201,10 +301,101 @@ void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, Candid
   _render_all();
 }
 
+void PreviewPane::redraw_keeping_place(std::vector<core::ParagraphStyle> styles,
+                                       CandidatesByParagraph candidates_by_para, BlocksBefore blocks) {
+  const auto [top, within] = top_paragraph();
+  const bool at_start = scrollbar->value() == scrollbar->minimum();
+  show_document(std::move(styles), std::move(candidates_by_para), std::move(blocks));
+  if (top < 0 || at_start) return;
+  // Draw at once as far as the view needs, so that it can be put back where it was.
+  const int total = static_cast<int>(styles_.size());
+  const int wanted = std::min(total, top + RENDER_CHUNK);
+  while (drawn_ < wanted && render_timer_.isActive()) {
+    render_timer_.stop();
+    _render_chunk(next_start_);
+  }
+  scroll_to_paragraph(std::min(top, total - 1), within);
+}
+
+std::pair<int, double> PreviewPane::top_paragraph() const {
+  if (block_of_paragraph_.empty()) return {-1, 0.0};
+  auto* layout = text->document()->documentLayout();
+  const int y = scrollbar->value();
+  // The last paragraph whose block starts at or above the view's top.
+  int lo = 0;
+  int hi = static_cast<int>(block_of_paragraph_.size()) - 1;
+  auto top_of = [&](int pi) {
+    return layout->blockBoundingRect(text->document()->findBlockByNumber(block_of_paragraph_[pi]));
+  };
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (top_of(mid).top() <= y) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  const QRectF rect = top_of(lo);
+  const double within = rect.height() > 0 ? std::clamp((y - rect.top()) / rect.height(), 0.0, 1.0) : 0.0;
+  return {lo, within};
+}
+
+bool PreviewPane::scroll_to_paragraph(int pi, double within) {
+  if (pi < 0 || pi >= static_cast<int>(block_of_paragraph_.size())) return false;
+  const QRectF rect = text->document()->documentLayout()->blockBoundingRect(
+      text->document()->findBlockByNumber(block_of_paragraph_[static_cast<std::size_t>(pi)]));
+  scrollbar->setValue(static_cast<int>(std::lround(rect.top() + within * rect.height())));
+  return true;
+}
+
+bool PreviewPane::_focus_marker(bool next, int from) {
+  std::vector<std::pair<int, int>> markers;
+  for (const auto& [tag, range] : tags_) {
+    if (tag.startsWith("cand-")) markers.push_back(range);
+  }
+  if (markers.empty()) return false;
+  std::sort(markers.begin(), markers.end());
+  // From the focused marker; else from what the reader sees: the top of the view going
+  // forward, its bottom going back.
+  const QTextCursor current = text->textCursor();
+  const bool inclusive = from >= 0 || !current.hasSelection();
+  int at = from;
+  if (at < 0 && current.hasSelection()) at = current.selectionStart();
+  if (at < 0) {
+    const QRect view = text->viewport()->rect();
+    at = next ? text->cursorForPosition(view.topLeft()).position()
+              : text->cursorForPosition(view.bottomRight()).position() + 1;
+  }
+  const std::pair<int, int>* target = nullptr;
+  if (next) {
+    for (const auto& m : markers) {
+      if (m.first > at || (inclusive && m.first == at)) {
+        target = &m;
+        break;
+      }
+    }
+  } else {
+    for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
+      if (it->first < at) {
+        target = &*it;
+        break;
+      }
+    }
+  }
+  if (!target) return false;
+  QTextCursor c(text->document());
+  c.setPosition(target->first);
+  c.setPosition(target->second, QTextCursor::KeepAnchor);
+  text->setTextCursor(c);
+  text->ensureCursorVisible();
+  return true;
+}
+
 void PreviewPane::show_placeholder(const QString& message) {
   _cancel_pending_render();
   styles_.clear();
   candidates_by_para_.clear();
+  blocks_.clear();
   counter_label_->setText(QString());
   _show_placeholder(message);
 }
@@ -246,6 +437,20 @@ void PreviewPane::set_zoom(int percent) {
   }
 }
 
+bool PreviewPane::scroll_to_paragraph(int pi) {
+  if (pi < 0 || static_cast<std::size_t>(pi) >= styles_.size()) return false;
+  while (drawn_ <= pi && render_timer_.isActive()) {
+    render_timer_.stop();
+    _render_chunk(next_start_);
+  }
+  const auto [start, end] = tag_range(QString("p%1-%2").arg(pi).arg(side_));
+  if (start < 0) return false;
+  const QTextBlock block = text->document()->findBlock(start);
+  const qreal top = text->document()->documentLayout()->blockBoundingRect(block).top();
+  scrollbar->setValue(static_cast<int>(top));
+  return true;
+}
+
 void PreviewPane::_render_all() {
   _clear_text();
   _render_chunk(0);
@@ -259,6 +464,7 @@ void PreviewPane::_render_chunk(int start) {
   QTextCursor batch(text->document());
   batch.beginEditBlock();
   for (int pi = start; pi < end; ++pi) {
+    _render_blocks(pi);
     try {
       _render_paragraph(pi, styles_[static_cast<std::size_t>(pi)]);
     } catch (const std::exception& e) {
@@ -275,18 +481,52 @@ void PreviewPane::_render_chunk(int start) {
     }
     drawn_ = pi + 1;
   }
+  if (end == total) {
+    for (auto it = blocks_.lower_bound(total); it != blocks_.end(); ++it) _render_blocks(it->first);
+  }
   batch.endEditBlock();
   if (end < total) {
     next_start_ = end;
     render_timer_.start();
+  } else {
+    clamps_.flush();
+  }
+}
+
+void PreviewPane::_render_blocks(int before) {
+  const auto it = blocks_.find(before);
+  if (it == blocks_.end()) return;
+  int k = 0;
+  for (const QString& line : it->second) {
+    QTextCursor cursor(text->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat block;
+    block.setTopMargin(4);
+    block.setBottomMargin(6);
+    block.setBackground(QColor(PROTECTED_BG));
+    block.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(block);
+    QTextCharFormat format;
+    QFont font(default_family_, _scaled(9));
+    format.setFont(font);
+    format.setForeground(QColor("#6b7078"));
+    const int start = cursor.position();
+    cursor.insertText(line, format);
+    tags_[QString("block-%1-%2-%3").arg(before).arg(k++).arg(side_)] = {start, cursor.position()};
+    QTextBlockFormat plain;
+    plain.setTopMargin(1);
+    plain.setBottomMargin(2);
+    cursor.insertBlock(plain, QTextCharFormat());
   }
 }
 
 void PreviewPane::_render_paragraph(int pi, const core::ParagraphStyle& ps) {
   const core::ParagraphDisplay d =
-      core::_compute_paragraph_style(pi, ps, zoom_percent_, default_family_.toStdString());
+      core::_compute_paragraph_style(pi, ps, zoom_percent_, default_family_.toStdString(), &clamps_);
   QTextCursor cursor(text->document());
   cursor.movePosition(QTextCursor::End);
+  if (block_of_paragraph_.size() <= static_cast<std::size_t>(pi)) block_of_paragraph_.resize(pi + 1, -1);
+  block_of_paragraph_[static_cast<std::size_t>(pi)] = cursor.blockNumber();
 
   QTextBlockFormat block;
   block.setLeftMargin(d.indent_px);
@@ -296,7 +536,7 @@ void PreviewPane::_render_paragraph(int pi, const core::ParagraphStyle& ps) {
   cursor.setBlockFormat(block);
 
   QTextCharFormat format;
-  QFont font(qs(d.font_family), d.font_size);
+  QFont font(_display_family(qs(d.font_family), default_family_), d.font_size);
   font.setBold(d.weight == "bold");
   format.setFont(font);
   format.setForeground(QColor("#1f1f1f"));
@@ -334,6 +574,8 @@ void PreviewPane::_render_paragraph(int pi, const core::ParagraphStyle& ps) {
 void PreviewPane::_render_paragraph_fallback(int pi, const core::ParagraphStyle& ps) {
   QTextCursor cursor(text->document());
   cursor.movePosition(QTextCursor::End);
+  if (block_of_paragraph_.size() <= static_cast<std::size_t>(pi)) block_of_paragraph_.resize(pi + 1, -1);
+  block_of_paragraph_[static_cast<std::size_t>(pi)] = cursor.blockNumber();
   QTextBlockFormat block;
   block.setLeftMargin(0);
   block.setTopMargin(2);
@@ -368,7 +610,7 @@ void PreviewPane::_render_markers(int pi, const std::vector<const core::Formatti
     format.setAnchor(true);
     format.setAnchorHref(qs(c->id));
     const int start = cursor.position();
-    cursor.insertText(qs(look.text), format);
+    cursor.insertText(unbreakable(qs(look.text)), format);
     tags_[QString("cand-%1-%2").arg(qs(c->id), side_)] = {start, cursor.position()};
     if (_is_protected_locked(*c) && tooltip_) tooltip_messages_[qs(c->id)] = qs(_build_protection_tooltip(*c));
     cursor.insertText("  ", plain);

@@ -33,6 +33,14 @@ inline constexpr const char* PLACEHOLDER_EMPTY = "（空段落）";
 
 using ToggleCallback = std::function<void(const std::string& candidate_id)>;
 using CandidatesByParagraph = std::map<int, std::vector<const core::FormattingCandidate*>>;
+// One-line blocks drawn before paragraph position k (k = the count: after the last one).
+using BlocksBefore = std::map<int, std::vector<QString>>;
+
+// An installed family for a document's font: the name itself when installed; a
+// missing face maps to an installed CJK family of its kind (明朝 and Latin serif
+// faces to a serif family, the others to a sans family), so that each run is drawn
+// in one face instead of glyphs of two families.
+QString _display_family(const QString& requested, const QString& default_family);
 
 // The installed family first in the preference list, else the toolkit's UI font.
 QString _resolve_default_family();
@@ -43,11 +51,17 @@ class PageTextEdit final : public QTextEdit {
   explicit PageTextEdit(QWidget* parent) : QTextEdit(parent) {}
   std::function<void(const QString& anchor)> on_anchor_click;
   std::function<void(const QString& anchor, const QPoint& global)> on_anchor_hover;  // "" when over no marker
+  // Moves the keyboard focus to the next (or previous) marker; false when there is none.
+  // `from` >= 0: start there, that marker included.
+  std::function<bool(bool next, int from)> on_focus_marker;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 };
 
 // One page view: a header with title and counter, and a white sheet on a grey
@@ -61,10 +75,24 @@ class PreviewPane final : public QFrame {
               int zoom_percent = 100);
   ~PreviewPane() override;
 
-  void show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para = {});
+  void show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para = {},
+                     BlocksBefore blocks = {});
+  // Redraws like show_document, but keeps the reader's place: the paragraph at the
+  // top of the view stays there (drawing synchronously as far as needed).
+  void redraw_keeping_place(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
+                            BlocksBefore blocks);
+  // The paragraph at the top of the view and how far into it (0..1) the view starts; -1 when none is drawn.
+  std::pair<int, double> top_paragraph() const;
+  // Scrolls so that paragraph `pi` starts `within` (0..1) of its height above the view's top;
+  // false when that paragraph is not drawn.
+  bool scroll_to_paragraph(int pi, double within);
+  int paragraph_count() const { return static_cast<int>(styles_.size()); }
   void show_placeholder(const QString& message);
   void clear() { show_placeholder(PLACEHOLDER_DEFAULT); }
   void set_zoom(int percent);
+  // Draws the pending steps up to paragraph `pi` if need be and puts it at the top of the view;
+  // false when the paragraph is not on this page.
+  bool scroll_to_paragraph(int pi);
 
   int _scaled(int base_size) const { return core::_scaled(base_size, zoom_percent_); }
   int zoom_percent() const { return zoom_percent_; }
@@ -94,11 +122,16 @@ class PreviewPane final : public QFrame {
   void _render_markers(int pi, const std::vector<const core::FormattingCandidate*>& cands);
   void _apply_highlight(int pi, int start, int end, const QString& color);
   void _on_anchor_hover(const QString& anchor, const QPoint& global);
+  void _render_blocks(int before);
+  bool _focus_marker(bool next, int from);
 
   QString side_;
   ToggleCallback on_toggle_;
   std::vector<core::ParagraphStyle> styles_;
   CandidatesByParagraph candidates_by_para_;
+  BlocksBefore blocks_;
+  std::vector<int> block_of_paragraph_;  // text block number of each drawn paragraph
+  core::ClampTally clamps_;
   QTimer render_timer_;
   int next_start_ = 0;
   int drawn_ = 0;

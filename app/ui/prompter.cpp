@@ -30,8 +30,9 @@ void QtPrompter::error(QWidget* parent, const QString& title, const QString& tex
   QMessageBox::critical(parent, title, text);
 }
 
-QString QtPrompter::choose_open_file(QWidget* parent, const QString& title, const QStringList& filters) {
-  return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(";;"));
+QString QtPrompter::choose_open_file(QWidget* parent, const QString& title, const QStringList& filters,
+                                     const QString& start_dir) {
+  return QFileDialog::getOpenFileName(parent, title, start_dir, filters.join(";;"));
 }
 
 QString QtPrompter::choose_folder(QWidget* parent, const QString& title, const QString& start_dir) {

@@ -21,8 +21,9 @@ class Prompter {
   }
   virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
-  // Filters as "Word文書 (*.docx)"; "" when cancelled.
-  virtual QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters) = 0;
+  // Filters as "Word文書 (*.docx)"; opens in `start_dir` when given; "" when cancelled.
+  virtual QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters,
+                                   const QString& start_dir = {}) = 0;
   virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) = 0;
 };
 
@@ -34,7 +35,8 @@ class QtPrompter final : public Prompter {
   bool info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) override;
   void warning(QWidget* parent, const QString& title, const QString& text) override;
   void error(QWidget* parent, const QString& title, const QString& text) override;
-  QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters) override;
+  QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters,
+                           const QString& start_dir = {}) override;
   QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) override;
 };
 

@@ -95,8 +95,15 @@ SetupWizard::SetupWizard(QWidget* master, const config::Json& current_settings, 
   outer->addSpacing(12);
   auto* nav = new QHBoxLayout();
   btn_back_ = new QPushButton("戻る", this);
+  btn_back_->setObjectName("wizardBack");
   auto* cancel = new QPushButton("キャンセル", this);
+  cancel->setObjectName("wizardCancel");
   btn_next_ = new QPushButton("次へ", this);
+  btn_next_->setObjectName("wizardNext");
+  // Enter goes forward; only a click or Escape cancels.
+  btn_back_->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+  btn_next_->setDefault(true);
   nav->addWidget(btn_back_);
   nav->addSpacing(8);
   nav->addWidget(cancel);
@@ -171,7 +178,7 @@ void SetupWizard::_render_step() {
       break;
     }
     case 2: {
-      content_label("適用したい整形ルールを選んでください。\n（Phase 1 では候補表示のみ。実際の整形処理は Phase 2 以降で実装されます）");
+      content_label("適用したい整形ルールを選んでください。");
       content_layout_->addSpacing(8);
       if (!draft_.contains("enabled_rules") || !draft_["enabled_rules"].is_object()) {
         draft_["enabled_rules"] = config::Json::object();
@@ -207,11 +214,11 @@ void SetupWizard::_render_step() {
       confirmation_->setStyleSheet("QTextEdit { background: #fafafa; }");
       confirmation_->setPlainText(qs(confirmation_for(draft_)));
       confirmation_->setReadOnly(true);
-      content_layout_->addWidget(confirmation_);
+      content_layout_->addWidget(confirmation_, 1);  // the summary fills its step
       break;
     }
   }
-  content_layout_->addStretch(1);
+  if (!confirmation_) content_layout_->addStretch(1);
   btn_back_->setEnabled(step_ > 0);
   btn_next_->setText(step_ == STEP_COUNT - 1 ? "完了" : "次へ");
 }

@@ -1,7 +1,10 @@
 #include "app/ui/startup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <spdlog/logger.h>
 
@@ -67,6 +70,24 @@ std::unique_ptr<config::SettingsManager> load_settings_for_startup(const std::st
   return store;
 }
 
+bool install_qt_japanese(QCoreApplication& app, spdlog::logger& log) {
+  auto* translator = new QTranslator(&app);
+  // The system's copy first; beside the executable is where a Windows installation keeps it.
+  const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                               QCoreApplication::applicationDirPath() + "/translations",
+                               QCoreApplication::applicationDirPath()};
+  for (const QString& folder : folders) {
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_", folder)) {
+      QCoreApplication::installTranslator(translator);
+      log.info("Qt translation loaded: {}", translator->filePath().toStdString());
+      return true;
+    }
+  }
+  log.warn("Qt translation qtbase_ja not found; standard buttons stay in English");
+  delete translator;
+  return false;
+}
+
 int run_application(int argc, char** argv) {
   paths::ensure_user_dirs();
   auto& log = logging::setup_logger(paths::log_dir());
@@ -77,6 +98,7 @@ int run_application(int argc, char** argv) {
   log.info("settings.json ロード完了 (first_run={})", store->is_first_run() ? "True" : "False");
 
   QApplication app(argc, argv);
+  install_qt_japanese(app, log);
   try {
     MainWindow window(*store);
     window.show();
@@ -86,8 +108,8 @@ int run_application(int argc, char** argv) {
     logging::log_error_with_details(std::string("致命的エラー: ") + e.what(), e);
     try {
       QMessageBox::critical(nullptr, "起動エラー",
-                            QString::fromStdString("アプリの起動中にエラーが発生しました。\n\n" + std::string(e.what()) +
-                                                   "\n\nログ: " + paths::log_dir()));
+                            QString::fromStdString("アプリの起動中にエラーが発生しました。詳しい内容はログに記録しました。\n\nログ: " +
+                                                   paths::log_dir()));
     } catch (...) {
     }
     return 1;

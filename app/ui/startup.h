@@ -5,6 +5,8 @@
 
 #include "app/config/settings_manager.h"
 
+class QCoreApplication;
+
 namespace spdlog {
 class logger;
 }
@@ -19,6 +21,8 @@ void _enable_high_dpi(spdlog::logger& log);
 // Loads settings.json; when that fails unexpectedly, continues on defaults
 // (no first run) and tries once to write them.
 std::unique_ptr<config::SettingsManager> load_settings_for_startup(const std::string& settings_path);
+// Loads Qt's own Japanese texts (standard buttons, file dialogs); false when none is found.
+bool install_qt_japanese(QCoreApplication& app, spdlog::logger& log);
 // The whole program: returns the process's exit status.
 int run_application(int argc, char** argv);
 

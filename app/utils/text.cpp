@@ -118,6 +118,10 @@ std::string from_u32(std::u32string_view s) {
 
 bool is_valid_utf8(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {  // the common case, checked whole parts at a time
+      ++pos;
+      continue;
+    }
     const std::size_t before = pos;
     if (decode_next(s, pos) == 0xFFFD) {
       // A genuine U+FFFD is three bytes long; anything else was malformed.
@@ -261,10 +265,15 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
 Regex::~Regex() = default;
 
 std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t start) const {
+  return find_checked(subject, start, 0);
+}
+
+std::optional<Regex::Match> Regex::find_checked(std::string_view subject, std::size_t start,
+                                                std::uint32_t options) const {
   if (start > subject.size()) return std::nullopt;
   MatchData& md = match_data();
   const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                             start, 0, md.data, md.context);
+                             start, options, md.data, md.context);
   if (rc < 0) return std::nullopt;  // no match, malformed UTF-8, or the match limit
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.data);
   const uint32_t pairs = pcre2_get_ovector_count(md.data);
@@ -290,11 +299,16 @@ bool Regex::search(std::string_view subject) const {
 }
 
 std::string Regex::replace_all(std::string_view subject, std::string_view replacement) const {
+  // PCRE2 checks the UTF-8 of the whole subject on every call, which made this loop
+  // quadratic in the paragraph length: check once here and tell PCRE2 not to.
+  // Malformed text never matches, as with a single checked call.
+  if (!is_valid_utf8(subject)) return std::string(subject);
   std::string out;
   std::size_t pos = 0;
   std::size_t copied = 0;
   while (pos <= subject.size()) {
-    auto m = find(subject, pos);
+    // `pos` always lies on a code-point boundary: a match end, or one code point past one.
+    auto m = find_checked(subject, pos, PCRE2_NO_UTF_CHECK);
     if (!m) break;
     out.append(subject.substr(copied, m->begin - copied));
     for (std::size_t i = 0; i < replacement.size(); ++i) {

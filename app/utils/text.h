@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ class Regex {
   static std::string translate(std::string_view pattern);
 
  private:
+  // `options` are PCRE2 match options (PCRE2_NO_UTF_CHECK once the subject is known to be valid).
+  std::optional<Match> find_checked(std::string_view subject, std::size_t start, std::uint32_t options) const;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

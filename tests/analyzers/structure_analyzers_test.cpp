@@ -105,6 +105,55 @@ TEST(BreakAnalyzer, pairs_of_neighbours_only) {
   EXPECT_EQ(found[1].extra["back_text"], "その詳細は別紙に定める。");
 }
 
+TEST(BreakAnalyzer, list_items_headings_and_section_ends_are_never_joined) {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"/>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:basedOn w:val=\"Normal\"/>"
+      "<w:pPr><w:numPr><w:numId w:val=\"7\"/></w:numPr></w:pPr></w:style>";
+  const std::string front = "甲は乙に対し、本契約に定める業務を";
+  const std::string back = "委託するものとする。";
+  const std::string numbered = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+  struct Row {
+    const char* name;
+    std::string front_ppr;
+    std::string back_ppr;
+    const char* front_label;
+    const char* back_label;
+  };
+  const Row rows[] = {
+      {"plain", "", "", "", ""},
+      {"front numbered", numbered, "", "自動番号付きの段落", ""},
+      {"back numbered", "", numbered, "", "自動番号付きの段落"},
+      {"back numbered by its style", "", "<w:pStyle w:val=\"ListParagraph\"/>", "", "自動番号付きの段落"},
+      {"style numbering switched off",
+       "<w:pStyle w:val=\"ListParagraph\"/><w:numPr><w:numId w:val=\"0\"/></w:numPr>", "", "", ""},
+      {"front heading by its style", "<w:pStyle w:val=\"Heading2\"/>", "", "見出し段落（アウトラインレベル付き）", ""},
+      {"back with own outline level", "", "<w:outlineLvl w:val=\"0\"/>", "", "見出し段落（アウトラインレベル付き）"},
+      {"front ends a section", "<w:sectPr/>", "", "セクション区切りで終わっている", ""},
+      {"back ends a section", "", "<w:sectPr/>", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto doc = docx::WordDocument::from_bytes(
+        testing::docx_with_styles(para(front, row.front_ppr) + para(back, row.back_ppr), styles));
+    EXPECT_EQ(BreakAnalyzer::_front_structure_ok(doc, 0).second, row.front_label);
+    EXPECT_EQ(BreakAnalyzer::_back_structure_ok(doc, 1).second, row.back_label);
+    const bool joinable = std::string(row.front_label).empty() && std::string(row.back_label).empty();
+    EXPECT_EQ(BreakAnalyzer().analyze(doc, Json::object()).size(), joinable ? 1u : 0u);
+  }
+}
+
+TEST(BreakAnalyzer, range_markers_between_paragraphs_do_not_stop_a_join) {
+  const std::string front = para("甲は乙に対し、本契約に定める業務を");
+  const std::string back = para("委託するものとする。");
+  const std::string markers =
+      "<w:bookmarkEnd w:id=\"1\"/><w:commentRangeStart w:id=\"2\"/><w:permEnd w:id=\"3\"/>"
+      "<w:moveToRangeEnd w:id=\"4\"/><w:proofErr w:type=\"spellStart\"/>";
+  EXPECT_EQ(BreakAnalyzer().analyze(doc_of(front + markers + back), Json::object()).size(), 1u);
+  EXPECT_TRUE(BreakAnalyzer().analyze(doc_of(front + "<w:sdt><w:sdtContent/></w:sdt>" + back), Json::object()).empty());
+}
+
 TEST(EmptyParagraphAnalyzer, groups_and_their_exceptions) {
   const std::string text = para("本文です。");
   const std::string empty = para("");
@@ -133,6 +182,13 @@ TEST(EmptyParagraphAnalyzer, groups_and_their_exceptions) {
       {"bookmark in the group", text + empty + "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"b\"/></w:p>" + text, {}},
       {"picture in the group", text + empty + "<w:p><w:r><w:drawing/></w:r></w:p>" + text, {}},
       {"table splits the run", text + empty + "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>" + empty + text, {}},
+      {"bookmarks between do not split the run",
+       text + empty + "<w:bookmarkStart w:id=\"1\" w:name=\"b\"/>" + empty + "<w:bookmarkEnd w:id=\"1\"/>" + empty + text,
+       {"empty:2", "empty:3"}},
+      {"numbered empty paragraph in the group",
+       text + empty + para("", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>") + empty + text, {}},
+      {"numbering switched off", text + empty + para("", "<w:numPr><w:numId w:val=\"0\"/></w:numPr>") + text,
+       {"empty:2"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +55,21 @@ TEST(PactlineCli, analyze_prints_one_json_object) {
   EXPECT_EQ(first["candidate_type"], "normalize_space");
   EXPECT_TRUE(j["candidates"][1]["extra"]["protection_reason"] == "signature");
   EXPECT_EQ(j["summary_lines"][0], "段落数: 2");
+  EXPECT_TRUE(j["left_alone"]["tables"].empty());
+  EXPECT_TRUE(j["left_alone"]["messages"].empty());
+}
+
+TEST(PactlineCli, analyze_names_the_tables_it_leaves_alone) {
+  TempDir dir;
+  const std::string cell = "<w:tc><w:p><w:r><w:t>甲</w:t></w:r></w:p></w:tc>";
+  const std::string file = dir.write(
+      "t.docx", testing::docx_from_body(para("前文") + "<w:tbl><w:tr>" + cell + cell + "</w:tr></w:tbl>" + para("後文")));
+  const Result r = run("analyze " + quoted(file));
+  ASSERT_EQ(r.status, 0);
+  const Json j = Json::parse(r.out)["left_alone"];
+  ASSERT_EQ(j["tables"].size(), 1u);
+  EXPECT_EQ(j["tables"][0], Json::parse(R"({"before_paragraph":1,"rows":1,"columns":2,"paragraphs":2})"));
+  EXPECT_EQ(j["messages"][0], "表の中の文章（表1個、2段落）は整形の対象外です。");
 }
 
 TEST(PactlineCli, settings_file_is_read_and_never_written) {
@@ -169,6 +185,14 @@ TEST(PactlineCli, exit_status_for_errors_and_usage) {
   EXPECT_EQ(run("analyze").status, 2);
   EXPECT_EQ(run("analyze x.docx --settings").status, 2);
   EXPECT_EQ(run("analyze x.docx --settings " + quoted(dir.write("s.json", "[1]"))).status, 2);
+  // A settings path naming a FIFO is refused at once instead of waiting for a writer;
+  // a file nested far too deep is refused instead of crashing.
+  const std::string fifo = (dir.path() / "settings.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(run("analyze x.docx --settings " + quoted(fifo)).status, 2);
+  const std::string deep = "{\"x\":" + std::string(150000, '[') + std::string(150000, ']') + "}";
+  const std::string doc = dir.write("ok.docx", testing::docx_from_body(para("本文")));
+  EXPECT_EQ(run("analyze " + quoted(doc) + " --settings " + quoted(dir.write("deep.json", deep))).status, 2);
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("pactline analyze FILE.docx"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/utils/file_utils.h"
 #include "tests/support/docx_builder.h"
@@ -110,6 +111,35 @@ TEST(SettingsManager, bom_or_broken_json_is_a_first_run_and_leaves_the_file) {
     EXPECT_TRUE(store.is_first_run());
     EXPECT_EQ(store.data(), DEFAULT_SETTINGS());
     EXPECT_EQ(testing::read_bytes(path), content);
+  }
+}
+
+TEST(SettingsManager, nesting_beyond_the_cap_is_unusable_and_leaves_the_file) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "sub");
+  // Far deeper than the stack allows for a recursive copy; brackets inside texts do not count.
+  const std::string deep = "{\"x\":" + std::string(150000, '[') + std::string(150000, ']') + "}";
+  std::ofstream(settings_file(dir), std::ios::binary) << deep;
+  SettingsManager store(settings_file(dir));
+  store.load();
+  EXPECT_TRUE(store.is_first_run());
+  EXPECT_EQ(store.data(), DEFAULT_SETTINGS());
+  EXPECT_EQ(testing::read_bytes(settings_file(dir)), deep);
+
+  struct Row {
+    std::string text;
+    bool usable;
+  };
+  const Row rows[] = {
+      {"{\"a\":" + std::string(MAX_SETTINGS_DEPTH - 1, '[') + std::string(MAX_SETTINGS_DEPTH - 1, ']') + "}", true},
+      {"{\"a\":" + std::string(MAX_SETTINGS_DEPTH, '[') + std::string(MAX_SETTINGS_DEPTH, ']') + "}", false},
+      {"{\"a\":\"" + std::string(1000, '[') + "\\\"{\"}", true},
+      {"\xEF\xBB\xBF{}", false},
+      {"{", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 20));
+    EXPECT_EQ(parse_settings_text(row.text).has_value(), row.usable);
   }
 }
 

@@ -28,7 +28,7 @@ const std::set<std::string> REFUSED = {
 std::vector<std::string> corpus_files() {
   std::vector<std::string> out;
   const std::string dir = testing::corpus_dir();
-  if (dir.empty()) return out;
+  if (dir.empty()) return out;  // the caller fails
   std::ifstream manifest(fs::path(dir) / "MANIFEST.tsv");
   std::string line;
   std::getline(manifest, line);  // header
@@ -41,7 +41,8 @@ std::vector<std::string> corpus_files() {
 
 TEST(Corpus, every_file_opens_or_is_refused_and_saves_faithfully) {
   const auto files = corpus_files();
-  if (files.empty()) GTEST_SKIP() << "corpus not present";
+  // CI always has the corpus: its absence is a failure, not a reason to skip.
+  ASSERT_FALSE(files.empty()) << "../shared/corpus is missing or its MANIFEST.tsv lists nothing";
   const fs::path dir = testing::corpus_dir();
   int opened = 0;
   for (const std::string& rel : files) {

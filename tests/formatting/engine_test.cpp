@@ -104,9 +104,40 @@ TEST(FormattingEngine, source_gone_or_unsavable_is_an_engine_error) {
 
   const std::string again = dir.write("b.docx", bytes);
   const std::string blocker = dir.write("blocker", "x");
-  // The output folder cannot be created under a file: the file system's error propagates.
-  EXPECT_THROW(FormattingEngine().apply_and_save(again, file_utils::path_string(fs::path(blocker) / "out"), {}),
-               fs::filesystem_error);
+  // An output folder that is a file, or lies under one: a Japanese sentence, not the file system's English.
+  for (const std::string& out_dir : {blocker, file_utils::path_string(fs::path(blocker) / "out")}) {
+    SCOPED_TRACE(out_dir);
+    try {
+      FormattingEngine().apply_and_save(again, out_dir, {});
+      ADD_FAILURE();
+    } catch (const FormattingEngineError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("保存先フォルダを用意できませんでした（", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(FormattingEngine, a_source_replaced_since_the_import_is_refused) {
+  TempDir dir;
+  const std::string src = dir.write("a.docx", testing::docx_from_body(para("第1条（目的）") + para("本文")));
+  const std::string digest = docx::WordDocument::open(src).source_digest();
+  std::vector<FormattingCandidate> list;
+  list.emplace_back("header:0", CandidateType::ARTICLE_HEADER, 0, -1, "", "");
+
+  // The same bytes written again: still the imported document.
+  dir.write("a.docx", testing::read_bytes(src));
+  EXPECT_EQ(FormattingEngine().apply_and_save(src, "", list, digest).applied, 1);
+
+  // Other content under the same name: the candidates belong to the old one.
+  dir.write("a.docx", testing::docx_from_body(para("本文") + para("第1条（目的）")));
+  try {
+    FormattingEngine().apply_and_save(src, "", list, digest);
+    ADD_FAILURE();
+  } catch (const FormattingEngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("もう一度取り込んで"), std::string::npos) << e.what();
+  }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 2);  // the source and the first copy only
 }
 
 }  // namespace

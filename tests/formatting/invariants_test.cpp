@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
@@ -53,7 +54,10 @@ std::vector<std::pair<std::string, std::string>> inputs() {
       "<w:t>業務</w:t></w:r></w:hyperlink></w:p><w:p><w:r><w:t xml:space=\"preserve\">  を委託する   ものとし</w:t>"
       "<w:footnoteReference w:id=\"1\"/></w:r></w:p><w:p/><w:p/><w:p><w:r><w:t>その対価は別途定める。</w:t></w:r></w:p>"));
   const std::string dir = testing::corpus_dir();
-  if (dir.empty()) return out;
+  if (dir.empty()) {
+    ADD_FAILURE() << "../shared/corpus is missing";
+    return out;
+  }
   std::ifstream manifest(fs::path(dir) / "MANIFEST.tsv");
   std::string line;
   std::getline(manifest, line);
@@ -114,6 +118,140 @@ TEST(Invariants, formatting_everything_keeps_the_promises) {
     EXPECT_EQ(testing::read_bytes(first.output_path), first_bytes);
   }
   EXPECT_GE(formatted, 2);
+}
+
+// What formatting must keep besides the wording: the non-white-space characters
+// and the anchors between them (fields, links, references, drawings, bookmarks,
+// comment ranges, content controls, tracked changes, tables and cells), in order,
+// paragraph boundaries aside; and after how many characters each section ends.
+struct Anchored {
+  std::string sequence;  // characters, and each anchor as ⟦name⟧
+  std::vector<std::size_t> section_ends;
+  std::size_t characters = 0;
+};
+
+std::string_view local_of(pugi::xml_node n) {
+  std::string_view name = n.name();
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+void collect(pugi::xml_node node, Anchored& out) {
+  static const std::set<std::string_view> WRAPPERS = {"fldSimple", "hyperlink", "sdt", "ins", "del",
+                                                      "moveFrom", "moveTo", "tbl", "tc"};
+  static const std::set<std::string_view> POINTS = {"fldChar", "footnoteReference", "endnoteReference",
+                                                    "commentReference", "drawing", "pict", "object",
+                                                    "bookmarkStart", "bookmarkEnd", "commentRangeStart",
+                                                    "commentRangeEnd"};
+  for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+      const std::string_view v = n.value();
+      for (std::size_t pos = 0; pos < v.size();) {
+        const std::size_t start = pos;
+        if (!text::is_space(text::decode_next(v, pos))) {
+          out.sequence.append(v.substr(start, pos - start));
+          ++out.characters;
+        }
+      }
+      continue;
+    }
+    if (n.type() != pugi::node_element) continue;
+    const std::string_view local = local_of(n);
+    // Properties hold no content; a paragraph's own section break counts at its end.
+    if (local == "pPr" || local == "rPr" || local == "tblPr" || local == "trPr" || local == "tcPr" ||
+        local == "sdtPr" || local == "sdtEndPr") {
+      continue;
+    }
+    if (local == "sectPr") {
+      out.section_ends.push_back(out.characters);
+      continue;
+    }
+    std::string id = n.attribute("w:id").value();
+    if (local == "fldChar") id = n.attribute("w:fldCharType").value();
+    const std::string tag = std::string(local) + (id.empty() ? "" : " " + id);
+    if (POINTS.count(local)) out.sequence += "⟦" + tag + "⟧";
+    if (WRAPPERS.count(local)) out.sequence += "⟦" + tag + "⟧";
+    collect(n, out);
+    if (WRAPPERS.count(local)) out.sequence += "⟦/" + std::string(local) + "⟧";
+    if (local == "p") {
+      const pugi::xml_node ppr = n.child("w:pPr");
+      if (ppr.child("w:sectPr")) out.section_ends.push_back(out.characters);
+    }
+  }
+}
+
+Anchored anchored(const std::string& xml) {
+  pugi::xml_document doc;
+  std::string buffer = xml;
+  Anchored out;
+  if (!doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default | pugi::parse_ws_pcdata)) {
+    out.sequence = "?";
+    return out;
+  }
+  collect(doc.document_element(), out);
+  return out;
+}
+
+// Where two sequences part, with some context on both sides.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80) --i;
+  const std::size_t from = i > 60 ? i - 60 : 0;
+  auto cut = [&](const std::string& s) {
+    std::size_t start = from;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t end = std::min(s.size(), i + 120);
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+    return s.substr(start, end - start);
+  };
+  return "\n  source: …" + cut(a) + "…\n  output: …" + cut(b) + "…";
+}
+
+int numbered_paragraphs(const docx::WordDocument& doc) {
+  int n = 0;
+  for (std::size_t i = 0; i < doc.paragraph_count(); ++i) n += doc.structure(i).numbered ? 1 : 0;
+  return n;
+}
+
+TEST(Invariants, characters_anchors_section_ends_and_list_numbers_stay_in_place) {
+  for (const bool everything : {false, true}) {
+    SCOPED_TRACE(everything ? "every candidate on" : "default switches");
+    for (const auto& [name, bytes] : inputs()) {
+      SCOPED_TRACE(name);
+      testing::TempDir dir;
+      const std::string src = dir.write("source.docx", bytes);
+      std::vector<core::FormattingCandidate> candidates;
+      try {
+        candidates = services::analyze_document(src, Json::parse(R"({"margin_policy": "report"})"), Json::object());
+      } catch (const services::ImportError_&) {
+        continue;
+      }
+      if (everything) {
+        for (auto& c : candidates) {
+          if (c.is_protected()) c.unlock();
+          c.enabled = true;
+        }
+      }
+      const FormattingResult result =
+          FormattingEngine().apply_and_save(src, file_utils::path_string(dir.path() / "out"), candidates);
+      const auto source = docx::WordDocument::open(src);
+      const auto output = docx::WordDocument::open(result.output_path);
+      std::string before_xml;
+      std::string after_xml;
+      for (const auto& [entry, content] : testing::unzip(bytes)) {
+        if (entry == source.main_part_name()) before_xml = content;
+      }
+      for (const auto& [entry, content] : testing::unzip(testing::read_bytes(result.output_path))) {
+        if (entry == output.main_part_name()) after_xml = content;
+      }
+      const Anchored before = anchored(before_xml);
+      const Anchored after = anchored(after_xml);
+      EXPECT_TRUE(before.sequence == after.sequence) << first_difference(before.sequence, after.sequence);
+      EXPECT_EQ(after.section_ends, before.section_ends);
+      EXPECT_EQ(numbered_paragraphs(output), numbered_paragraphs(source));
+    }
+  }
 }
 
 }  // namespace

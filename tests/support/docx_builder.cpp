@@ -71,6 +71,21 @@ std::string docx_from_body(std::string_view body) {
                    {"word/document.xml", document_xml(body)}});
 }
 
+std::string docx_with_styles(std::string_view body, std::string_view styles) {
+  auto entries = unzip(docx_from_body(body));
+  entries.emplace_back("word/_rels/document.xml.rels",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" "
+                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                       "Target=\"styles.xml\"/></Relationships>");
+  entries.emplace_back("word/styles.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                       "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
+                           std::string(styles) + "</w:styles>");
+  return make_zip(entries);
+}
+
 std::vector<std::pair<std::string, std::string>> unzip(const std::string& bytes) {
   zip_error_t error;
   zip_error_init(&error);

@@ -17,6 +17,8 @@ std::string make_zip(const std::vector<std::pair<std::string, std::string>>& ent
 std::string document_xml(std::string_view body);
 // A minimal package: [Content_Types].xml, _rels/.rels, word/document.xml.
 std::string docx_from_body(std::string_view body);
+// The same with word/styles.xml holding `styles` inside w:styles, linked from the main part.
+std::string docx_with_styles(std::string_view body, std::string_view styles);
 // Reads every entry of a zip: name -> inflated content, in order.
 std::vector<std::pair<std::string, std::string>> unzip(const std::string& bytes);
 

@@ -7,13 +7,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 #include "app/config/default_settings.h"
 #include "app/ui/about_dialog.h"
+#include "app/ui/desktop_open.h"
 #include "app/ui/help_dialog.h"
 #include "app/ui/settings_dialog.h"
 #include "app/ui/setup_wizard.h"
+#include "app/utils/file_utils.h"
+#include "tests/support/docx_builder.h"
 #include "tests/ui/scripted_prompter.h"
 
 namespace pactline::ui {
@@ -194,6 +199,33 @@ TEST(AboutDialog, log_folder_failure_names_the_path) {
   EXPECT_EQ(prompts.seen[0].title, "情報");
   EXPECT_EQ(prompts.seen[0].text,
             "ログフォルダを自動で開けませんでした。\n以下のパスを直接開いてください。\n\n" + asked.toStdString());
+}
+
+TEST(SetupWizard, enter_goes_forward_and_the_rules_step_tells_no_tale) {
+  SetupWizard wizard(nullptr, config::get_default_settings(), [](const Json&) {});
+  wizard.show();
+  QApplication::setActiveWindow(&wizard);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &wizard, Qt::Key_Return);
+  EXPECT_EQ(wizard.step(), 1);
+  QTest::keyClick(wizard.output_dir_edit(), Qt::Key_Return);
+  EXPECT_EQ(wizard.step(), 2);
+  EXPECT_EQ(wizard.content_text().indexOf("Phase"), -1);
+  EXPECT_TRUE(wizard.content_text().contains("適用したい整形ルールを選んでください。"));
+}
+
+TEST(AboutDialog, its_texts_fit_without_scrolling) {
+  AboutDialog about(nullptr);
+  about.show();
+  QApplication::processEvents();
+  const auto boxes = about.findChildren<QTextEdit*>();
+  ASSERT_EQ(boxes.size(), 2);
+  for (QTextEdit* box : boxes) EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << box->toPlainText().toStdString();
+}
+
+TEST(DesktopOpen, a_file_nothing_can_open_is_reported_as_not_opened) {
+  testing::TempDir dir;
+  EXPECT_FALSE(open_with_desktop(QString::fromStdString(file_utils::path_string(dir.path() / "missing.docx"))));
 }
 
 }  // namespace

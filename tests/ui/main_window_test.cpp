@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 #include <spdlog/sinks/ostream_sink.h>
 
@@ -14,6 +18,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/main_window_texts.h"
 #include "app/ui/startup.h"
+#include "app/ui/window_state.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
@@ -37,6 +42,24 @@ struct Fixture {
   TempDir dir;
   config::SettingsManager store;
 };
+
+QPushButton* button(const MainWindow& window, const char* name) {
+  auto* b = window.findChild<QPushButton*>(name);
+  EXPECT_NE(b, nullptr) << name;
+  return b;
+}
+
+// Clicks the marker of a candidate on the left page, as the user would.
+void click_marker(MainWindow& window, const std::string& id) {
+  PreviewPane* pane = window.preview()->left;
+  const auto [start, end] = pane->tag_range(QString("cand-%1-left").arg(QString::fromStdString(id)));
+  ASSERT_GE(start, 0) << id;
+  QTextCursor c(pane->text->document());
+  c.setPosition(start + 1);
+  pane->text->setTextCursor(c);
+  pane->text->ensureCursorVisible();
+  QTest::mouseClick(pane->text->viewport(), Qt::LeftButton, {}, pane->text->cursorRect(c).center());
+}
 
 // Two spaced lines, a seal line and two empty paragraphs.
 std::string sample_docx() {
@@ -125,11 +148,45 @@ TEST(MainWindowTexts, confirmation_and_protection_summary) {
             "署名欄・位置合わせレイアウトが崩れないか、\n整形後の Word を必ず確認してください。\n\n実行しますか？");
 }
 
+TEST(MainWindowTexts, paragraph_correspondence_follows_removals_and_joins) {
+  auto make = [](CandidateType type, int pi, bool enabled = true) {
+    FormattingCandidate c("c" + std::to_string(pi), type, pi, -1, "", "");
+    c.enabled = enabled;
+    return c;
+  };
+  struct Row {
+    const char* name;
+    std::vector<FormattingCandidate> candidates;
+    std::vector<int> left_to_right;
+    std::vector<int> kept_before;
+  };
+  const Row rows[] = {
+      {"nothing removed", {make(CandidateType::ARTICLE_HEADER, 1)}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
+      {"empty paragraph 1 removed", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 1)}, {0, 1, 1, 2}, {0, 1, 1, 2, 3}},
+      {"1 and 2 joined into 0",
+       {make(CandidateType::REMOVE_EXTRA_BREAK, 0), make(CandidateType::REMOVE_EXTRA_BREAK, 1)},
+       {0, 0, 0, 1},
+       {0, 1, 1, 1, 2}},
+      {"a switched-off removal changes nothing", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 2, false)},
+       {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
+      {"the last one removed", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 3)}, {0, 1, 2, 2}, {0, 1, 2, 3, 3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto map = paragraph_correspondence(4, row.candidates);
+    EXPECT_EQ(map.left_to_right, row.left_to_right);
+    EXPECT_EQ(map.kept_before, row.kept_before);
+  }
+}
+
 TEST(MainWindow, starts_empty_with_the_no_document_summary) {
   Fixture f;
   MainWindow window(f.store);
   EXPECT_EQ(window.windowTitle(), "Quorvel Pactline");
-  EXPECT_EQ(window.minimumSize(), QSize(1080, 680));
+  const QRect available = window.screen()->availableGeometry();
+  EXPECT_EQ(window.minimumSize(), clamped_window_size(QSize(1080, 680), available));
+  EXPECT_LE(window.width(), available.width());
+  EXPECT_LE(window.height(), available.height());
   EXPECT_EQ(window.status_text(), "準備完了");
   EXPECT_EQ(window.file_info_text(), "(まだファイルが取り込まれていません)");
   EXPECT_EQ(window.action_stats_text(), "Wordファイルを取り込むと実行できます");
@@ -141,13 +198,47 @@ TEST(MainWindow, starts_empty_with_the_no_document_summary) {
   prompts.expect("info");
   window._on_run_clicked();
   EXPECT_EQ(prompts.seen[0].text, "先に Word ファイルを取り込んでください。");
+  QTest::mouseClick(button(window, "runButton"), Qt::LeftButton);  // off: asks nothing
+}
+
+TEST(MainWindow, first_size_fits_the_screen_and_the_place_is_kept_between_runs) {
+  struct Row {
+    QSize wanted;
+    QRect available;
+    QSize expected;
+  };
+  const Row rows[] = {
+      {{1280, 800}, {0, 0, 1600, 960}, {1280, 800}},
+      {{1280, 800}, {0, 0, 1366, 728}, {1280, 688}},
+      {{1280, 800}, {0, 0, 1280, 680}, {1264, 640}},  // 1920×1080 at 150 % less the task bar
+      {{1280, 800}, {}, {1280, 800}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(clamped_window_size(row.wanted, row.available), row.expected);
+
+  Fixture f;
+  QSize chosen;
+  {
+    MainWindow window(f.store);
+    window.show();
+    chosen = window.minimumSize() + QSize(10, 10);
+    window.resize(chosen);
+    window.close();
+  }
+  EXPECT_TRUE(fs::exists(file_utils::u8path(window_state_file().toStdString())));
+  EXPECT_FALSE(fs::exists(file_utils::u8path(f.store.settings_path())));  // settings.json is not the place
+  MainWindow again(f.store);
+  EXPECT_EQ(again.size(), chosen);
 }
 
 TEST(MainWindow, import_toggle_and_run) {
   Fixture f;
   const std::string src = f.dir.write("契約書.docx", sample_docx());
   MainWindow window(f.store);
-  window._import_file(src);
+  window.show();
+  ScriptedPrompter prompts;
+  prompts.expect("open_file", src);
+  QTest::mouseClick(button(window, "importButton"), Qt::LeftButton);
+  EXPECT_EQ(window.windowTitle(), "契約書.docx — Quorvel Pactline");
   EXPECT_TRUE(window.file_info_text().startsWith("ファイル名: 契約書.docx\nサイズ: "));
   EXPECT_TRUE(window.file_info_text().endsWith("\n段落数: 5"));
   EXPECT_TRUE(window.status_text().startsWith("取り込み完了: 契約書.docx / 候補 "));
@@ -158,22 +249,21 @@ TEST(MainWindow, import_toggle_and_run) {
   const std::string locked_id = locked->id;
   EXPECT_TRUE(window.summary_text().contains("保護候補：1 件"));
 
-  ScriptedPrompter prompts;
   prompts.expect("yes_no", "no");
-  window._on_candidate_toggle(locked_id);
+  click_marker(window, locked_id);
   EXPECT_TRUE(window.candidates()[locked - list.begin()].is_locked());
-  EXPECT_EQ(prompts.seen[0].title, "保護候補の解除");
-  EXPECT_EQ(prompts.seen[0].text,
+  EXPECT_EQ(prompts.seen[1].title, "保護候補の解除");
+  EXPECT_EQ(prompts.seen[1].text,
             "この候補は、署名欄／位置合わせの可能性があるため、初期状態では保護されています。\n\n整形対象に戻しますか？\n"
             "（後からもう一度クリックすれば再度除外できます）");
   prompts.expect("yes_no", "yes");
-  window._on_candidate_toggle(locked_id);
+  click_marker(window, locked_id);
   const auto& unlocked = window.candidates()[locked - list.begin()];
   EXPECT_TRUE(unlocked.is_unlocked());
   EXPECT_TRUE(unlocked.enabled);
-  window._on_candidate_toggle(locked_id);  // no question any more
+  click_marker(window, locked_id);  // no question any more
   EXPECT_FALSE(unlocked.enabled);
-  window._on_candidate_toggle(locked_id);
+  click_marker(window, locked_id);
   EXPECT_TRUE(unlocked.enabled);
   EXPECT_FALSE(window.summary_text().contains("保護候補："));
 
@@ -182,7 +272,7 @@ TEST(MainWindow, import_toggle_and_run) {
   window.opener = [&](const std::string&) { return ++opened, true; };
   prompts.expect("yes_no", "yes");
   prompts.expect("info");
-  window._on_run_clicked();
+  QTest::mouseClick(window.run_button(), Qt::LeftButton);
   EXPECT_TRUE(prompts.seen.back().text.rfind("整形済みファイルを保存しました。\n\n【整形結果サマリー】\n", 0) == 0);
   EXPECT_NE(prompts.seen.back().text.find("【レイアウト保護】\n空白保護：1件"), std::string::npos);
   EXPECT_NE(prompts.seen[prompts.seen.size() - 2].text.find("【注意】"), std::string::npos);
@@ -378,6 +468,86 @@ TEST(Startup, banner_path_lines_and_a_settings_array) {
   EXPECT_FALSE(store->is_first_run());
   EXPECT_EQ(store->data(), config::DEFAULT_SETTINGS());
   EXPECT_EQ(testing::read_bytes(path).front(), '{');
+}
+
+TEST(MainWindow, keys_and_the_last_folder) {
+  Fixture f;
+  const std::string src = f.dir.write("契約書.docx", sample_docx());
+  MainWindow window(f.store);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ScriptedPrompter prompts;
+  prompts.expect("open_file", src);
+  QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(window.imported());
+  prompts.expect("open_file", "");
+  QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(prompts.last_open_start, file_utils::path_string(f.dir.path()));
+  prompts.expect("yes_no", "no");
+  QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(prompts.seen.back().title, "整形の実行確認");
+}
+
+TEST(MainWindow, failures_are_told_in_sentences_of_ours) {
+  struct Row {
+    const char* what;
+    const char* dir;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"保存に失敗しました: filesystem error: cannot create directories: Read-only file system", "/ro/out",
+       "整形済みファイルを保存できませんでした。保存先フォルダ「/ro/out」を作成できるか、書き込めるかを確認してください。"},
+      {"保存に失敗しました: EACCES", "",
+       "整形済みファイルを保存できませんでした。元ファイルと同じフォルダに書き込めるか確認してください。"},
+      {"docx を開けませんでした: x", "", "元のWordファイルを開けませんでした。ファイルが移動・削除されていないか確認してください。"},
+      {"整形対象がありません。", "", "整形対象がありません。"},
+      {"std::bad_alloc", "", "整形を実行できませんでした。詳しい内容はログに記録しました。"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(engine_error_text(row.what, row.dir), row.expected) << row.what;
+
+  // An output folder that cannot be created: a plain file stands where it should go.
+  Fixture f;
+  const std::string src = f.dir.write("a.docx", sample_docx());
+  const std::string blocker = f.dir.write("blocker", "x");
+  f.store.data()["output_dir"] = file_utils::path_string(fs::path(blocker) / "out");
+  MainWindow window(f.store);
+  window._import_file(src);
+  ScriptedPrompter prompts;
+  prompts.expect("yes_no", "yes");
+  prompts.expect("error");
+  QTest::mouseClick(window.run_button(), Qt::LeftButton);
+  EXPECT_EQ(prompts.seen.back().title, "整形エラー");
+  const std::string& text = prompts.seen.back().text;
+  EXPECT_EQ(text.rfind("保存先フォルダを用意できませんでした（", 0), 0u) << text;
+  for (const char* system_words : {"filesystem", "error", "directory", "Not a"}) {
+    EXPECT_EQ(text.find(system_words), std::string::npos) << text;
+  }
+}
+
+TEST(MainWindow, tables_are_named_in_the_summary_and_kept_in_place_in_both_pages) {
+  Fixture f;
+  const std::string cell = "<w:tc><w:p><w:r><w:t>甲</w:t></w:r></w:p></w:tc>";
+  const std::string table = "<w:tbl><w:tr>" + cell + cell + "</w:tr><w:tr>" + cell + cell + "</w:tr></w:tbl>";
+  // Two empty paragraphs before the table: removing one moves the table up on the right page.
+  const std::string src =
+      f.dir.write("t.docx", testing::docx_from_body(para("第1条（目的）") + para("") + para("") + para("") + table +
+                                                    para("第2条（期間）")));
+  MainWindow window(f.store);
+  window._import_file(src);
+  EXPECT_TRUE(window.summary_text().contains("整形の対象外:\n  ・表の中の文章（表1個、4段落）は整形の対象外です。"))
+      << window.summary_text().toStdString();
+  const QString block = "［表 2行×2列：整形の対象外］";
+  auto line_before_block = [&](PreviewPane* pane) {
+    const QStringList lines = pane->text->toPlainText().remove(QChar(0x2060)).split('\n');
+    const int at = lines.indexOf(block);
+    return at > 0 ? lines[at - 1] : QString();
+  };
+  EXPECT_TRUE(line_before_block(window.preview()->left).startsWith("（空段落）"));
+  EXPECT_EQ(window.preview()->right->text->toPlainText().count(block), 1);
+  EXPECT_EQ(window.preview()->left->text->toPlainText().count(block), 1);
+  const QStringList right_lines = window.preview()->right->text->toPlainText().split('\n');
+  EXPECT_EQ(right_lines.indexOf(block) + 1, right_lines.indexOf(QRegularExpression("^第2条.*")));
 }
 
 }  // namespace

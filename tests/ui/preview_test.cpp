@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -35,14 +37,15 @@ std::vector<ParagraphStyle> model(int n, const std::string& prefix = "段落") {
   return out;
 }
 
-QString plain(const PreviewPane& pane) { return pane.text->toPlainText(); }
+// The text as read: without the word joiners that keep a marker on one line.
+QString plain(const PreviewPane& pane) { return pane.text->toPlainText().remove(QChar(0x2060)); }
 
 QString range_text(const PreviewPane& pane, const QString& tag) {
   const auto [start, end] = pane.tag_range(tag);
   QTextCursor c(pane.text->document());
   c.setPosition(start);
   c.setPosition(end, QTextCursor::KeepAnchor);
-  return c.selectedText();
+  return c.selectedText().remove(QChar(0x2060));
 }
 
 QTextCharFormat format_at(const PreviewPane& pane, int position) {
@@ -284,37 +287,182 @@ TEST(ComparisonPreviewPanel, legend_titles_zoom_and_update_before_show) {
   silent._handle_toggle("y");
 }
 
-TEST(ComparisonPreviewPanel, wheel_and_scroll_coupling) {
+TEST(ComparisonPreviewPanel, wheel_lines_rounds_down) {
   EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(120), -1);
   EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(-120), 1);
   EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(360), -3);
   EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(0), 0);
-  EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(60), 0);
-  EXPECT_EQ(ComparisonPreviewPanel::wheel_lines(-60), 1);
+}
 
-  ComparisonPreviewPanel panel(nullptr);
-  panel.resize(1000, 500);
-  panel.show();
-  panel.show_documents(model(120), model(60), {});
-  QTest::qWait(50);
-  QApplication::processEvents();
-  QScrollBar* l = panel.left->scrollbar;
-  QScrollBar* r = panel.right->scrollbar;
+void wheel(QWidget* viewport, int delta) {
+  const QPoint at(viewport->width() / 2, viewport->height() / 2);
+  QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &event);
+}
+
+// The left model twice as long as the right one: paragraph i shows as i / 2.
+struct CoupledPanel {
+  CoupledPanel() {
+    panel.resize(1000, 500);
+    panel.show();
+    std::vector<int> map;
+    for (int i = 0; i < 240; ++i) map.push_back(i / 2);
+    panel.show_documents(model(240), model(120, "後"), {}, map);
+    settle();
+  }
+  // Until both pages are drawn to the end (idle steps are slow on a loaded machine).
+  void settle() {
+    for (int i = 0; i < 500 && (panel.left->render_pending() || panel.right->render_pending()); ++i) QTest::qWait(10);
+    QApplication::processEvents();
+  }
+  ComparisonPreviewPanel panel{nullptr};
+};
+
+TEST(ComparisonPreviewPanel, wheel_notches_keep_both_pages_on_the_same_passage) {
+  CoupledPanel c;
+  QScrollBar* l = c.panel.left->scrollbar;
+  QScrollBar* r = c.panel.right->scrollbar;
   ASSERT_GT(l->maximum(), 0);
-  ASSERT_GT(r->maximum(), 0);
-  l->setValue((l->maximum() + l->pageStep()) / 2);
-  const double lf = double(l->value()) / (l->maximum() + l->pageStep());
-  const double rf = double(r->value()) / (r->maximum() + r->pageStep());
-  EXPECT_NEAR(rf, lf, 0.02);
+  // One notch moves as far as the platform's text views: wheelScrollLines lines.
+  wheel(c.panel.left->text->viewport(), -120);
+  EXPECT_EQ(l->value(), QApplication::wheelScrollLines() * l->singleStep());
+  auto same_passage = [&](int at_least) {
+    const int top = c.panel.left->top_paragraph().first;
+    EXPECT_GT(top, at_least);
+    EXPECT_NEAR(c.panel.right->top_paragraph().first, top / 2, 1);
+  };
+  for (int notch = 0; notch < 40; ++notch) wheel(c.panel.left->text->viewport(), -120);
+  same_passage(20);
+  for (int notch = 0; notch < 15; ++notch) wheel(c.panel.right->text->viewport(), -120);
+  same_passage(60);
+  // Half notches add up instead of being lost or rounded one way.
+  const int before = r->value();
+  wheel(c.panel.right->text->viewport(), 60);
+  EXPECT_EQ(r->value(), before);
+  wheel(c.panel.right->text->viewport(), 60);
+  EXPECT_LT(r->value(), before);
+  // Dragging the scroll bar to the end takes the other page to its end.
+  l->setValue(l->maximum());
+  EXPECT_EQ(r->value(), r->maximum());
+}
 
-  l->setValue(l->maximum() / 2);
-  const int left_before = l->value();
-  const int right_before = r->value();
-  panel._on_wheel(-240);
-  EXPECT_EQ(l->value(), left_before + 2 * l->singleStep());
-  EXPECT_EQ(r->value(), std::min(r->maximum(), right_before + 2 * r->singleStep()));
-  panel._on_wheel(0);
-  EXPECT_EQ(l->value(), left_before + 2 * l->singleStep());
+TEST(ComparisonPreviewPanel, a_redraw_after_a_toggle_keeps_both_places) {
+  std::vector<FormattingCandidate> list = {cand("article:180", CandidateType::ARTICLE_HEADER)};
+  list[0].paragraph_index = 180;
+  CoupledPanel c;
+  c.panel.show_documents(model(240), model(120, "後"), core::index_candidates_by_paragraph(list),
+                         [] { std::vector<int> m; for (int i = 0; i < 240; ++i) m.push_back(i / 2); return m; }());
+  c.settle();
+  c.panel.left->scroll_to_paragraph(170, 0.0);
+  const int left_value = c.panel.left->scrollbar->value();
+  const int right_value = c.panel.right->scrollbar->value();
+  ASSERT_GT(right_value, 0);
+  list[0].enabled = false;
+  std::vector<int> map;
+  for (int i = 0; i < 240; ++i) map.push_back(i / 2);
+  c.panel.update_states(model(120, "後"), core::index_candidates_by_paragraph(list), map);
+  EXPECT_EQ(c.panel.left->top_paragraph().first, 170);
+  EXPECT_NEAR(c.panel.left->scrollbar->value(), left_value, 2);
+  EXPECT_NEAR(c.panel.right->scrollbar->value(), right_value, 2);
+}
+
+TEST(PreviewPane, a_marker_stays_on_one_line_and_double_clicks_select_nothing) {
+  std::vector<FormattingCandidate> list;
+  for (const auto& [id, type] : {std::pair{"font:0:0", CandidateType::FONT_UNIFY},
+                                 std::pair{"size:0:0", CandidateType::FONT_SIZE_UNIFY},
+                                 std::pair{"space:0", CandidateType::NORMALIZE_SPACE},
+                                 std::pair{"break:0", CandidateType::REMOVE_EXTRA_BREAK}}) {
+    list.push_back(cand(id, type));
+  }
+  int clicks = 0;
+  PreviewPane pane(nullptr, "t", "left", [&](const std::string&) { ++clicks; });
+  pane.resize(330, 400);  // narrow: the markers must wrap between, not inside, their labels
+  pane.show();
+  pane.show_document(model(1, "甲は乙に対し、本契約に基づく"), core::index_candidates_by_paragraph(list));
+  QApplication::processEvents();
+  EXPECT_EQ(pane.text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  for (const auto& c : list) {
+    SCOPED_TRACE(c.id);
+    const auto [start, end] = pane.tag_range(QString("cand-%1-left").arg(QString::fromStdString(c.id)));
+    QTextCursor a(pane.text->document());
+    a.setPosition(start + 1);
+    QTextCursor b(pane.text->document());
+    b.setPosition(end);
+    EXPECT_EQ(pane.text->cursorRect(a).top(), pane.text->cursorRect(b).top());
+  }
+  QTextCursor c(pane.text->document());
+  c.setPosition(pane.tag_range("cand-font:0:0-left").first + 1);
+  const QPoint point = pane.text->cursorRect(c).center();
+  // What the platform sends for a double click: press, release, double-click, release.
+  QTest::mouseClick(pane.text->viewport(), Qt::LeftButton, {}, point);
+  for (const QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, point, pane.text->viewport()->mapToGlobal(point), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.text->viewport(), &event);
+  }
+  EXPECT_FALSE(pane.text->textCursor().hasSelection());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(PreviewPane, markers_are_reached_with_tab_and_switched_with_enter) {
+  std::vector<FormattingCandidate> list = {cand("article:0", CandidateType::ARTICLE_HEADER),
+                                           cand("article:2", CandidateType::ARTICLE_HEADER)};
+  list[1].paragraph_index = 2;
+  std::vector<std::string> clicked;
+  PreviewPane pane(nullptr, "t", "left", [&](const std::string& id) { clicked.push_back(id); });
+  pane.show();
+  pane.show_document(model(3), core::index_candidates_by_paragraph(list));
+  pane.text->setFocus();
+  QTest::keyClick(pane.text, Qt::Key_Tab);
+  QTest::keyClick(pane.text, Qt::Key_Tab);
+  QTest::keyClick(pane.text, Qt::Key_Return);
+  QTest::keyClick(pane.text, Qt::Key_Backtab);
+  EXPECT_EQ(pane.text->textCursor().selectionStart(), pane.tag_range("cand-article:0-left").first);
+  QTest::keyClick(pane.text, Qt::Key_Space);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"article:2", "article:0"}));
+}
+
+TEST(PreviewPane, each_distinct_clamp_is_logged_once_per_drawing_with_a_count) {
+  LogCapture log;
+  auto styles = model(150);
+  for (auto& p : styles) p.runs[0].size_pt = 20.0;
+  styles[7].line_spacing = 9.0;
+  PreviewPane pane(nullptr, "t", "right");
+  pane.show_document(styles);
+  QTest::qWait(50);
+  EXPECT_EQ(log.out.str(),
+            "[info] preview clamp: size_pt=20.0 -> base=18 scaled=18 (paragraphs: 150, first=0)\n"
+            "[info] preview clamp: line_spacing=9.0 -> 3.0 (paragraphs: 1, first=7)\n");
+}
+
+TEST(PreviewPane, tables_show_as_one_line_blocks_where_they_stand) {
+  PreviewPane pane(nullptr, "t", "right");
+  pane.show_document(model(2), {}, {{1, {"［表 3行×2列：整形の対象外］"}}, {2, {"［表 1行×1列：整形の対象外］"}}});
+  EXPECT_EQ(plain(pane), "段落0\n［表 3行×2列：整形の対象外］\n段落1\n［表 1行×1列：整形の対象外］\n");
+  EXPECT_EQ(pane.counter_text(), "2 段落");
+}
+
+TEST(PreviewPane, missing_japanese_fonts_map_to_one_installed_face) {
+  const QStringList installed = QFontDatabase::families();
+  const QString fallback = "Fallback UI";
+  for (const char* name : {"ＭＳ 明朝", "ＭＳ ゴシック", "游明朝", "HGP創英角ゴシックUB", "Century"}) {
+    SCOPED_TRACE(name);
+    const QString family = _display_family(QString::fromUtf8(name), fallback);
+    EXPECT_TRUE(installed.contains(family) || family == fallback);
+    EXPECT_NE(family, QString::fromUtf8(name));
+  }
+  EXPECT_EQ(_display_family(fallback, fallback), fallback);
+  // Without the preferred faces, the default is a Japanese face rather than a Latin UI font.
+  EXPECT_TRUE(installed.contains(_resolve_default_family()));
+  if (installed.contains("Noto Sans CJK JP") && !installed.contains("Yu Gothic UI") && !installed.contains("Meiryo")) {
+    EXPECT_EQ(_resolve_default_family(), "Noto Sans CJK JP");
+  }
+  if (installed.contains("Noto Sans CJK JP") && installed.contains("Noto Serif CJK JP")) {
+    EXPECT_EQ(_display_family(QString::fromUtf8("ＭＳ ゴシック"), fallback), "Noto Sans CJK JP");
+    EXPECT_EQ(_display_family(QString::fromUtf8("ＭＳ 明朝"), fallback), "Noto Serif CJK JP");
+    EXPECT_EQ(_display_family("Century", fallback), "Noto Serif CJK JP");
+  }
 }
 
 }  // namespace

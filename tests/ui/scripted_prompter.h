@@ -40,7 +40,9 @@ class ScriptedPrompter final : public ui::Prompter {
   }
   void warning(QWidget*, const QString& title, const QString& text) override { take("warning", title, text); }
   void error(QWidget*, const QString& title, const QString& text) override { take("error", title, text); }
-  QString choose_open_file(QWidget*, const QString& title, const QStringList& filters) override {
+  QString choose_open_file(QWidget*, const QString& title, const QStringList& filters,
+                           const QString& start_dir = {}) override {
+    last_open_start = start_dir.toStdString();
     return QString::fromStdString(take("open_file", title, filters.join(";;")));
   }
   QString choose_folder(QWidget*, const QString& title, const QString& start) override {
@@ -49,6 +51,7 @@ class ScriptedPrompter final : public ui::Prompter {
 
   std::deque<Step> script;
   std::vector<Seen> seen;
+  std::string last_open_start;  // the folder the last file chooser opened in
 
  private:
   std::string take(const std::string& kind, const QString& title, const QString& text) {

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
+
+#include "app/ui/window_state.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The window's remembered place goes to a folder of the run, never to the user's.
+  QTemporaryDir state_dir;
+  pactline::ui::window_state_file = [&] { return state_dir.filePath("window_state.ini"); };
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

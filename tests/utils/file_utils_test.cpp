@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "tests/support/docx_builder.h"
 
@@ -77,6 +78,55 @@ TEST(OpenWithDefaultApp, no_opener_on_the_system_is_false) {
   const bool opened = open_with_default_app(file);
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_FALSE(opened);
+}
+
+TEST(ReadFile, only_regular_files_and_the_size_is_checked_first) {
+  TempDir dir;
+  const std::string small = dir.write("a.bin", "abcdef");
+  EXPECT_EQ(read_file(u8path(small)), "abcdef");
+  EXPECT_EQ(read_file(u8path(small), 6), "abcdef");
+  struct Row {
+    const char* name;
+    fs::path path;
+    std::uint64_t cap;
+    int error;
+  };
+  const fs::path fifo = dir.path() / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // reading it would block for ever
+  const Row rows[] = {
+      {"larger than the cap", u8path(small), 5, EFBIG},
+      {"FIFO", fifo, UINT64_MAX, EINVAL},
+      {"folder", dir.path(), UINT64_MAX, EISDIR},
+      {"missing", dir.path() / "missing", UINT64_MAX, ENOENT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      read_file(row.path, row.cap);
+      ADD_FAILURE() << "read";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().value(), row.error);
+    }
+  }
+}
+
+TEST(Sha256, known_digests) {
+  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // Two blocks of padding.
+  EXPECT_EQ(sha256_hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(sha256_hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(DescribeError, japanese_for_the_common_failures) {
+  for (int err : {ENOSPC, EACCES, ENOTDIR, EEXIST, EROFS, 12345}) {
+    const std::string text = describe_error(std::error_code(err, std::generic_category()));
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << text;
+  }
+  EXPECT_EQ(describe_error(std::error_code(ENOSPC, std::generic_category())), "ディスクの空き容量が足りません");
 }
 
 }  // namespace

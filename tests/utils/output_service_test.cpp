@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/utils/file_utils.h"
@@ -12,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using file_utils::path_string;
+using file_utils::u8path;
 using testing::TempDir;
 
 std::string name_of(const std::string& path) { return path_string(fs::path(file_utils::u8path(path)).filename()); }
@@ -83,6 +85,42 @@ TEST(WriteNewFile, unwritable_folder_throws_and_leaves_nothing) {
   const fs::path missing = dir.path() / "no" / "such" / "folder" / "x.docx";
   EXPECT_THROW(write_new_file(path_string(missing), "data"), std::system_error);
   EXPECT_FALSE(fs::exists(missing));
+}
+
+// Both routes: the unnamed file where the system offers one, the named temporary file elsewhere.
+TEST(WriteNewFile, a_clash_numbers_from_the_unnumbered_name_and_leaves_no_temporary_file) {
+  using Writer = std::string (*)(const std::string&, std::string_view, const std::string&);
+  for (Writer write : {Writer(&write_new_file), Writer(&_write_new_file_named)}) {
+    TempDir dir;
+    const std::string src = dir.write("a.docx", "source");
+    dir.write("a_整形済み.docx", "first");
+    dir.write("a_整形済み(2).docx", "second");
+    const std::string base = output_base_path(src, "");
+    const std::string chosen = _ensure_unique(base);
+    EXPECT_EQ(name_of(chosen), "a_整形済み(3).docx");
+    dir.write("a_整形済み(3).docx", "taken meanwhile");
+    const std::string written = write(chosen, "ours", base);
+    EXPECT_EQ(name_of(written), "a_整形済み(4).docx");
+    EXPECT_EQ(testing::read_bytes(written), "ours");
+    EXPECT_EQ(testing::read_bytes(chosen), "taken meanwhile");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 5);
+  }
+}
+
+TEST(WriteNewFile, temporary_files_of_killed_runs_are_cleared_and_fresh_ones_kept) {
+  TempDir dir;
+  const std::string stale = dir.write(".pactline-1.tmp", "left by a killed run");
+  const std::string fresh = dir.write(".pactline-2.tmp", "another run is writing this");
+  const std::string other = dir.write("notes.tmp", "not ours");
+  fs::last_write_time(u8path(stale), fs::file_time_type::clock::now() - std::chrono::hours(3));
+  fs::last_write_time(u8path(other), fs::file_time_type::clock::now() - std::chrono::hours(3));
+  const std::string written = write_new_file(path_string(dir.path() / "x.docx"), "data");
+  EXPECT_EQ(testing::read_bytes(written), "data");
+  EXPECT_FALSE(fs::exists(u8path(stale)));
+  EXPECT_TRUE(fs::exists(u8path(fresh)));
+  EXPECT_TRUE(fs::exists(u8path(other)));
 }
 
 }  // namespace

@@ -67,6 +67,23 @@ TEST(Regex, replace_all_with_groups_left_to_right) {
   EXPECT_EQ(empty.replace_all("ab", "-"), "-a-b-");
 }
 
+TEST(Regex, replace_all_on_long_or_malformed_subjects) {
+  const Regex blanks(" {3,}");
+  // Many matches in one long subject: every match and the text between them is kept.
+  std::string subject;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    subject += "語    ";
+    expected += "語 ";
+  }
+  EXPECT_EQ(blanks.replace_all(subject, " "), expected);
+  // Malformed UTF-8 never matches and comes back unchanged.
+  const std::string malformed = "a   \xC3(   b";
+  EXPECT_EQ(blanks.replace_all(malformed, " "), malformed);
+  const std::string surrogate = "a   \xED\xA0\x80";
+  EXPECT_EQ(blanks.replace_all(surrogate, " "), surrogate);
+}
+
 TEST(Regex, find_reports_groups_and_offsets) {
   const Regex re("(令和|平成)(元)?");
   const auto m = re.find("今日は令和元年");

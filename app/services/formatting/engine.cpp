@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 
 #include "app/docx/document.h"
 #include "app/services/formatting/formatters.h"
 #include "app/services/output_service.h"
+#include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 
 namespace pactline::formatting {
@@ -71,18 +73,34 @@ FormattingEngine::FormattingEngine(nlohmann::ordered_json style_options)
     : style_options_(style_options.is_object() ? std::move(style_options) : nlohmann::ordered_json::object()) {}
 
 FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, const std::string& output_dir,
-                                                  const std::vector<core::FormattingCandidate>& candidates) const {
+                                                  const std::vector<core::FormattingCandidate>& candidates,
+                                                  const std::string& source_digest) const {
   std::optional<docx::WordDocument> document;
   try {
     document.emplace(docx::WordDocument::open(src_path));
   } catch (const std::exception& e) {
     throw FormattingEngineError(std::string("docx を開けませんでした: ") + e.what());
   }
+  if (!source_digest.empty() && document->source_digest() != source_digest) {
+    logging::get_logger().warn("取り込み後に元ファイルが変更されています: {}", src_path);
+    throw FormattingEngineError(
+        "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。");
+  }
 
   FormattingResult result = apply_all(*document, candidates);
-  const std::string wanted = services::build_output_path(src_path, output_dir, services::OUTPUT_SUFFIX);
+  std::string base;
+  std::string wanted;
   try {
-    result.output_path = document->save_new(wanted);
+    base = services::output_base_path(src_path, output_dir, services::OUTPUT_SUFFIX);
+    wanted = services::_ensure_unique(base);
+  } catch (const std::filesystem::filesystem_error& e) {
+    // The folder could not be made (a file of that name, no permission...): say so plainly.
+    logging::log_error_with_details("保存先フォルダの作成失敗: " + output_dir, e);
+    throw FormattingEngineError("保存先フォルダを用意できませんでした（" + file_utils::describe_error(e.code()) +
+                                "）。保存先の設定を確認してください。");
+  }
+  try {
+    result.output_path = document->save_new(wanted, base);
   } catch (const std::exception& e) {
     throw FormattingEngineError(std::string("保存に失敗しました: ") + e.what());
   }

@@ -55,8 +55,13 @@ class FormattingEngine {
   // Kinds that keep the paragraph count first, in list order; then the removing
   // kinds from the highest paragraph index down. The source is only read; the
   // copy never replaces an existing file.
+  // `source_digest`, when not empty, is the digest taken at import
+  // (ImportedDocument::source_digest): a source whose bytes have changed since is
+  // refused, since the candidates were found in the old content and their indices
+  // would land on other paragraphs.
   FormattingResult apply_and_save(const std::string& src_path, const std::string& output_dir,
-                                  const std::vector<core::FormattingCandidate>& candidates) const;
+                                  const std::vector<core::FormattingCandidate>& candidates,
+                                  const std::string& source_digest = "") const;
 
   const nlohmann::ordered_json& style_options() const { return style_options_; }
 

@@ -1,6 +1,7 @@
 #include "app/services/formatting/tracked_formatter.h"
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "app/services/analyzers/space_analyzer.h"
 #include "app/services/formatting/formatters.h"
 #include "app/services/output_service.h"
+#include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
 
@@ -457,17 +459,31 @@ TrackedResult apply_all_tracked(docx::WordDocument& document, const std::vector<
 
 TrackedResult save_with_tracked_changes(const std::string& src_path, const std::string& output_dir,
                                         const std::vector<FormattingCandidate>& candidates,
-                                        const RevisionStamp& stamp) {
+                                        const RevisionStamp& stamp, const std::string& source_digest) {
   std::optional<docx::WordDocument> document;
   try {
     document.emplace(docx::WordDocument::open(src_path));
   } catch (const std::exception& e) {
     throw FormattingEngineError(std::string("docx を開けませんでした: ") + e.what());
   }
+  if (!source_digest.empty() && document->source_digest() != source_digest) {
+    logging::get_logger().warn("取り込み後に元ファイルが変更されています: {}", src_path);
+    throw FormattingEngineError(
+        "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。");
+  }
   TrackedResult out = apply_all_tracked(*document, candidates, stamp);
-  const std::string wanted = services::build_output_path(src_path, output_dir, TRACKED_OUTPUT_SUFFIX);
+  std::string base;
+  std::string wanted;
   try {
-    out.result.output_path = document->save_new(wanted);
+    base = services::output_base_path(src_path, output_dir, TRACKED_OUTPUT_SUFFIX);
+    wanted = services::_ensure_unique(base);
+  } catch (const std::filesystem::filesystem_error& e) {
+    logging::log_error_with_details("保存先フォルダの作成失敗: " + output_dir, e);
+    throw FormattingEngineError("保存先フォルダを用意できませんでした（" + file_utils::describe_error(e.code()) +
+                                "）。保存先の設定を確認してください。");
+  }
+  try {
+    out.result.output_path = document->save_new(wanted, base);
   } catch (const std::exception& e) {
     throw FormattingEngineError(std::string("保存に失敗しました: ") + e.what());
   }

@@ -46,6 +46,6 @@ TrackedResult apply_all_tracked(docx::WordDocument& document, const std::vector<
 // Like FormattingEngine::apply_and_save, with tracked changes and TRACKED_OUTPUT_SUFFIX.
 TrackedResult save_with_tracked_changes(const std::string& src_path, const std::string& output_dir,
                                         const std::vector<core::FormattingCandidate>& candidates,
-                                        const RevisionStamp& stamp);
+                                        const RevisionStamp& stamp, const std::string& source_digest = "");
 
 }  // namespace pactline::formatting

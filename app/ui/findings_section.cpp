@@ -1,0 +1,72 @@
+#include "app/ui/findings_section.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "app/core/display_model.h"
+#include "app/ui/main_window_texts.h"
+
+namespace pactline::ui {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+FindingsSection::FindingsSection(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 10, 0, 0);
+  layout->setSpacing(4);
+  heading_ = new QLabel(this);
+  QFont bold("Yu Gothic UI", 10);
+  bold.setBold(true);
+  heading_->setFont(bold);
+  layout->addWidget(heading_);
+  list_ = new QListWidget(this);
+  list_->setFont(QFont("Yu Gothic UI", 9));
+  list_->setWordWrap(true);
+  list_->setFixedHeight(150);
+  list_->setStyleSheet("QListWidget { background: #fafafa; border: none; }");
+  layout->addWidget(list_);
+  QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { activate(list_->row(item)); });
+  clear();
+}
+
+void FindingsSection::show_findings(std::vector<core::Finding> findings) {
+  findings_ = std::move(findings);
+  heading_->setText(qs(core::findings_heading(findings_.size())));
+  list_->clear();
+  if (findings_.empty()) {
+    auto* item = new QListWidgetItem(qs(std::string(core::NO_FINDINGS_TEXT)), list_);
+    item->setFlags(Qt::NoItemFlags);
+    return;
+  }
+  for (const auto& f : findings_) {
+    auto* item = new QListWidgetItem(qs(core::finding_line(f)), list_);
+    item->setToolTip(qs(f.message));
+  }
+}
+
+void FindingsSection::clear() {
+  findings_.clear();
+  list_->clear();
+  heading_->setText(qs(core::findings_heading(0)));
+}
+
+QString FindingsSection::heading_text() const { return heading_->text(); }
+
+void FindingsSection::activate(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= findings_.size()) return;
+  const auto& paragraphs = findings_[static_cast<std::size_t>(row)].paragraphs;
+  if (!paragraphs.empty() && on_activate) on_activate(paragraphs.front());
+}
+
+int virtual_paragraph_index(std::size_t paragraph_count, const std::vector<core::FormattingCandidate>& candidates,
+                            int original) {
+  if (original < 0 || static_cast<std::size_t>(original) >= paragraph_count) return -1;
+  // The same correspondence the coupled scrolling uses: a removed paragraph maps to
+  // whatever now stands in its place.
+  return paragraph_correspondence(paragraph_count, candidates).left_to_right[static_cast<std::size_t>(original)];
+}
+
+}  // namespace pactline::ui

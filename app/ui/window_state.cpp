@@ -1,0 +1,46 @@
+#include "app/ui/window_state.h"
+
+#include <QSettings>
+
+#include <algorithm>
+
+#include "app/utils/logger.h"
+#include "app/utils/paths.h"
+
+namespace pactline::ui {
+
+namespace {
+// Title bar and borders of a typical frame, which the available area must also hold.
+constexpr int FRAME_W = 16;
+constexpr int FRAME_H = 40;
+}  // namespace
+
+std::function<QString()> window_state_file = [] {
+  return QString::fromStdString(paths::user_data_dir()) + "/window_state.ini";
+};
+
+WindowState load_window_state() {
+  QSettings file(window_state_file(), QSettings::IniFormat);
+  WindowState state;
+  state.geometry = file.value("window/geometry").toByteArray();
+  state.last_open_dir = file.value("files/last_open_dir").toString();
+  return state;
+}
+
+void save_window_state(const WindowState& state) {
+  QSettings file(window_state_file(), QSettings::IniFormat);
+  file.setValue("window/geometry", state.geometry);
+  file.setValue("files/last_open_dir", state.last_open_dir);
+  file.sync();
+  if (file.status() != QSettings::NoError) {
+    logging::get_logger().warn("window state not saved: {}", window_state_file().toStdString());
+  }
+}
+
+QSize clamped_window_size(QSize wanted, const QRect& available) {
+  if (!available.isValid()) return wanted;
+  return {std::min(wanted.width(), std::max(320, available.width() - FRAME_W)),
+          std::min(wanted.height(), std::max(240, available.height() - FRAME_H))};
+}
+
+}  // namespace pactline::ui

@@ -1,0 +1,78 @@
+// Joins and removals around what the text does not show: range markers, list
+// numbers, section ends, and long chains.
+#include "app/services/formatting/formatters.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/services/formatting/engine.h"
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::formatting {
+namespace {
+
+using core::CandidateType;
+using core::FormattingCandidate;
+using testing::doc_of;
+using testing::para;
+
+std::string xml_of(pugi::xml_node node) {
+  std::ostringstream out;
+  node.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+FormattingCandidate make(CandidateType type, int pi) { return FormattingCandidate("x", type, pi, -1, "", ""); }
+
+TEST(Formatters, join_keeps_range_markers_between_the_two_texts) {
+  auto doc = doc_of(
+      "<w:p><w:r><w:t xml:space=\"preserve\">version  </w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"a\"/></w:p>"
+      "<w:bookmarkEnd w:id=\"1\"/><w:commentRangeStart w:id=\"5\"/>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">  </w:t></w:r><w:ins w:id=\"9\" w:author=\"x\"><w:r>"
+      "<w:t xml:space=\"preserve\"> 2 follows</w:t></w:r></w:ins></w:p>");
+  ASSERT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+  ASSERT_EQ(doc.paragraph_count(), 1u);
+  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+            "<w:p><w:r><w:t>version</w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"a\"/><w:bookmarkEnd w:id=\"1\"/>"
+            "<w:commentRangeStart w:id=\"5\"/><w:r/><w:ins w:id=\"9\" w:author=\"x\"><w:r>"
+            "<w:t xml:space=\"preserve\"> 2 follows</w:t></w:r></w:ins></w:p>");
+  EXPECT_EQ(doc.paragraph(0).text(), "version 2 follows");
+}
+
+TEST(Formatters, no_join_after_a_section_end_and_no_removal_of_a_list_number) {
+  auto doc = doc_of(para("前の段落の途中で", "<w:sectPr/>") + para("後の段落") +
+                    para("", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"));
+  const std::string before = xml_of(doc.paragraph(0).element()) + xml_of(doc.paragraph(1).element());
+  EXPECT_FALSE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+  EXPECT_FALSE(apply_candidate(doc, make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 2)));
+  EXPECT_EQ(doc.paragraph_count(), 3u);
+  EXPECT_EQ(xml_of(doc.paragraph(0).element()) + xml_of(doc.paragraph(1).element()), before);
+}
+
+TEST(FormattingEngine, a_long_chain_of_joins_ends_as_one_paragraph) {
+  std::string body = para("前文である。");
+  std::string expected;
+  constexpr int LINES = 300;
+  for (int i = 0; i < LINES; ++i) {
+    const std::string line = "line" + std::to_string(i) + "：途中で改行された文 word" + std::to_string(i);
+    body += para(line);
+    expected += (i == 0 ? "" : " ") + line;
+  }
+  body += para("") + para("") + para("後文である。");
+  auto doc = doc_of(body);
+  std::vector<FormattingCandidate> list;
+  for (int i = 1; i < LINES; ++i) list.push_back(make(CandidateType::REMOVE_EXTRA_BREAK, i));
+  list.push_back(make(CandidateType::REMOVE_EMPTY_PARAGRAPH, LINES + 2));
+  const FormattingResult r = apply_all(doc, list);
+  EXPECT_EQ(r.applied, LINES);
+  EXPECT_EQ(r.failed, 0);
+  ASSERT_EQ(doc.paragraph_count(), 4u);
+  EXPECT_EQ(doc.paragraph(0).text(), "前文である。");
+  EXPECT_TRUE(doc.paragraph(1).text() == expected);  // long: no dump of both texts
+  EXPECT_EQ(doc.paragraph(2).text(), "");
+  EXPECT_EQ(doc.paragraph(3).text(), "後文である。");
+}
+
+}  // namespace
+}  // namespace pactline::formatting

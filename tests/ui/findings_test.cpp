@@ -1,0 +1,73 @@
+// The 「確認事項」 section of the main window and its link to both pages.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include "app/ui/comparison_preview_panel.h"
+#include "app/ui/findings_section.h"
+#include "app/ui/main_window.h"
+#include "app/utils/file_utils.h"
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::ui {
+namespace {
+
+using core::CandidateType;
+using core::FormattingCandidate;
+using testing::para;
+
+TEST(FindingsSection, original_paragraphs_map_to_the_page_after_joins_and_removals) {
+  std::vector<FormattingCandidate> list;
+  list.emplace_back("empty:1", CandidateType::REMOVE_EMPTY_PARAGRAPH, 1, -1, "", "");
+  list.emplace_back("break:3", CandidateType::REMOVE_EXTRA_BREAK, 3, -1, "", "");
+  list.emplace_back("font:0:0", CandidateType::FONT_UNIFY, 0, 0, "", "");
+  list.emplace_back("empty:5", CandidateType::REMOVE_EMPTY_PARAGRAPH, 5, -1, "", "");
+  list.back().enabled = false;  // switched off: it stays
+  const int expected[] = {0, 1, 1, 2, 2, 3};
+  for (int original = 0; original < 6; ++original) {
+    SCOPED_TRACE(original);
+    EXPECT_EQ(virtual_paragraph_index(6, list, original), expected[original]);
+  }
+  list.emplace_back("empty:5b", CandidateType::REMOVE_EMPTY_PARAGRAPH, 5, -1, "", "");
+  EXPECT_EQ(virtual_paragraph_index(6, list, 5), 2);  // the last paragraph goes: the last one kept stands there
+}
+
+TEST(FindingsSection, lists_the_findings_and_a_click_scrolls_both_pages_to_the_paragraph) {
+  testing::TempDir dir;
+  config::SettingsManager store(file_utils::path_string(dir.path() / "settings.json"));
+  // Empty paragraphs early on are removed on the right page, so the target moves up there.
+  std::string body = para("第1条（目的）") + para("") + para("") + para("") + para("") + para("");
+  for (int i = 0; i < 150; ++i) body += para("本文の段落です。");
+  body += para("第3条（期間）");
+  for (int i = 0; i < 80; ++i) body += para("本文の段落です。");  // enough below to bring the target to the top
+  const int target = 156;  // the heading after the gap
+  MainWindow window(store);
+  window.resize(1280, 800);
+  window.show();
+  window._import_file(dir.write("契約.docx", testing::docx_from_body(body)));
+
+  FindingsSection* section = window.findings_section();
+  EXPECT_EQ(section->heading_text(), "確認事項：1 件");
+  ASSERT_EQ(section->list()->count(), 1);
+  EXPECT_EQ(section->list()->item(0)->text(),
+            "［段落 157］第2条が見つかりません（第1条の次が第3条になっています）。");
+
+  QListWidget* list = section->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+
+  const int right_target = virtual_paragraph_index(237, window.candidates(), target);
+  ASSERT_LT(right_target, target);  // the right page really is shifted
+  for (auto [pane, pi] : {std::pair{window.preview()->left, target}, std::pair{window.preview()->right, right_target}}) {
+    SCOPED_TRACE(pane->side().toStdString());
+    const auto [start, end] = pane->tag_range(QString("p%1-%2").arg(pi).arg(pane->side()));
+    ASSERT_GE(start, 0);
+    const QTextBlock top = pane->text->cursorForPosition(QPoint(4, 4)).block();
+    EXPECT_EQ(top.position(), pane->text->document()->findBlock(start).position());
+  }
+}
+
+}  // namespace
+}  // namespace pactline::ui
