@@ -231,6 +231,30 @@ TEST(TrackedFormatter, a_join_chain_and_trailing_empty_paragraphs_agree_on_the_f
             "420");
 }
 
+TEST(TrackedFormatter, an_empty_paragraph_whose_blanks_were_collapsed_first_is_still_removed) {
+  // Collapsing runs before removals: two of the three blanks are already deletions of this save.
+  auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">　　　</w:t></w:r></w:p>" + testing::para("本契約"));
+  const auto out =
+      apply_all_tracked(doc, {space(0, "　"), make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0)}, STAMP);
+  EXPECT_EQ(out.result.applied, 2);
+  EXPECT_EQ(out.result.failed, 0);
+  const pugi::xml_node p = doc.paragraph(0).element();
+  EXPECT_TRUE(p.child("w:pPr").child("w:rPr").child("w:del"));
+  std::string deleted;
+  int kept_runs = 0;
+  for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
+    if (std::string(c.name()) == "w:r") ++kept_runs;
+    if (std::string(c.name()) == "w:del") deleted += c.child("w:r").child("w:delText").text().get();
+  }
+  EXPECT_EQ(kept_runs, 0) << xml_of(p);
+  EXPECT_EQ(deleted, "　　　");
+
+  // Someone else's deletion is not ours to count as blank.
+  auto foreign = doc_of("<w:p><w:del w:id=\"7\" w:author=\"乙\" w:date=\"2026-01-01T00:00:00Z\"><w:r><w:delText>甲</w:delText>"
+                        "</w:r></w:del></w:p>" + testing::para("本契約"));
+  EXPECT_EQ(apply_all_tracked(foreign, {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0)}, STAMP).result.applied, 0);
+}
+
 TEST(TrackedFormatter, save_names_the_copy_apart_and_never_touches_the_source) {
   testing::TempDir dir;
   const std::string bytes = testing::docx_from_body(testing::para("甲　　　乙"));

@@ -92,6 +92,9 @@ class Tracker {
     } catch (const Skip& skip) {
       skipped.push_back({c.id, skip.what()});
       return false;
+    } catch (const std::exception& e) {
+      logging::get_logger().info("変更履歴付きで適用できなかった候補: {} ({})", c.id, e.what());
+      return false;
     } catch (...) {
       return false;
     }
@@ -394,12 +397,33 @@ class Tracker {
     return true;
   }
 
+  // Blank as the plain save sees it: blank collapsing of this save may already have
+  // put some of its blanks into deletions of ours (text-only runs by construction).
+  bool blank_but_for_our_deletions(const docx::Paragraph& p) const {
+    if (p.is_removable_blank()) return true;
+    for (pugi::xml_node c = p.element().first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const std::string_view local = wml_->local_name(c);
+      if (local == "pPr") {
+        if (wml_->child(c, "sectPr")) return false;
+      } else if (local == "r") {
+        const docx::Run run(c, wml_);
+        if (run.has_non_text_content() || !text::is_blank(run.text())) return false;
+      } else if (!(local == "proofErr" || (local == "del" && ours(c)))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   bool remove_empty(const FormattingCandidate& c) {
     const int i = c.paragraph_index;
     if (i < 0 || static_cast<std::size_t>(i) >= doc_.paragraph_count()) return true;
     const auto index = static_cast<std::size_t>(i);
     const docx::Paragraph p = doc_.paragraph(index);
-    if (!p.is_removable_blank() || doc_.structure(index).numbered) throw std::runtime_error("paragraph is not empty");
+    if (!blank_but_for_our_deletions(p) || doc_.structure(index).numbered) {
+      throw std::runtime_error("paragraph is not empty");
+    }
     if (paragraph_foreign(p) || text_foreign(p)) throw Skip();
 
     // Its blanks go too: a deleted mark alone hands them (and its indent) to the next paragraph.
