@@ -13,6 +13,7 @@ import os
 import shutil
 import subprocess
 import sys
+import traceback
 import tempfile
 import time
 
@@ -130,7 +131,18 @@ def resolved_model(office, path, accept):
         left = redline_count(doc)
         return count, left, model(doc)
     finally:
+        close_document(doc)
+
+
+def close_document(doc):
+    # Some documents with comments refuse close(); an error here must not hide the result.
+    try:
         doc.close(True)
+    except Exception:
+        try:
+            doc.dispose()
+        except Exception:
+            pass
 
 
 def pactline_format(cli, src, out_dir, tracked, disable=()):
@@ -168,6 +180,7 @@ def main():
         for i, src in enumerate(sources(args)):
             out_dir = os.path.join(work, str(i))
             started = time.time()
+            stage = "pactline"
             try:
                 tracked = pactline_format(cli, src, out_dir, True)
                 if "error" in tracked:
@@ -177,13 +190,18 @@ def main():
                 # Candidates left out of the tracked copy are left out of the plain one too.
                 skipped = [s["id"] for s in tracked.get("skipped_revisions", [])]
                 plain = pactline_format(cli, src, out_dir, False, skipped)
+                stage = "accept tracked"
                 revisions, left_a, accepted = resolved_model(office, tracked["output_path"], True)
+                stage = "accept plain"
                 _, _, plain_accepted = resolved_model(office, plain["output_path"], True)
+                stage = "reject tracked"
                 _, left_r, rejected = resolved_model(office, tracked["output_path"], False)
+                stage = "reject source"
                 _, _, source_rejected = resolved_model(office, src, False)
             except Exception as exc:  # a file LibreOffice cannot load is reported, not fatal
                 totals["errors"] += 1
-                print(f"{src}: error {exc!r}")
+                where = traceback.extract_tb(exc.__traceback__)[-1]
+                print(f"{src}: error in {stage} {exc!r} (line {where.lineno}: {where.line})")
                 office.close()  # it may have crashed: start afresh for the next file
                 office = Office(work)
                 continue
