@@ -15,8 +15,10 @@
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/docx/docx_error.h"
+#include "app/services/change_report.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
+#include "app/services/formatting/tracked_formatter.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
@@ -31,6 +33,7 @@ constexpr const char* USAGE = R"(usage:
   pactline analyze FILE.docx [--settings PATH]
   pactline format FILE.docx [FILE.docx ...] [--settings PATH] [--out-dir DIR]
                   [--enable ID,...] [--disable ID,...] [--unlock ID,...] [--all]
+                  [--track-changes] [--report FILE.csv]
   pactline model FILE.docx [--settings PATH] [--enable ID,...] [--disable ID,...]
                  [--unlock ID,...] [--all]
   pactline check FILE.docx
@@ -86,6 +89,12 @@ options
   --disable IDS     switch these candidates off.
   --unlock IDS      confirm protected candidates and switch them on.
   --all             switch every candidate on, protected ones included.
+  --track-changes   (format) save every change as a tracked change that Word and
+                    LibreOffice can accept or reject one by one, as
+                    FILE_整形済み(変更履歴).docx; prints skipped_revisions too.
+  --report FILE.csv (format) also write the change list (UTF-8 with BOM; numbered
+                    when the name is taken); prints report_path. wording_check, the
+                    comparison of the saved file's text with the source, is always printed.
   --help            show this text.
 
 exit status
@@ -239,8 +248,13 @@ void apply_switches(std::vector<core::FormattingCandidate>& candidates, const Sw
   }
 }
 
+struct SaveOptions {
+  bool track_changes = false;
+  std::optional<std::string> report;
+};
+
 int run_format(const std::vector<std::string>& files, const Json& settings, const Switches& sw,
-               const std::optional<std::string>& out_dir) {
+               const std::optional<std::string>& out_dir, const SaveOptions& save) {
   if (files.empty()) throw UsageError("format needs at least one FILE.docx");
   const Json style = settings.value("style_options", Json::object());
   const Json rules = settings.value("enabled_rules", Json::object());
@@ -254,8 +268,15 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       const services::ImportedDocument imported = services::import_docx(file);
       auto candidates = services::analyze_document(file, style, rules);
       apply_switches(candidates, sw, file);
-      const auto result =
-          formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates, imported.source_digest);
+      formatting::TrackedResult tracked;
+      if (save.track_changes) {
+        tracked = formatting::save_with_tracked_changes(file, output_dir, candidates, formatting::default_stamp(),
+                                                         imported.source_digest);
+      } else {
+        tracked.result = formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates,
+                                                                             imported.source_digest);
+      }
+      const auto& result = tracked.result;
       out["output_path"] = result.output_path;
       out["applied"] = result.applied;
       out["skipped_disabled"] = result.skipped_disabled;
@@ -264,6 +285,18 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       for (const auto& [type, n] : result.applied_by_type) by_type[std::string(core::to_value(type))] = n;
       out["applied_by_type"] = by_type;
       out["summary_lines"] = result.summary_lines();
+      if (save.track_changes) {
+        Json skipped = Json::array();
+        for (const auto& s : tracked.skipped) skipped.push_back({{"id", s.id}, {"reason", s.reason}});
+        out["skipped_revisions"] = std::move(skipped);
+      }
+      const auto check = services::check_wording(file, result.output_path);
+      out["wording_check"] = check.message;
+      if (save.report) {
+        const std::string csv = services::change_report_csv(
+            services::change_rows(candidates, result.applied_ids, tracked.skipped), check, file, result.output_path);
+        out["report_path"] = services::save_change_report(*save.report, csv);
+      }
     } catch (const std::exception& e) {
       const std::string message = user_message(e);
       std::cerr << file << ": " << message << "\n";
@@ -399,6 +432,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> settings_path;
     std::optional<std::string> out_dir;
     Switches switches;
+    SaveOptions save;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
       const std::string& a = args[i];
@@ -416,6 +450,10 @@ int main(int argc, char** argv) {
         for (auto& id : split_ids(value())) switches.disable.push_back(std::move(id));
       } else if (a == "--unlock" && (command == "format" || command == "model")) {
         for (auto& id : split_ids(value())) switches.unlock.push_back(std::move(id));
+      } else if (a == "--track-changes" && command == "format") {
+        save.track_changes = true;
+      } else if (a == "--report" && command == "format") {
+        save.report = value();
       } else if (a == "--all" && (command == "format" || command == "model")) {
         switches.all = true;
       } else if (a.rfind("--", 0) == 0) {
@@ -426,7 +464,7 @@ int main(int argc, char** argv) {
     }
     const Json settings = load_settings(settings_path);
     if (command == "analyze") return run_analyze(files, settings);
-    if (command == "format") return run_format(files, settings, switches, out_dir);
+    if (command == "format") return run_format(files, settings, switches, out_dir, save);
     if (command == "model") return run_model(files, settings, switches);
     if (command == "check") return run_check(files);
     throw UsageError("unknown command " + command);

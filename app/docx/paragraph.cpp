@@ -191,12 +191,18 @@ Run Paragraph::add_run(std::string_view text) {
 }
 
 void Paragraph::erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
-  if (!*this || ranges.empty()) return;
+  for (auto& [run, local] : locate_text(ranges)) run.erase_text(local);
+}
+
+std::vector<std::pair<Run, std::vector<std::pair<std::size_t, std::size_t>>>> Paragraph::locate_text(
+    const std::vector<std::pair<std::size_t, std::size_t>>& ranges) const {
+  std::vector<std::pair<Run, std::vector<std::pair<std::size_t, std::size_t>>>> out;
+  if (!*this || ranges.empty()) return out;
   std::size_t pos = 0;
   std::size_t next = 0;
   std::vector<std::pair<std::size_t, std::size_t>> local;
   for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) {
-    if (next == ranges.size()) return;
+    if (next == ranges.size()) return false;
     Run run(r, wml_);
     const std::size_t begin = pos;
     pos += run.text().size();
@@ -209,8 +215,10 @@ void Paragraph::erase_text(const std::vector<std::pair<std::size_t, std::size_t>
     if (next < ranges.size() && ranges[next].first < pos) {
       local.emplace_back(std::max(ranges[next].first, begin) - begin, pos - begin);
     }
-    run.erase_text(local);
+    if (!local.empty()) out.emplace_back(run, local);
+    return true;
   });
+  return out;
 }
 
 }  // namespace pactline::docx

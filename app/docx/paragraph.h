@@ -55,6 +55,7 @@ class Paragraph {
 
   pugi::xml_node element() const { return node_; }
   pugi::xml_node ppr() const;
+  Wml* wml() const { return wml_; }
 
   // w:spacing w:line = multiple × 240 rounded, w:lineRule auto.
   void set_line_spacing_multiple(double multiple);
@@ -65,6 +66,10 @@ class Paragraph {
   // Deletes the byte ranges [first, second) of text(), ascending and disjoint, where
   // they stand: in the text nodes of the runs that hold them, nothing else moves.
   void erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ranges);
+  // The runs of text_runs() that hold part of the byte ranges [first, second) of text()
+  // (ascending, disjoint), each with those parts as byte ranges of its own text().
+  std::vector<std::pair<Run, std::vector<std::pair<std::size_t, std::size_t>>>> locate_text(
+      const std::vector<std::pair<std::size_t, std::size_t>>& ranges) const;
 
  private:
   pugi::xml_node node_;

@@ -47,6 +47,7 @@ class Run {
 
   pugi::xml_node element() const { return node_; }
   pugi::xml_node rpr() const;
+  Wml* wml() const { return wml_; }
 
   // w:ascii and w:hAnsi (their theme attributes removed, since Word prefers those).
   void set_font_name(std::string_view name);

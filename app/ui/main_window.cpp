@@ -3,6 +3,7 @@
 #include <new>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -23,7 +24,9 @@
 #include "app/constants.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
+#include "app/services/formatting/tracked_formatter.h"
 #include "app/ui/about_dialog.h"
+#include "app/ui/change_report_action.h"
 #include "app/ui/comparison_preview_panel.h"
 #include "app/ui/findings_section.h"
 #include "app/ui/desktop_open.h"
@@ -283,6 +286,10 @@ QWidget* MainWindow::_build_action_bar() {
   layout->addStretch(1);
   layout->addWidget(label(bar, "元ファイルは変更されません。整形済みWordを別ファイルで保存します。", 9, "#666666"));
   layout->addSpacing(16);
+  track_changes_box_ = new QCheckBox(TRACK_CHANGES_LABEL, bar);
+  track_changes_box_->setToolTip("各変更を Word の変更履歴として記録した別ファイルを保存します。");
+  layout->addWidget(track_changes_box_, 0, Qt::AlignVCenter);
+  layout->addSpacing(12);
   run_button_ = new QPushButton("整形を実行してWordを保存", bar);
   run_button_->setObjectName("runButton");
   run_button_->setToolTip("整形を実行して保存します（Ctrl+Enter）");
@@ -609,13 +616,19 @@ void MainWindow::_on_run_clicked() {
       return;
     }
     if (!prompter().ask_yes_no(this, "整形の実行確認", qs(run_confirmation_text(candidates_)))) return;
-    formatting::FormattingResult result;
+    formatting::TrackedResult outcome;
+    const formatting::FormattingResult& result = outcome.result;
     const config::Json output_dir_value = settings_.get("output_dir", "");
     const std::string output_dir = output_dir_value.is_string() ? output_dir_value.get<std::string>() : "";
     try {
       BusyCursor busy;
-      result = formatting::FormattingEngine(object_or_empty(settings_.get("style_options")))
-                   .apply_and_save(imported_->src_path, output_dir, candidates_, imported_->source_digest);
+      if (track_changes_box_->isChecked()) {
+        outcome = formatting::save_with_tracked_changes(imported_->src_path, output_dir, candidates_,
+                                                        formatting::default_stamp(), imported_->source_digest);
+      } else {
+        outcome.result = formatting::FormattingEngine(object_or_empty(settings_.get("style_options")))
+                             .apply_and_save(imported_->src_path, output_dir, candidates_, imported_->source_digest);
+      }
     } catch (const formatting::FormattingEngineError& e) {
       logging::log_error_with_details("整形エラー", e);
       prompter().error(this, "整形エラー", qs(engine_error_text(e.what(), output_dir)));
@@ -630,7 +643,7 @@ void MainWindow::_on_run_clicked() {
     const std::string file_name = file_utils::path_string(file_utils::u8path(result.output_path).filename());
     _set_status(qs("保存しました：" + file_name + "（適用 " + std::to_string(result.applied) + " 件 / 除外 " +
                    std::to_string(result.skipped_disabled) + " 件）"));
-    prompter().info(this, "整形完了", qs(completion_report(result, protection)));
+    show_completion_report(this, completion_report(result, protection), imported_->src_path, outcome, candidates_);
     const config::Json auto_open = settings_.get("auto_open_output", true);
     if (!(auto_open.is_boolean() && !auto_open.get<bool>()) && !opener(result.output_path)) {
       prompter().warning(this, "情報",

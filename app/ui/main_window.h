@@ -17,6 +17,7 @@
 class QLabel;
 class QMimeData;
 class QPushButton;
+class QCheckBox;
 class QTextEdit;
 
 namespace pactline::ui {
@@ -82,6 +83,7 @@ class MainWindow final : public QWidget {
   ComparisonPreviewPanel* preview() const { return preview_; }
   FindingsSection* findings_section() const { return findings_; }
   QPushButton* run_button() const { return run_button_; }
+  QCheckBox* track_changes_box() const { return track_changes_box_; }
 
   // Seams for tests: what opens a saved file, and what the first-run timer launches.
   std::function<bool(const std::string&)> opener;
@@ -134,6 +136,7 @@ class MainWindow final : public QWidget {
   FindingsSection* findings_ = nullptr;
   QLabel* action_stats_label_ = nullptr;
   QPushButton* run_button_ = nullptr;
+  QCheckBox* track_changes_box_ = nullptr;
 };
 
 }  // namespace pactline::ui

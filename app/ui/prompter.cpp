@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace pactline::ui {
 
@@ -12,6 +13,13 @@ bool QtPrompter::ask_yes_no(QWidget* parent, const QString& title, const QString
 
 void QtPrompter::info(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox::information(parent, title, text);
+}
+
+bool QtPrompter::info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) {
+  QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+  QPushButton* extra = box.addButton(action, QMessageBox::ActionRole);
+  box.exec();
+  return box.clickedButton() == extra;
 }
 
 void QtPrompter::warning(QWidget* parent, const QString& title, const QString& text) {

@@ -13,6 +13,12 @@ class Prompter {
   virtual ~Prompter() = default;
   virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
+  // An information box with one more button, labelled `action`; true when that button closed it.
+  virtual bool info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) {
+    info(parent, title, text);
+    (void)action;
+    return false;
+  }
   virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
   // Filters as "Word文書 (*.docx)"; opens in `start_dir` when given; "" when cancelled.
@@ -26,6 +32,7 @@ class QtPrompter final : public Prompter {
  public:
   bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
   void info(QWidget* parent, const QString& title, const QString& text) override;
+  bool info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) override;
   void warning(QWidget* parent, const QString& title, const QString& text) override;
   void error(QWidget* parent, const QString& title, const QString& text) override;
   QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters,

@@ -135,6 +135,33 @@ TEST(PactlineCli, model_shows_both_models_and_the_grouping) {
   EXPECT_EQ(run("model " + quoted(dir.write("x.docx", "junk"))).status, 1);
 }
 
+TEST(PactlineCli, format_with_tracked_changes_and_a_change_report) {
+  TempDir dir;
+  const std::string file = dir.write("契約書.docx", testing::docx_from_body(para("本文   です") + para("") + para("")));
+  const std::string report = dir.path().string() + "/一覧.csv";
+  Result r = run("format " + quoted(file) + " --track-changes --report " + quoted(report));
+  ASSERT_EQ(r.status, 0);
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["output_path"], dir.path().string() + "/契約書_整形済み(変更履歴).docx");
+  EXPECT_EQ(lines[0]["applied"], 2);
+  EXPECT_EQ(lines[0]["skipped_revisions"].size(), 0u);
+  EXPECT_EQ(lines[0]["wording_check"], "文言の変更：なし（非空白文字 4 字を照合）");
+  EXPECT_EQ(lines[0]["report_path"], report);
+  const std::string csv = testing::read_bytes(report);
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"文言の変更：なし（非空白文字 4 字を照合）\"\r\n", 0), 0u);
+  EXPECT_NE(csv.find("\"1\",\"空白整理\",\"本文   です\",\"本文 です\""), std::string::npos);
+  const std::string xml = testing::unzip(testing::read_bytes(lines[0]["output_path"]))[2].second;
+  EXPECT_NE(xml.find("<w:delText xml:space=\"preserve\">  </w:delText>"), std::string::npos);
+
+  // Without the flag the plain copy is written, and a second report gets a number.
+  r = run("format " + quoted(file) + " --report " + quoted(report));
+  lines = lines_of(r.out);
+  EXPECT_EQ(lines[0]["output_path"], dir.path().string() + "/契約書_整形済み.docx");
+  EXPECT_FALSE(lines[0].contains("skipped_revisions"));
+  EXPECT_EQ(lines[0]["report_path"], dir.path().string() + "/一覧(2).csv");
+}
+
 TEST(PactlineCli, exit_status_for_errors_and_usage) {
   TempDir dir;
   EXPECT_EQ(run("analyze " + quoted(dir.write("bad.docx", "junk"))).status, 1);

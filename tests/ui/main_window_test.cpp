@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -293,6 +294,38 @@ TEST(MainWindow, import_toggle_and_run) {
   EXPECT_EQ(prompts.seen.back().text, "保存はできましたが、ファイルを自動で開けませんでした。\n保存先フォルダから手動で開いてください。");
   prompts.expect("yes_no", "no");
   window._on_run_clicked();
+}
+
+TEST(MainWindow, tracked_save_and_the_change_list_from_the_completion_report) {
+  Fixture f;
+  const std::string src = f.dir.write("契約書.docx", sample_docx());
+  MainWindow window(f.store);
+  window._import_file(src);
+  ASSERT_NE(window.track_changes_box(), nullptr);
+  EXPECT_EQ(window.track_changes_box()->text(), "変更履歴付きで保存");
+  window.track_changes_box()->setChecked(true);
+
+  ScriptedPrompter prompts;
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info", "action");  // 「変更一覧を保存」
+  prompts.expect("info");
+  window._on_run_clicked();
+  EXPECT_TRUE(window.status_text().startsWith("保存しました：契約書_整形済み(変更履歴).docx（適用 "));
+  const std::string report = prompts.seen[1].text;
+  EXPECT_NE(report.find("\n\n文言の変更：なし（非空白文字 13 字を照合）"), std::string::npos) << report;
+  EXPECT_EQ(prompts.seen[2].text, "変更一覧を保存しました。\n" +
+                                      file_utils::path_string(f.dir.path() / "契約書_整形済み(変更履歴)_変更一覧.csv"));
+  const std::string csv = testing::read_bytes(file_utils::path_string(f.dir.path() / "契約書_整形済み(変更履歴)_変更一覧.csv"));
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"文言の変更：なし", 0), 0u);
+  EXPECT_NE(csv.find("\"2\",\"空白整理\",\"本文   です\",\"本文 です\""), std::string::npos);
+
+  // Unticked, the plain copy; closing the report without the button writes no list.
+  window.track_changes_box()->setChecked(false);
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info");
+  window._on_run_clicked();
+  EXPECT_TRUE(fs::exists(f.dir.path() / "契約書_整形済み.docx"));
+  EXPECT_FALSE(fs::exists(f.dir.path() / "契約書_整形済み_変更一覧.csv"));
 }
 
 TEST(MainWindow, failed_imports_keep_the_earlier_document) {

@@ -34,6 +34,10 @@ class ScriptedPrompter final : public ui::Prompter {
     return take("yes_no", title, text) == "yes";
   }
   void info(QWidget*, const QString& title, const QString& text) override { take("info", title, text); }
+  // Scripted as "info"; the answer "action" presses the extra button.
+  bool info_with_action(QWidget*, const QString& title, const QString& text, const QString&) override {
+    return take("info", title, text) == "action";
+  }
   void warning(QWidget*, const QString& title, const QString& text) override { take("warning", title, text); }
   void error(QWidget*, const QString& title, const QString& text) override { take("error", title, text); }
   QString choose_open_file(QWidget*, const QString& title, const QStringList& filters,

@@ -29,14 +29,15 @@ std::vector<std::string> FormattingResult::summary_lines() const {
 }
 
 FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
-                           const AppliedObserver& after_each) {
+                           const AppliedObserver& after_each, const Applier& applier) {
   FormattingResult result;
   std::array<int, core::ALL_CANDIDATE_TYPES.size()> per_type{};
   std::vector<const core::FormattingCandidate*> destructive;
   auto apply = [&](const core::FormattingCandidate& c) {
-    const bool applied = apply_candidate(document, c);
+    const bool applied = applier ? applier(document, c) : apply_candidate(document, c);
     if (applied) {
       ++result.applied;
+      result.applied_ids.push_back(c.id);
       ++per_type[core::index_of(c.candidate_type)];
     } else {
       ++result.failed;
@@ -45,7 +46,8 @@ FormattingResult apply_all(docx::WordDocument& document, const std::vector<core:
   };
   {
     // Until the joins and removals below, only run-level formatters change run lists.
-    const ScopedRunCache runs;
+    std::optional<ScopedRunCache> runs;
+    if (!applier) runs.emplace();
     for (const auto& c : candidates) {
       if (!c.enabled) {
         ++result.skipped_disabled;

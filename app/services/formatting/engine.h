@@ -29,6 +29,8 @@ struct FormattingResult {
   int failed = 0;
   // Successes per kind, in the declared order of the kinds; only kinds with one or more.
   std::vector<std::pair<core::CandidateType, int>> applied_by_type;
+  // Ids of the candidates whose formatter succeeded, in the order they were applied.
+  std::vector<std::string> applied_ids;
 
   int applied_for(core::CandidateType type) const;
   // "インデント整理：3件" for all nine kinds, in their declared order.
@@ -39,9 +41,11 @@ struct FormattingResult {
 // the paragraph count first, in list order; then the removing kinds from the
 // highest paragraph index down. Fills every field but `output_path`. `after_each`, when
 // given, hears of every switched-on candidate right after it was applied (true) or failed.
+// `applier`, when given, takes the place of apply_candidate (and of its run-list cache).
 using AppliedObserver = std::function<void(const core::FormattingCandidate& candidate, bool applied)>;
+using Applier = std::function<bool(docx::WordDocument& document, const core::FormattingCandidate& candidate)>;
 FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
-                           const AppliedObserver& after_each = {});
+                           const AppliedObserver& after_each = {}, const Applier& applier = {});
 
 // Applies the switched-on candidates to a fresh copy of the source and saves it under a new name.
 class FormattingEngine {

@@ -1,0 +1,183 @@
+#include "app/services/change_report.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+#include <pugixml.hpp>
+
+#include "app/docx/docx_error.h"
+#include "app/docx/package.h"
+#include "app/services/output_service.h"
+#include "app/utils/file_utils.h"
+#include "app/utils/logger.h"
+#include "app/utils/text.h"
+
+namespace pactline::services {
+
+namespace {
+
+// The characters a difference is shown with, on either side.
+constexpr std::size_t CONTEXT_CHARS = 12;
+
+bool is_text_element(std::string_view name) {
+  const auto colon = name.find(':');
+  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+  return local == "t" || local == "delText";
+}
+
+// Non-white-space characters of every text element of the package's word/ parts, the
+// parts in name order, each part in document order.
+std::u32string wording_of(const std::string& bytes) {
+  const docx::Package package(bytes);
+  std::vector<std::string> names;
+  for (const auto& e : package.entries()) {
+    if (e.name.rfind("word/", 0) == 0 && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".xml") == 0) {
+      names.push_back(e.name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  std::u32string out;
+  for (const std::string& name : names) {
+    std::string xml = package.read(name);
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata,
+                                 pugi::encoding_auto)) {
+      throw docx::DocxError("文書の一部（" + name + "）を読み取れませんでした。");
+    }
+    for (pugi::xml_node n = doc.first_child(); n;) {
+      bool descend = true;
+      if (n.type() == pugi::node_element && is_text_element(n.name())) {
+        for (pugi::xml_node d = n.first_child(); d; d = d.next_sibling()) {
+          if (d.type() != pugi::node_pcdata && d.type() != pugi::node_cdata) continue;
+          for (char32_t cp : text::to_u32(d.value())) {
+            if (!text::is_space(cp)) out.push_back(cp);
+          }
+        }
+        descend = false;
+      }
+      if (descend && n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n && !n.next_sibling()) n = n.parent();
+      if (n) n = n.next_sibling();
+    }
+  }
+  return out;
+}
+
+std::string excerpt(const std::u32string& s, std::size_t at) {
+  if (at >= s.size()) return "（なし）";
+  return "「" + text::from_u32(s.substr(at, CONTEXT_CHARS)) + "」";
+}
+
+std::string csv_field(std::string_view value) {
+  std::string out = "\"";
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string csv_line(const std::vector<std::string>& fields) {
+  std::string out;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) out += ',';
+    out += csv_field(fields[i]);
+  }
+  return out + "\r\n";
+}
+
+}  // namespace
+
+WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes) {
+  const std::u32string source = wording_of(source_bytes);
+  const std::u32string output = wording_of(output_bytes);
+  WordingCheck check;
+  check.compared = source.size();
+  const auto [a, b] = std::mismatch(source.begin(), source.end(), output.begin(), output.end());
+  if (a == source.end() && b == output.end()) {
+    check.message = "文言の変更：なし（非空白文字 " + std::to_string(source.size()) + " 字を照合）";
+    return check;
+  }
+  check.same = false;
+  const auto at = static_cast<std::size_t>(a - source.begin());
+  check.message = "文言の変更：あり（非空白文字の " + std::to_string(at + 1) + " 字目から異なります。元の文書：" +
+                  excerpt(source, at) + "、整形後：" + excerpt(output, at) + "）";
+  return check;
+}
+
+WordingCheck check_wording(const std::string& source_path, const std::string& output_path) {
+  std::string source;
+  std::string output;
+  try {
+    source = file_utils::read_file(file_utils::u8path(source_path));
+    output = file_utils::read_file(file_utils::u8path(output_path));
+  } catch (const std::exception&) {
+    throw docx::DocxError("文言の照合のためにファイルを読み込めませんでした。");
+  }
+  return check_wording_bytes(source, output);
+}
+
+std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>& candidates,
+                                   const std::vector<std::string>& applied_ids,
+                                   const std::vector<formatting::SkippedCandidate>& skipped) {
+  std::unordered_map<std::string, std::string> outcome;
+  for (const auto& id : applied_ids) outcome.emplace(id, "適用");
+  for (const auto& s : skipped) outcome.emplace(s.id, "見送り：" + s.reason);
+  std::vector<std::pair<int, ChangeRow>> rows;
+  for (const auto& c : candidates) {
+    const auto it = outcome.find(c.id);
+    if (it == outcome.end()) continue;
+    ChangeRow row;
+    row.paragraph = c.paragraph_index < 0 ? 0 : c.paragraph_index + 1;
+    row.kind = std::string(c.label());
+    row.before = c.before_text;
+    row.after = c.after_text;
+    row.reason = c.reason;
+    row.protection = c.is_unlocked() ? "解除して適用" : "";
+    row.outcome = it->second;
+    rows.emplace_back(c.paragraph_index, std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ChangeRow> out;
+  out.reserve(rows.size());
+  for (auto& [index, row] : rows) out.push_back(std::move(row));
+  return out;
+}
+
+std::string change_report_csv(const std::vector<ChangeRow>& rows, const WordingCheck& check,
+                              const std::string& source_path, const std::string& output_path) {
+  std::string out = "\xEF\xBB\xBF";
+  out += csv_line({check.message});
+  out += csv_line({"元の文書", source_path});
+  out += csv_line({"整形後の文書", output_path});
+  out += "\r\n";
+  out += csv_line({"段落", "種類", "変更前", "変更後", "理由", "保護", "結果"});
+  for (const ChangeRow& r : rows) {
+    out += csv_line({r.paragraph > 0 ? std::to_string(r.paragraph) : "文書全体", r.kind, r.before, r.after, r.reason,
+                     r.protection, r.outcome});
+  }
+  return out;
+}
+
+std::string default_report_path(const std::string& output_path) {
+  const auto path = file_utils::u8path(output_path);
+  const std::string stem = file_utils::path_string(path.stem());
+  return file_utils::path_string(path.parent_path() / file_utils::u8path(stem + "_変更一覧.csv"));
+}
+
+std::string save_change_report(const std::string& wanted_path, const std::string& csv) {
+  try {
+    return write_new_file(wanted_path, csv);
+  } catch (const std::system_error& e) {
+    logging::get_logger().error("変更一覧の保存失敗: {}: {}", wanted_path, e.what());
+    throw std::runtime_error("変更一覧を保存できませんでした。保存先のフォルダに書き込めるか確かめてください。");
+  }
+}
+
+}  // namespace pactline::services

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/core/candidate.h"
+#include "app/services/formatting/tracked_formatter.h"
+
+// What a run changed, for the reader: the wording check and the change list (CSV).
+namespace pactline::services {
+
+struct WordingCheck {
+  bool same = true;
+  std::size_t compared = 0;  // non-white-space characters of the source
+  // "文言の変更：なし（非空白文字 N 字を照合）", or where the first difference stands.
+  std::string message;
+};
+
+// Compares the non-white-space characters of all text of two .docx packages (body,
+// tables, headers, footers, notes; deleted text too, since a tracked copy keeps it
+// for rejection). Throws DocxError when either cannot be read.
+WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes);
+WordingCheck check_wording(const std::string& source_path, const std::string& output_path);
+
+// One line of the change list: an applied candidate, or one left out in tracked mode.
+struct ChangeRow {
+  int paragraph = 0;  // as a reader counts (1 = first paragraph); 0 for the whole document
+  std::string kind;   // the candidate's label
+  std::string before;
+  std::string after;
+  std::string reason;
+  std::string protection;  // "解除して適用" for a protected candidate the user confirmed
+  std::string outcome;     // "適用", or why it was left out
+};
+
+// In reading order (document-level rows first), each paragraph's rows in list order.
+std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>& candidates,
+                                   const std::vector<std::string>& applied_ids,
+                                   const std::vector<formatting::SkippedCandidate>& skipped = {});
+
+// UTF-8 with a byte-order mark and CRLF lines, so that spreadsheet programs read it as
+// Japanese text: the wording check, the two file paths, a blank line, then the table.
+std::string change_report_csv(const std::vector<ChangeRow>& rows, const WordingCheck& check,
+                              const std::string& source_path, const std::string& output_path);
+
+// "<output stem>_変更一覧.csv" beside the output.
+std::string default_report_path(const std::string& output_path);
+// Writes the report as a new file (numbered when the name is taken); returns the path written.
+std::string save_change_report(const std::string& wanted_path, const std::string& csv);
+
+}  // namespace pactline::services

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/core/candidate.h"
+#include "app/services/formatting/engine.h"
+
+namespace pactline::docx {
+class WordDocument;
+}
+
+// Saving with tracked changes: every applied candidate becomes one revision that a
+// reviewer can accept or reject on its own. The formatters do the work; this adds the
+// revision markup around what they change (or, for deletions, marks instead of removing).
+namespace pactline::formatting {
+
+inline constexpr const char* TRACKED_OUTPUT_SUFFIX = "_整形済み(変更履歴)";
+
+// Who made the revisions of one save, and when: one date for the whole save.
+struct RevisionStamp {
+  std::string author;
+  std::string date;  // xsd:dateTime in UTC, "2026-04-01T09:30:00Z"
+};
+
+// The program's name and the current time.
+RevisionStamp default_stamp();
+std::string utc_timestamp(std::chrono::system_clock::time_point when);
+
+// A switched-on candidate left out because its text lies inside someone else's pending revision.
+struct SkippedCandidate {
+  std::string id;
+  std::string reason;  // a Japanese sentence
+};
+
+struct TrackedResult {
+  FormattingResult result;  // `failed` does not count the skipped candidates
+  std::vector<SkippedCandidate> skipped;
+};
+
+// Applies the switched-on candidates to `document` as tracked changes, in the engine's order.
+TrackedResult apply_all_tracked(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
+                                const RevisionStamp& stamp);
+
+// Like FormattingEngine::apply_and_save, with tracked changes and TRACKED_OUTPUT_SUFFIX.
+TrackedResult save_with_tracked_changes(const std::string& src_path, const std::string& output_dir,
+                                        const std::vector<core::FormattingCandidate>& candidates,
+                                        const RevisionStamp& stamp, const std::string& source_digest = "");
+
+}  // namespace pactline::formatting

@@ -1,0 +1,47 @@
+#include "app/ui/change_report_action.h"
+
+#include <QString>
+
+#include "app/services/change_report.h"
+#include "app/ui/prompter.h"
+#include "app/utils/logger.h"
+
+namespace pactline::ui {
+
+void show_completion_report(QWidget* parent, const std::string& report_text, const std::string& source_path,
+                            const formatting::TrackedResult& outcome,
+                            const std::vector<core::FormattingCandidate>& candidates) {
+  const std::string& output_path = outcome.result.output_path;
+  services::WordingCheck check;
+  try {
+    check = services::check_wording(source_path, output_path);
+  } catch (const std::exception& e) {
+    logging::get_logger().error("文言の照合失敗: {}", e.what());
+    check.same = false;
+    check.message = "文言の照合ができませんでした。保存したファイルを開いて内容を確かめてください。";
+  }
+  std::string text = report_text + "\n\n" + check.message;
+  if (!outcome.skipped.empty()) {
+    text += "\n\n【変更履歴の中にあるため適用しなかった候補】";
+    for (const auto& s : outcome.skipped) {
+      for (const auto& c : candidates) {
+        if (c.id != s.id) continue;
+        text += "\n" + std::string(c.label()) + "（" + std::to_string(c.paragraph_index + 1) + " 段落目）";
+        break;
+      }
+    }
+  }
+  const auto q = [](const std::string& s) { return QString::fromStdString(s); };
+  if (!prompter().info_with_action(parent, "整形完了", q(text), q(SAVE_REPORT_LABEL))) return;
+  try {
+    const std::string csv = services::change_report_csv(
+        services::change_rows(candidates, outcome.result.applied_ids, outcome.skipped), check, source_path,
+        output_path);
+    const std::string written = services::save_change_report(services::default_report_path(output_path), csv);
+    prompter().info(parent, "情報", q("変更一覧を保存しました。\n" + written));
+  } catch (const std::exception& e) {
+    prompter().error(parent, "整形エラー", q(e.what()));
+  }
+}
+
+}  // namespace pactline::ui

@@ -1,0 +1,271 @@
+#include "app/services/formatting/tracked_formatter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/utils/file_utils.h"
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::formatting {
+namespace {
+
+using core::CandidateType;
+using core::FormattingCandidate;
+using testing::doc_of;
+
+const RevisionStamp STAMP{"Quorvel Pactline", "2026-04-01T09:30:00Z"};
+// The attributes every revision of this save carries, after its id.
+const std::string BY = "w:author=\"Quorvel Pactline\" w:date=\"2026-04-01T09:30:00Z\"";
+
+std::string xml_of(pugi::xml_node node) {
+  std::ostringstream out;
+  node.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+std::string body_xml(const docx::WordDocument& doc) {
+  std::string out;
+  for (const auto& p : doc.paragraphs()) out += xml_of(p.element());
+  return out;
+}
+
+FormattingCandidate make(CandidateType type, int pi, int ri = -1, core::Extra extra = core::Extra::object()) {
+  FormattingCandidate c("c" + std::to_string(pi) + ":" + std::to_string(ri) + std::string(core::to_value(type)), type,
+                        pi, ri, "", "");
+  c.extra = std::move(extra);
+  return c;
+}
+
+FormattingCandidate space(int pi, const std::string& normalized) {
+  return make(CandidateType::NORMALIZE_SPACE, pi, -1, {{"normalized", normalized}});
+}
+
+TEST(TrackedFormatter, utc_timestamp_is_an_xsd_date_time) {
+  EXPECT_EQ(utc_timestamp(std::chrono::system_clock::from_time_t(1775035800)), "2026-04-01T09:30:00Z");
+  EXPECT_EQ(default_stamp().author, "Quorvel Pactline");
+}
+
+// Each case: one candidate on a small body, and the whole body afterwards.
+TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorded) {
+  struct Case {
+    const char* name;
+    std::string body;
+    FormattingCandidate candidate;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"font keeps every old run property in the change, which comes last",
+       "<w:p><w:r><w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/></w:rPr><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::FONT_UNIFY, 0, 0, {{"target_font", "ＭＳ 明朝"}}),
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"ＭＳ 明朝\" w:hAnsi=\"ＭＳ 明朝\" w:eastAsia=\"ＭＳ 明朝\"/><w:b/>"
+       "<w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/><w:rPrChange w:id=\"1\" " + BY +
+           "><w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>"
+           "<w:t>甲</w:t></w:r></w:p>"},
+      {"size on a run without properties records an empty old set",
+       "<w:p><w:r><w:t>甲</w:t></w:r></w:p>", make(CandidateType::FONT_SIZE_UNIFY, 0, 0, {{"target_pt", 10.5}}),
+       "<w:p><w:r><w:rPr><w:sz w:val=\"21\"/><w:rPrChange w:id=\"1\" " + BY +
+           "><w:rPr/></w:rPrChange></w:rPr><w:t>甲</w:t></w:r></w:p>"},
+      {"a font candidate without a target changes nothing",
+       "<w:p><w:r><w:t>甲</w:t></w:r></w:p>", make(CandidateType::FONT_UNIFY, 0, 0),
+       "<w:p><w:r><w:t>甲</w:t></w:r></w:p>"},
+      {"heading bold covers the heading only; the body half keeps its look unrecorded",
+       "<w:p><w:r><w:t>第1条（目的）本契約は</w:t></w:r></w:p>", make(CandidateType::ARTICLE_HEADER, 0),
+       "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" " + BY +
+           "><w:rPr/></w:rPrChange></w:rPr><w:t>第1条（目的）</w:t></w:r><w:r><w:t>本契約は</w:t></w:r></w:p>"},
+      {"spacing: the change is the last child of w:pPr, after w:rPr, and holds no w:rPr",
+       "<w:p><w:pPr><w:spacing w:line=\"360\" w:lineRule=\"exact\"/><w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr>"
+       "</w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::LINE_SPACING, 0, -1, {{"target", 1.15}}),
+       "<w:p><w:pPr><w:spacing w:line=\"276\" w:lineRule=\"auto\"/><w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr>"
+       "<w:pPrChange w:id=\"1\" " + BY + "><w:pPr><w:spacing w:line=\"360\" w:lineRule=\"exact\"/><w:jc "
+       "w:val=\"both\"/></w:pPr></w:pPrChange></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>"},
+      {"indent",
+       "<w:p><w:pPr><w:ind w:left=\"420\"/></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::INDENT_FIX, 0, -1, {{"target_emu", 0}}),
+       "<w:p><w:pPr><w:ind w:left=\"0\"/><w:pPrChange w:id=\"1\" " + BY +
+           "><w:pPr><w:ind w:left=\"420\"/></w:pPr></w:pPrChange></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>"},
+      {"surplus blanks are deleted where they stand",
+       "<w:p><w:r><w:t xml:space=\"preserve\">甲　　　株式会社</w:t></w:r></w:p>", space(0, "甲　株式会社"),
+       "<w:p><w:r><w:t xml:space=\"preserve\">甲　</w:t></w:r><w:del w:id=\"1\" " + BY +
+           "><w:r><w:delText xml:space=\"preserve\">　　</w:delText></w:r></w:del><w:r><w:t xml:space=\"preserve\">株式会社"
+           "</w:t></w:r></w:p>"},
+      {"join of two ASCII words: deleted blanks and mark, an inserted blank, the back takes the front's look",
+       "<w:p><w:pPr><w:ind w:left=\"0\"/></w:pPr><w:r><w:t xml:space=\"preserve\">This agreement </w:t></w:r></w:p>"
+       "<w:p><w:pPr><w:ind w:left=\"840\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\"> shall "
+       "apply.</w:t></w:r></w:p>",
+       make(CandidateType::REMOVE_EXTRA_BREAK, 0),
+       "<w:p><w:pPr><w:ind w:left=\"0\"/><w:rPr><w:del w:id=\"4\" " + BY +
+           "/></w:rPr></w:pPr><w:r><w:t xml:space=\"preserve\">This agreement</w:t></w:r><w:del w:id=\"1\" " + BY +
+           "><w:r><w:delText xml:space=\"preserve\"> </w:delText></w:r></w:del></w:p>"
+           "<w:p><w:pPr><w:ind w:left=\"0\"/><w:pPrChange w:id=\"5\" " + BY +
+           "><w:pPr><w:ind w:left=\"840\"/></w:pPr></w:pPrChange></w:pPr><w:del w:id=\"2\" " + BY +
+           "><w:r><w:rPr><w:i/></w:rPr><w:delText xml:space=\"preserve\"> </w:delText></w:r></w:del><w:ins "
+           "w:id=\"3\" " + BY + "><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\"> </w:t></w:r></w:ins>"
+           "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">shall apply.</w:t></w:r></w:p>"},
+      {"empty paragraph: its blanks and mark deleted, the next paragraph's look given to it",
+       "<w:p><w:pPr><w:ind w:left=\"420\"/></w:pPr><w:r><w:t xml:space=\"preserve\">　 </w:t></w:r></w:p>"
+       "<w:p><w:r><w:t>本契約</w:t></w:r></w:p>",
+       make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0),
+       "<w:p><w:pPr><w:rPr><w:del w:id=\"3\" " + BY + "/></w:rPr><w:pPrChange w:id=\"2\" " + BY +
+           "><w:pPr><w:ind w:left=\"420\"/></w:pPr></w:pPrChange></w:pPr><w:del w:id=\"1\" " + BY +
+           "><w:r><w:delText xml:space=\"preserve\">　 </w:delText></w:r></w:del></w:p>"
+           "<w:p><w:r><w:t>本契約</w:t></w:r></w:p>"},
+      {"the last paragraph: the paragraph before it runs on into it",
+       "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>以上</w:t></w:r></w:p><w:p/>",
+       make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 1),
+       "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:del w:id=\"1\" " + BY +
+           "/></w:rPr></w:pPr><w:r><w:t>以上</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"center\"/><w:pPrChange "
+           "w:id=\"2\" " + BY + "><w:pPr/></w:pPrChange></w:pPr></w:p>"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(row.body);
+    const auto out = apply_all_tracked(doc, {row.candidate}, STAMP);
+    EXPECT_EQ(out.result.applied, 1);
+    EXPECT_TRUE(out.skipped.empty());
+    EXPECT_EQ(body_xml(doc), row.expected);
+  }
+}
+
+TEST(TrackedFormatter, blanks_deleted_after_a_font_change_carry_the_original_properties) {
+  auto doc = doc_of("<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">甲　　　乙</w:t></w:r></w:p>");
+  const auto out = apply_all_tracked(
+      doc, {make(CandidateType::FONT_SIZE_UNIFY, 0, 0, {{"target_pt", 10.5}}), space(0, "甲　乙")}, STAMP);
+  EXPECT_EQ(out.result.applied, 2);
+  const std::string changed = "<w:rPr><w:sz w:val=\"21\"/><w:rPrChange w:id=\"1\" " + BY +
+                              "><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>";
+  // The tail copied the change with the split; it gets an id of its own.
+  const std::string tail = "<w:rPr><w:sz w:val=\"21\"/><w:rPrChange w:id=\"3\" " + BY +
+                           "><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>";
+  EXPECT_EQ(body_xml(doc), "<w:p><w:r>" + changed + "<w:t xml:space=\"preserve\">甲　</w:t></w:r><w:del w:id=\"2\" " +
+                               BY + "><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:delText xml:space=\"preserve\">　　"
+                                    "</w:delText></w:r></w:del><w:r>" + tail + "<w:t xml:space=\"preserve\">乙</w:t></w:r></w:p>");
+}
+
+TEST(TrackedFormatter, ids_start_above_those_in_use_and_source_revisions_stay) {
+  const std::string foreign =
+      "<w:ins w:id=\"40\" w:author=\"Alice\" w:date=\"2025-01-01T00:00:00Z\"><w:r><w:t>追記</w:t></w:r></w:ins>";
+  auto doc = doc_of("<w:p><w:bookmarkStart w:id=\"57\" w:name=\"a\"/><w:r><w:t xml:space=\"preserve\">甲　　　乙</w:t>"
+                    "</w:r><w:bookmarkEnd w:id=\"57\"/></w:p><w:p>" + foreign + "</w:p>"
+                    "<w:p><w:r><w:t>丙</w:t></w:r><w:r><w:t>丁</w:t></w:r></w:p>");
+  std::vector<FormattingCandidate> list = {space(0, "甲　乙")};
+  for (int r = 0; r < 2; ++r) list.push_back(make(CandidateType::FONT_UNIFY, 2, r, {{"target_font", "ＭＳ 明朝"}}));
+  list.push_back(make(CandidateType::REMOVE_EXTRA_BREAK, 0));
+  apply_all_tracked(doc, list, STAMP);
+  const std::string xml = body_xml(doc);
+  EXPECT_NE(xml.find(foreign), std::string::npos);
+
+  std::set<long> ours;
+  std::set<std::string> dates;
+  for (const auto& p : doc.paragraphs()) {
+    for (const pugi::xpath_node& x : p.element().select_nodes("descendant::*[@w:author]")) {
+      const pugi::xml_node n = x.node();
+      if (std::string(n.attribute("w:author").value()) != "Quorvel Pactline") continue;
+      const long id = std::stol(n.attribute("w:id").value());
+      EXPECT_GT(id, 57);
+      EXPECT_TRUE(ours.insert(id).second) << "duplicate id " << id;
+      dates.insert(n.attribute("w:date").value());
+    }
+  }
+  EXPECT_EQ(ours.size(), 3u);  // the join touches the insertion and is left out
+  EXPECT_EQ(dates, std::set<std::string>{STAMP.date});
+}
+
+TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_skipped_and_listed) {
+  const std::string by_alice = "w:id=\"9\" w:author=\"Alice\" w:date=\"2025-01-01T00:00:00Z\"";
+  struct Case {
+    const char* name;
+    std::string body;
+    FormattingCandidate candidate;
+  };
+  const std::vector<Case> cases = {
+      {"run inside an insertion", "<w:p><w:r><w:t>甲</w:t></w:r><w:ins " + by_alice + "><w:r><w:t xml:space=\"preserve\">"
+       "乙　　　丙</w:t></w:r></w:ins></w:p>", space(0, "甲乙　丙")},
+      {"run with a pending format change", "<w:p><w:r><w:rPr><w:b/><w:rPrChange " + by_alice +
+       "><w:rPr/></w:rPrChange></w:rPr><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::FONT_UNIFY, 0, 0, {{"target_font", "ＭＳ 明朝"}})},
+      {"paragraph with a pending property change", "<w:p><w:pPr><w:ind w:left=\"420\"/><w:pPrChange " + by_alice +
+       "><w:pPr/></w:pPrChange></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::INDENT_FIX, 0, -1, {{"target_emu", 0}})},
+      {"join onto an inserted paragraph mark", "<w:p><w:pPr><w:rPr><w:ins " + by_alice +
+       "/></w:rPr></w:pPr><w:r><w:t>契約の</w:t></w:r></w:p><w:p><w:r><w:t>目的</w:t></w:r></w:p>",
+       make(CandidateType::REMOVE_EXTRA_BREAK, 0)},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(row.body);
+    const std::string before = body_xml(doc);
+    const auto out = apply_all_tracked(doc, {row.candidate}, STAMP);
+    EXPECT_EQ(out.result.applied, 0);
+    EXPECT_EQ(out.result.failed, 0);
+    ASSERT_EQ(out.skipped.size(), 1u);
+    EXPECT_EQ(out.skipped[0].id, row.candidate.id);
+    EXPECT_NE(out.skipped[0].reason.find("変更履歴"), std::string::npos);
+    EXPECT_EQ(body_xml(doc), before);
+  }
+}
+
+TEST(TrackedFormatter, a_join_chain_and_trailing_empty_paragraphs_agree_on_the_first_paragraphs_look) {
+  // Joins at 0 and 1, then two empty paragraphs at the end of the story.
+  auto doc = doc_of(testing::para("契約の", "<w:ind w:left=\"0\"/>") + testing::para("目的は", "<w:ind w:left=\"210\"/>") +
+                    testing::para("次のとおり", "<w:ind w:left=\"420\"/>") + "<w:p/><w:p/>");
+  const auto out = apply_all_tracked(doc,
+                                     {make(CandidateType::REMOVE_EXTRA_BREAK, 0), make(CandidateType::REMOVE_EXTRA_BREAK, 1),
+                                      make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 3),
+                                      make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 4)},
+                                     STAMP);
+  EXPECT_EQ(out.result.applied, 4);
+  ASSERT_EQ(doc.paragraph_count(), 5u);
+  // Every mark but the last is deleted, so accepting leaves one paragraph; all of them
+  // carry the first paragraph's indent, so every client keeps the same look.
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const pugi::xml_node ppr = doc.paragraph(i).ppr();
+    EXPECT_EQ(std::string(ppr.child("w:ind").attribute("w:left").value()), "0");
+    EXPECT_EQ(static_cast<bool>(ppr.child("w:rPr").child("w:del")), i < 4);
+  }
+  EXPECT_EQ(std::string(doc.paragraph(2).ppr().child("w:pPrChange").child("w:pPr").child("w:ind").attribute("w:left").value()),
+            "420");
+}
+
+TEST(TrackedFormatter, an_empty_paragraph_whose_blanks_were_collapsed_first_is_still_removed) {
+  // Collapsing runs before removals: two of the three blanks are already deletions of this save.
+  auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">　　　</w:t></w:r></w:p>" + testing::para("本契約"));
+  const auto out =
+      apply_all_tracked(doc, {space(0, "　"), make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0)}, STAMP);
+  EXPECT_EQ(out.result.applied, 2);
+  EXPECT_EQ(out.result.failed, 0);
+  const pugi::xml_node p = doc.paragraph(0).element();
+  EXPECT_TRUE(p.child("w:pPr").child("w:rPr").child("w:del"));
+  std::string deleted;
+  int kept_runs = 0;
+  for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
+    if (std::string(c.name()) == "w:r") ++kept_runs;
+    if (std::string(c.name()) == "w:del") deleted += c.child("w:r").child("w:delText").text().get();
+  }
+  EXPECT_EQ(kept_runs, 0) << xml_of(p);
+  EXPECT_EQ(deleted, "　　　");
+
+  // Someone else's deletion is not ours to count as blank.
+  auto foreign = doc_of("<w:p><w:del w:id=\"7\" w:author=\"乙\" w:date=\"2026-01-01T00:00:00Z\"><w:r><w:delText>甲</w:delText>"
+                        "</w:r></w:del></w:p>" + testing::para("本契約"));
+  EXPECT_EQ(apply_all_tracked(foreign, {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0)}, STAMP).result.applied, 0);
+}
+
+TEST(TrackedFormatter, save_names_the_copy_apart_and_never_touches_the_source) {
+  testing::TempDir dir;
+  const std::string bytes = testing::docx_from_body(testing::para("甲　　　乙"));
+  const std::string src = dir.write("契約書.docx", bytes);
+  const auto first = save_with_tracked_changes(src, "", {space(0, "甲　乙")}, STAMP);
+  const auto second = save_with_tracked_changes(src, "", {space(0, "甲　乙")}, STAMP);
+  EXPECT_EQ(file_utils::path_string(file_utils::u8path(first.result.output_path).filename()), "契約書_整形済み(変更履歴).docx");
+  EXPECT_EQ(file_utils::path_string(file_utils::u8path(second.result.output_path).filename()), "契約書_整形済み(変更履歴)(2).docx");
+  EXPECT_EQ(testing::read_bytes(src), bytes);
+  EXPECT_THROW(save_with_tracked_changes(dir.write("x.docx", "not a zip"), "", {}, STAMP), FormattingEngineError);
+}
+
+}  // namespace
+}  // namespace pactline::formatting

@@ -1,0 +1,92 @@
+#include "app/services/change_report.h"
+
+#include <gtest/gtest.h>
+
+#include "app/docx/docx_error.h"
+#include "app/utils/file_utils.h"
+#include "tests/support/docx_builder.h"
+
+namespace pactline::services {
+namespace {
+
+using core::CandidateType;
+using core::FormattingCandidate;
+using testing::docx_from_body;
+
+TEST(ChangeReport, wording_check_compares_every_non_white_character) {
+  const std::string source = docx_from_body(
+      "<w:p><w:r><w:t xml:space=\"preserve\">第 1 条　　甲は</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>表"
+      "</w:t></w:r></w:p></w:tc></w:tr></w:tbl>");
+  struct Case {
+    const char* name;
+    std::string output;
+    bool same;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"blanks collapsed, a paragraph joined, text in a deletion", docx_from_body(
+           "<w:p><w:r><w:t>第1条</w:t></w:r><w:del w:id=\"1\" w:author=\"a\" w:date=\"2026-01-01T00:00:00Z\"><w:r>"
+           "<w:delText>　</w:delText></w:r></w:del><w:r><w:t>甲</w:t></w:r><w:ins w:id=\"2\" w:author=\"a\" "
+           "w:date=\"2026-01-01T00:00:00Z\"><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:ins><w:r><w:t>は"
+           "</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>表</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"),
+       true, "文言の変更：なし（非空白文字 6 字を照合）"},
+      {"a character changed", docx_from_body("<w:p><w:r><w:t>第1条乙は表</w:t></w:r></w:p>"), false,
+       "文言の変更：あり（非空白文字の 4 字目から異なります。元の文書：「甲は表」、整形後：「乙は表」）"},
+      {"text lost at the end", docx_from_body("<w:p><w:r><w:t>第1条甲は</w:t></w:r></w:p>"), false,
+       "文言の変更：あり（非空白文字の 6 字目から異なります。元の文書：「表」、整形後：（なし））"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const WordingCheck check = check_wording_bytes(source, row.output);
+    EXPECT_EQ(check.same, row.same);
+    EXPECT_EQ(check.compared, 6u);
+    EXPECT_EQ(check.message, row.message);
+  }
+  EXPECT_THROW(check_wording_bytes(source, "not a zip"), docx::DocxError);
+}
+
+TEST(ChangeReport, rows_in_reading_order_and_csv_for_spreadsheets) {
+  FormattingCandidate font("font:3:0", CandidateType::FONT_UNIFY, 3, 0, "甲", "甲");
+  font.reason = "本文の多数派フォント（ＭＳ 明朝）に統一";
+  FormattingCandidate sp("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "住所　　　東京", "住所　東京");
+  sp.extra["protected"] = true;
+  sp.unlock();
+  FormattingCandidate br("break:0", CandidateType::REMOVE_EXTRA_BREAK, 0, -1, "He said \"yes\",", "He said \"yes\", ok");
+  FormattingCandidate margin("margin:0", CandidateType::MARGIN_FIX, -1, -1, "", "");
+  FormattingCandidate failed("size:2:0", CandidateType::FONT_SIZE_UNIFY, 2, 0, "", "");
+
+  const auto rows = change_rows({font, sp, br, margin, failed}, {"font:3:0", "space:1", "margin:0"},
+                                {{"break:0", "他の人の変更履歴の中です。"}});
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].paragraph, 0);
+  EXPECT_EQ(rows[1].paragraph, 1);
+  EXPECT_EQ(rows[1].outcome, "見送り：他の人の変更履歴の中です。");
+  EXPECT_EQ(rows[2].paragraph, 2);
+  EXPECT_EQ(rows[2].protection, "解除して適用");
+  EXPECT_EQ(rows[3].kind, "フォント統一");
+  EXPECT_EQ(rows[3].outcome, "適用");
+
+  WordingCheck check;
+  check.message = "文言の変更：なし（非空白文字 6 字を照合）";
+  const std::string csv = change_report_csv(rows, check, "C:\\a\\契約書.docx", "C:\\a\\契約書_整形済み.docx");
+  EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(csv.substr(3, csv.find("\r\n") - 3), "\"文言の変更：なし（非空白文字 6 字を照合）\"");
+  EXPECT_NE(csv.find("\r\n\r\n\"段落\",\"種類\",\"変更前\",\"変更後\",\"理由\",\"保護\",\"結果\"\r\n"), std::string::npos);
+  EXPECT_NE(csv.find("\"1\",\"不要改行整理\",\"He said \"\"yes\"\",\",\"He said \"\"yes\"\", ok\""), std::string::npos);
+  EXPECT_NE(csv.find("\"文書全体\",\"余白調整\""), std::string::npos);
+}
+
+TEST(ChangeReport, saved_beside_the_output_without_replacing_a_file) {
+  testing::TempDir dir;
+  const std::string output = dir.write("契約書_整形済み.docx", "x");
+  const std::string wanted = default_report_path(output);
+  EXPECT_EQ(file_utils::path_string(file_utils::u8path(wanted).filename()), "契約書_整形済み_変更一覧.csv");
+  const std::string first = save_change_report(wanted, "a");
+  const std::string second = save_change_report(wanted, "b");
+  EXPECT_EQ(first, wanted);
+  EXPECT_EQ(file_utils::path_string(file_utils::u8path(second).filename()), "契約書_整形済み_変更一覧(2).csv");
+  EXPECT_EQ(testing::read_bytes(first), "a");
+}
+
+}  // namespace
+}  // namespace pactline::services
