@@ -151,7 +151,9 @@ void print_line(const Json& j) { print_text_line(dump(j)); }
 
 // One JSON object on one line, written member by member and element by element, so
 // that no JSON tree of a whole document is ever built: destroying a large tree
-// allocates, which ends the program when the memory has run short.
+// allocates, which ends the program when the memory has run short. The text goes out
+// in chunks as it is made, so that the whole line is never held either (it is the size
+// of the document many times over).
 class ObjectLine {
  public:
   void member(std::string_view key, const Json& value) {
@@ -166,6 +168,7 @@ class ObjectLine {
     for (std::size_t i = 0; i < count; ++i) {
       if (i) text_ += ',';
       text_ += dump(element(i));
+      if (text_.size() >= CHUNK) flush_chunk();
     }
     text_ += ']';
   }
@@ -182,15 +185,42 @@ class ObjectLine {
     }
     text_ += '}';
   }
-  void print() { print_text_line(text_ + '}'); }
+  void print() {
+    text_ += '}';
+    print_text_line(text_);
+    text_.clear();
+  }
 
  private:
+  static constexpr std::size_t CHUNK = 1 << 16;
+  void flush_chunk() {
+    std::fwrite(text_.data(), 1, text_.size(), stdout);
+    text_.clear();
+  }
   void open(std::string_view key) {
     text_ += text_.size() == 1 ? "" : ",";
     text_ += dump(Json(std::string(key))) + ':';
   }
   std::string text_ = "{";
 };
+
+// Hands `value` over to the end of the process: freeing a document's worth of small
+// records one by one only delays the exit. Sanitizer builds free it, so that their
+// leak check stays meaningful.
+template <typename T>
+void keep_until_exit(T& value) {
+#if defined(__SANITIZE_ADDRESS__) || defined(PACTLINE_FULL_TEARDOWN)
+  (void)value;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  (void)value;
+#else
+  new T(std::move(value));
+#endif
+#else
+  new T(std::move(value));
+#endif
+}
 
 struct Switches {
   bool all = false;
@@ -339,12 +369,12 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
   const std::string& file = files.front();
   try {
     services::import_docx(file);
-    const auto source = docx::WordDocument::open(file);
-    const auto original = core::extract_display_model(source);
+    auto source = docx::WordDocument::open(file);
+    auto original = core::extract_display_model(source);
     auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                  settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
-    const auto virtual_model = core::apply_candidates_virtually(source, candidates);
+    auto virtual_model = core::apply_candidates_virtually(source, candidates);
     // Written straight from the ordered map: building a JSON object key by key
     // searched the keys each time, quadratic in the paragraph count.
     std::vector<std::pair<std::string, Json>> by_paragraph;
@@ -358,6 +388,11 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     out.array_member("virtual", virtual_model.size(), [&](std::size_t i) { return to_json(virtual_model[i]); });
     out.object_member("by_paragraph", by_paragraph);
     out.print();
+    keep_until_exit(source);
+    keep_until_exit(original);
+    keep_until_exit(candidates);
+    keep_until_exit(virtual_model);
+    keep_until_exit(by_paragraph);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << user_message(e) << "\n";
@@ -369,17 +404,22 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   if (files.size() != 1) throw UsageError("analyze takes exactly one FILE.docx");
   const std::string& file = files.front();
   try {
-    const services::ImportedDocument imported = services::import_docx(file);
-    const auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
-                                                       settings.value("enabled_rules", Json::object()));
+    services::ImportedDocument imported = services::import_docx(file);
+    std::vector<std::string>().swap(imported.paragraphs);  // only their count is shown
+    auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
+                                                 settings.value("enabled_rules", Json::object()));
+    // Everything that can still fail comes before the first byte goes out.
+    const Json summary_lines = services::format_summary_lines(imported, candidates);
+    const Json left_alone = core::build_content_report(file).to_json();
     ObjectLine out;
     out.member("file_name", imported.file_name);
     out.member("file_size", imported.file_size);
     out.member("paragraph_count", imported.paragraph_count);
     out.array_member("candidates", candidates.size(), [&](std::size_t i) { return cli::to_json(candidates[i]); });
-    out.member("summary_lines", services::format_summary_lines(imported, candidates));
-    out.member("left_alone", core::build_content_report(file).to_json());
+    out.member("summary_lines", summary_lines);
+    out.member("left_alone", left_alone);
     out.print();
+    keep_until_exit(candidates);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << user_message(e) << "\n";

@@ -9,6 +9,8 @@
 
 namespace pactline::analyzers {
 
+class ParagraphRecords;
+
 // The "style_options" map of the settings.
 using StyleOptions = nlohmann::ordered_json;
 
@@ -21,6 +23,10 @@ class Analyzer {
   virtual core::CandidateType candidate_type() const = 0;
   virtual std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                          const StyleOptions& style_options) const = 0;
+  // The same on the records of one pass over the body, shared by every analyzer of a
+  // run; by default the analyzer reads the document behind them itself.
+  virtual std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                                 const StyleOptions& style_options) const;
 };
 
 }  // namespace pactline::analyzers

@@ -31,12 +31,16 @@ bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph) {
 
 std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze(const docx::WordDocument& document,
                                                                       const StyleOptions& style_options) const {
+  return analyze_records(ParagraphRecords(document), style_options);
+}
+
+std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                              const StyleOptions& style_options) const {
   const std::string article_style = option_text(style_options, "article_style", "keep_notation");
   std::vector<core::FormattingCandidate> out;
-  const auto paragraphs = document.paragraphs();
-  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
-    const std::string text = paragraphs[pi].text();
-    if (text.empty() || !core::is_article_heading(text) || _already_bold(paragraphs[pi])) continue;
+  for (std::size_t pi = 0; pi < records.size(); ++pi) {
+    const std::string& text = records[pi].text;
+    if (text.empty() || !core::is_article_heading(text) || _already_bold(records[pi].handle)) continue;
     core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     c.reason = "条見出しを太字化（表記はそのまま）";
     c.extra["article_style"] = article_style;

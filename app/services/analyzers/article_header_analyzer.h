@@ -6,6 +6,7 @@
 
 #include "app/core/article_pattern.h"
 #include "app/services/analyzers/analyzer.h"
+#include "app/services/analyzers/paragraph_record.h"
 
 namespace pactline::analyzers {
 
@@ -18,6 +19,8 @@ class ArticleHeaderAnalyzer final : public Analyzer {
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
+  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                         const StyleOptions& style_options) const override;
 
   // Byte end of the part of the text that bold is for: the whole text when only blanks follow
   // the heading, else the heading alone (the article number and a bracketed title right after

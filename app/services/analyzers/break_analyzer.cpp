@@ -95,25 +95,29 @@ std::string BreakAnalyzer::_join(std::string_view front, std::string_view back) 
 }
 
 std::vector<core::FormattingCandidate> BreakAnalyzer::analyze(const docx::WordDocument& document,
-                                                              const StyleOptions& /*style_options*/) const {
+                                                              const StyleOptions& style_options) const {
+  return analyze_records(ParagraphRecords(document), style_options);
+}
+
+std::vector<core::FormattingCandidate> BreakAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                      const StyleOptions& /*style_options*/) const {
   std::vector<core::FormattingCandidate> out;
-  const std::size_t n = document.paragraph_count();
+  const docx::WordDocument& document = records.document();
+  const std::size_t n = records.size();
   if (n < 2) return out;
-  std::vector<std::string> texts;
-  texts.reserve(n);
-  for (const docx::Paragraph& p : document.paragraphs()) texts.push_back(p.text());
+  const auto texts = [&](std::size_t i) -> const std::string& { return records[i].text; };
   for (std::size_t i = 0; i + 1 < n; ++i) {
     // A table or content control between two paragraphs makes them no pair; range markers do not.
-    if (!document.adjacent_in_body(i)) continue;
-    if (!_front_ok(texts[i]).first || !_back_ok(texts[i + 1]).first) continue;
+    if (!records[i].adjacent_to_next) continue;
+    if (!_front_ok(texts(i)).first || !_back_ok(texts(i + 1)).first) continue;
     if (!_front_structure_ok(document, i).first || !_back_structure_ok(document, i + 1).first) continue;
-    std::string joined = _join(texts[i], texts[i + 1]);
-    core::FormattingCandidate c("break:" + std::to_string(i), CANDIDATE_TYPE, static_cast<int>(i), -1, texts[i],
+    std::string joined = _join(texts(i), texts(i + 1));
+    core::FormattingCandidate c("break:" + std::to_string(i), CANDIDATE_TYPE, static_cast<int>(i), -1, texts(i),
                                 joined);
     c.reason = "この改行で後段落と結合（安全条件 OK）";
     c.extra["next_index"] = i + 1;
     c.extra["merged_text"] = std::move(joined);
-    c.extra["back_text"] = texts[i + 1];
+    c.extra["back_text"] = texts(i + 1);
     out.push_back(std::move(c));
   }
   return out;

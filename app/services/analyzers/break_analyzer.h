@@ -7,6 +7,7 @@
 
 #include "app/core/article_pattern.h"
 #include "app/services/analyzers/analyzer.h"
+#include "app/services/analyzers/paragraph_record.h"
 
 namespace pactline::analyzers {
 
@@ -33,6 +34,8 @@ class BreakAnalyzer final : public Analyzer {
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
+  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                         const StyleOptions& style_options) const override;
 
   // (verdict, label of the first test that refused; "" when accepted).
   static std::pair<bool, std::string> _front_ok(std::string_view text);

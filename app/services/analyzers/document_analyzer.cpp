@@ -8,6 +8,7 @@
 #include "app/services/analyzers/indent_analyzer.h"
 #include "app/services/analyzers/line_spacing_analyzer.h"
 #include "app/services/analyzers/margin_analyzer.h"
+#include "app/services/analyzers/paragraph_record.h"
 #include "app/services/analyzers/space_analyzer.h"
 #include "app/services/analyzers/style_options.h"
 
@@ -49,6 +50,8 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
   const StyleOptions& options = style_options.is_object() ? style_options : no_options;
   const bool filter = enabled_rules.is_object() && !enabled_rules.empty();
   std::vector<core::FormattingCandidate> result;
+  // Every analyzer reads the body from one pass over it.
+  std::optional<ParagraphRecords> records;
   for (const RuleRow& row : RULE_TO_TYPE) {
     if (filter) {
       const auto it = enabled_rules.find(std::string(row.rule_key));
@@ -57,7 +60,8 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
     const auto analyzer = registry_.find(row.candidate_type);
     if (analyzer == registry_.end()) continue;
     try {
-      auto found = analyzer->second->analyze(document, options);
+      if (!records) records.emplace(document);
+      auto found = analyzer->second->analyze_records(*records, options);
       result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     } catch (...) {
       // One failing analyzer must not cost the user the others' findings.

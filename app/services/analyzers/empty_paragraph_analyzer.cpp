@@ -24,14 +24,16 @@ bool EmptyParagraphAnalyzer::_is_signature_block(std::string_view text) {
 }
 
 std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze(const docx::WordDocument& document,
-                                                                       const StyleOptions& /*style_options*/) const {
+                                                                       const StyleOptions& style_options) const {
+  return analyze_records(ParagraphRecords(document), style_options);
+}
+
+std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
+    const ParagraphRecords& records, const StyleOptions& /*style_options*/) const {
   std::vector<core::FormattingCandidate> out;
-  const auto paragraphs = document.paragraphs();
-  const std::size_t n = paragraphs.size();
-  std::vector<std::string> texts;
-  texts.reserve(n);
-  for (const docx::Paragraph& p : paragraphs) texts.push_back(p.text());
-  auto is_empty = [&](std::size_t i) { return text::is_blank(texts[i]); };
+  const docx::WordDocument& document = records.document();
+  const std::size_t n = records.size();
+  auto is_empty = [&](std::size_t i) { return text::is_blank(records[i].text); };
 
   std::size_t i = 0;
   while (i < n) {
@@ -41,7 +43,7 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze(const doc
     }
     const std::size_t start = i;
     std::size_t end = i + 1;
-    while (end < n && is_empty(end) && document.adjacent_in_body(end - 1)) ++end;
+    while (end < n && is_empty(end) && records[end - 1].adjacent_to_next) ++end;
     i = end;
     const std::size_t size = end - start;
     if (size < 2) continue;
@@ -49,10 +51,11 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze(const doc
     for (std::size_t j = start; j < end && !keep; ++j) {
       // Deleting a paragraph that only looks empty would lose a page division,
       // a section break, a picture, a bookmark, a field, a list number ...
-      keep = _has_page_break(paragraphs[j]) || !paragraphs[j].is_removable_blank() || document.structure(j).numbered;
+      keep = _has_page_break(records[j].handle) || !records[j].handle.is_removable_blank() ||
+             document.structure(j).numbered;
     }
     if (keep) continue;
-    if (end < n && _is_signature_block(texts[end])) continue;
+    if (end < n && _is_signature_block(records[end].text)) continue;
     for (std::size_t j = start + 1; j < end; ++j) {
       core::FormattingCandidate c("empty:" + std::to_string(j), CANDIDATE_TYPE, static_cast<int>(j), -1, "（空段落）",
                                   "（削除）");

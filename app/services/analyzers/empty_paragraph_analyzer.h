@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/services/analyzers/analyzer.h"
+#include "app/services/analyzers/paragraph_record.h"
 
 namespace pactline::analyzers {
 
@@ -23,6 +24,8 @@ class EmptyParagraphAnalyzer final : public Analyzer {
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
+  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                         const StyleOptions& style_options) const override;
 
   static bool _has_page_break(const docx::Paragraph& paragraph);
   static bool _is_signature_block(std::string_view text);

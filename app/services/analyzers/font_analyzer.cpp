@@ -10,16 +10,16 @@ std::optional<std::string> FontAnalyzer::_effective_font_name(const docx::Run& r
   return run.effective_font_name();
 }
 
-std::optional<std::string> FontAnalyzer::_determine_target(const docx::WordDocument& document,
-                                                           const std::string& /*policy*/) {
+namespace {
+
+std::optional<std::string> majority_font(const ParagraphRecords& records) {
   std::unordered_map<std::string, std::size_t> slot_of;
   std::vector<std::pair<std::string, int>> counts;  // in order of first occurrence
-  for (const docx::Paragraph& p : document.paragraphs()) {
-    for (const docx::Run& r : p.runs()) {
-      auto name = _effective_font_name(r);
-      if (!name) continue;
-      auto [it, inserted] = slot_of.emplace(*name, counts.size());
-      if (inserted) counts.emplace_back(std::move(*name), 0);
+  for (const ParagraphRecord& p : records) {
+    for (const RunRecord& r : p.runs) {
+      if (!r.font_name) continue;
+      auto [it, inserted] = slot_of.emplace(*r.font_name, counts.size());
+      if (inserted) counts.emplace_back(*r.font_name, 0);
       ++counts[it->second].second;
     }
   }
@@ -31,18 +31,30 @@ std::optional<std::string> FontAnalyzer::_determine_target(const docx::WordDocum
   return counts[best].first;
 }
 
+}  // namespace
+
+std::optional<std::string> FontAnalyzer::_determine_target(const docx::WordDocument& document,
+                                                           const std::string& /*policy*/) {
+  return majority_font(ParagraphRecords(document));
+}
+
 std::vector<core::FormattingCandidate> FontAnalyzer::analyze(const docx::WordDocument& document,
                                                              const StyleOptions& style_options) const {
+  return analyze_records(ParagraphRecords(document), style_options);
+}
+
+std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                     const StyleOptions& style_options) const {
   std::vector<core::FormattingCandidate> out;
-  const auto target = _determine_target(document, option_text(style_options, "font_policy", "majority"));
+  (void)style_options;  // every "font_policy" votes alike
+  const auto target = majority_font(records);
   if (!target) return out;
-  const auto paragraphs = document.paragraphs();
-  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
-    const auto runs = paragraphs[pi].runs();
+  for (std::size_t pi = 0; pi < records.size(); ++pi) {
+    const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
-      const auto name = _effective_font_name(runs[ri]);
+      const auto& name = runs[ri].font_name;
       if (!name || *name == *target) continue;
-      const std::string text = runs[ri].text();
+      const std::string& text = runs[ri].text;
       core::FormattingCandidate c("font:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
       c.reason = *name + " → " + *target + " に統一";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/services/analyzers/analyzer.h"
+#include "app/services/analyzers/paragraph_record.h"
 
 namespace pactline::analyzers {
 
@@ -14,6 +15,8 @@ class FontAnalyzer final : public Analyzer {
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
+  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                         const StyleOptions& style_options) const override;
 
   // The name named by most runs; ties go to the name met first. Every policy uses this rule.
   static std::optional<std::string> _determine_target(const docx::WordDocument& document, const std::string& policy);

@@ -9,6 +9,11 @@ namespace pactline::analyzers {
 
 std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze(const docx::WordDocument& document,
                                                                  const StyleOptions& style_options) const {
+  return analyze_records(ParagraphRecords(document), style_options);
+}
+
+std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                         const StyleOptions& style_options) const {
   const double target_pt = option_number(style_options, "font_size", 10.5);
   const double target_emu_real = std::trunc(target_pt * docx::EMU_PER_POINT);
   if (!std::isfinite(target_emu_real) || std::fabs(target_emu_real) > 9e18) {
@@ -17,14 +22,13 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze(const docx::Wor
   const auto target_emu = static_cast<std::int64_t>(target_emu_real);
 
   std::vector<core::FormattingCandidate> out;
-  const auto paragraphs = document.paragraphs();
-  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
-    const auto runs = paragraphs[pi].runs();
+  for (std::size_t pi = 0; pi < records.size(); ++pi) {
+    const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
-      const auto size = runs[ri].size_emu();
+      const auto& size = runs[ri].size_emu;
       if (!size || *size == target_emu) continue;
       const double src_pt = static_cast<double>(*size) / docx::EMU_PER_POINT;
-      const std::string text = runs[ri].text();
+      const std::string& text = runs[ri].text;
       core::FormattingCandidate c("size:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
       char reason[128];

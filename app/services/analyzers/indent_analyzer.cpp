@@ -10,6 +10,11 @@ namespace pactline::analyzers {
 
 std::vector<core::FormattingCandidate> IndentAnalyzer::analyze(const docx::WordDocument& document,
                                                                const StyleOptions& style_options) const {
+  return analyze_records(ParagraphRecords(document), style_options);
+}
+
+std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                       const StyleOptions& style_options) const {
   std::vector<core::FormattingCandidate> out;
   if (option_text(style_options, "indent_policy", "majority") != "majority") return out;
 
@@ -19,13 +24,12 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze(const docx::WordD
     std::int64_t indent;
   };
   std::vector<Voter> voters;
-  const auto paragraphs = document.paragraphs();
-  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
-    const auto indent = paragraphs[pi].left_indent_emu();
+  for (std::size_t pi = 0; pi < records.size(); ++pi) {
+    const auto& indent = records[pi].left_indent_emu;
     if (!indent) continue;
-    std::string text = paragraphs[pi].text();
+    const std::string& text = records[pi].text;
     if (text::is_blank(text) || core::is_article_heading(text)) continue;
-    voters.push_back({pi, std::move(text), *indent});
+    voters.push_back({pi, text, *indent});
   }
   if (voters.empty()) return out;
 

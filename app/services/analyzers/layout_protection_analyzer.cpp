@@ -32,18 +32,22 @@ std::optional<std::string_view> protection_description(std::string_view key) {
 
 std::vector<ProtectionInfo> LayoutProtectionAnalyzer::analyze(const docx::WordDocument& document) const {
   std::vector<ProtectionInfo> out;
-  out.reserve(document.paragraph_count());
-  for (const docx::Paragraph& p : document.paragraphs()) {
-    const std::string text = p.text();
-    ProtectionInfo info;
-    if (_has_tab(p, text)) info.reasons.emplace_back("tab");
-    if (_has_hanging_indent(p)) info.reasons.emplace_back("hanging");
-    if (_looks_signature(text)) info.reasons.emplace_back("signature");
-    if (_looks_alignment(text)) info.reasons.emplace_back("alignment");
-    info.is_protected = !info.reasons.empty();
-    out.push_back(std::move(info));
-  }
+  const ParagraphRecords records(document);
+  out.reserve(records.size());
+  for (const ParagraphRecord& p : records) out.push_back(protection(p));
   return out;
+}
+
+ProtectionInfo LayoutProtectionAnalyzer::protection(const ParagraphRecord& p) {
+  ProtectionInfo info;
+  bool tab = p.text.find('\t') != std::string::npos || p.tab_stop_count > 0;
+  for (std::size_t i = 0; i < p.runs.size() && !tab; ++i) tab = p.runs[i].text.find('\t') != std::string::npos;
+  if (tab) info.reasons.emplace_back("tab");
+  if (p.first_line_indent_emu && *p.first_line_indent_emu < 0) info.reasons.emplace_back("hanging");
+  if (_looks_signature(p.text)) info.reasons.emplace_back("signature");
+  if (_looks_alignment(p.text)) info.reasons.emplace_back("alignment");
+  info.is_protected = !info.reasons.empty();
+  return info;
 }
 
 bool LayoutProtectionAnalyzer::_has_tab(const docx::Paragraph& paragraph, std::string_view text) {

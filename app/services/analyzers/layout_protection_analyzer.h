@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/docx/document.h"
+#include "app/services/analyzers/paragraph_record.h"
 
 namespace pactline::analyzers {
 
@@ -53,6 +54,8 @@ class LayoutProtectionAnalyzer {
  public:
   // One entry per body paragraph, by paragraph index.
   std::vector<ProtectionInfo> analyze(const docx::WordDocument& document) const;
+  // The verdict for one paragraph.
+  static ProtectionInfo protection(const ParagraphRecord& paragraph);
 
   static bool _has_tab(const docx::Paragraph& paragraph, std::string_view text);
   static bool _has_hanging_indent(const docx::Paragraph& paragraph);

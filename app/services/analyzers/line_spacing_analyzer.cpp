@@ -9,14 +9,18 @@ namespace pactline::analyzers {
 
 std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze(const docx::WordDocument& document,
                                                                     const StyleOptions& style_options) const {
+  return analyze_records(ParagraphRecords(document), style_options);
+}
+
+std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                            const StyleOptions& style_options) const {
   const double target = option_number(style_options, "line_spacing", 1.15);
   std::vector<core::FormattingCandidate> out;
-  const auto paragraphs = document.paragraphs();
-  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
-    const auto spacing = paragraphs[pi].line_spacing();
+  for (std::size_t pi = 0; pi < records.size(); ++pi) {
+    const auto& spacing = records[pi].line_spacing;
     if (!spacing || !std::isfinite(spacing->value)) continue;
     if (spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE) continue;
-    const std::string text = paragraphs[pi].text();
+    const std::string& text = records[pi].text;
     core::FormattingCandidate c("ls:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     char reason[160];
     if (spacing->is_multiple) {

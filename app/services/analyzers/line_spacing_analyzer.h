@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/analyzers/analyzer.h"
+#include "app/services/analyzers/paragraph_record.h"
 
 namespace pactline::analyzers {
 
@@ -14,6 +15,8 @@ class LineSpacingAnalyzer final : public Analyzer {
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
+  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                         const StyleOptions& style_options) const override;
 };
 
 }  // namespace pactline::analyzers

@@ -21,6 +21,11 @@ nlohmann::ordered_json MarginAnalyzer::_dump_margins(const docx::Section& sectio
   return out;
 }
 
+std::vector<core::FormattingCandidate> MarginAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                       const StyleOptions& style_options) const {
+  return analyze(records.document(), style_options);
+}
+
 std::vector<core::FormattingCandidate> MarginAnalyzer::analyze(const docx::WordDocument& document,
                                                                const StyleOptions& style_options) const {
   const std::string policy = option_text(style_options, "margin_policy", "keep_current");

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/services/analyzers/analyzer.h"
+#include "app/services/analyzers/paragraph_record.h"
 
 namespace pactline::analyzers {
 
@@ -14,6 +15,8 @@ class MarginAnalyzer final : public Analyzer {
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
+  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                         const StyleOptions& style_options) const override;
 
   // {"top", "bottom", "left", "right"} -> EMU, or null where the section sets none.
   static nlohmann::ordered_json _dump_margins(const docx::Section& section);

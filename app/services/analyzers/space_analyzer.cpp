@@ -84,19 +84,28 @@ std::string SpaceAnalyzer::apply_deletions(std::string_view text, const Deletion
 
 std::string SpaceAnalyzer::normalize(std::string_view text) { return apply_deletions(text, normalize_deletions(text)); }
 
+bool SpaceAnalyzer::may_change(std::string_view text) {
+  // Step 1 needs 第 and 条; steps 2 and 3 need three blanks of one kind in a row.
+  return (text.find("第") != std::string_view::npos && text.find("条") != std::string_view::npos) ||
+         text.find("   ") != std::string_view::npos || text.find("　　　") != std::string_view::npos;
+}
+
 std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze(const docx::WordDocument& document,
-                                                              const StyleOptions& /*style_options*/) const {
-  const std::vector<ProtectionInfo> protection = LayoutProtectionAnalyzer().analyze(document);
+                                                              const StyleOptions& style_options) const {
+  return analyze_records(ParagraphRecords(document), style_options);
+}
+
+std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                      const StyleOptions& /*style_options*/) const {
   std::vector<core::FormattingCandidate> out;
-  const auto paragraphs = document.paragraphs();
-  for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
-    const std::string text = paragraphs[pi].text();
-    if (text.empty()) continue;
+  for (std::size_t pi = 0; pi < records.size(); ++pi) {
+    const std::string& text = records[pi].text;
+    if (text.empty() || !may_change(text)) continue;
     std::string normalized = normalize(text);
     if (normalized == text) continue;
 
-    const ProtectionInfo none;
-    const ProtectionInfo& info = pi < protection.size() ? protection[pi] : none;
+    // Judged only where there is something to protect.
+    const ProtectionInfo info = LayoutProtectionAnalyzer::protection(records[pi]);
     core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text,
                                 normalized);
     c.enabled = !info.is_protected;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/services/analyzers/analyzer.h"
+#include "app/services/analyzers/paragraph_record.h"
 
 namespace pactline::analyzers {
 
@@ -22,6 +23,8 @@ class SpaceAnalyzer final : public Analyzer {
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
+  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                         const StyleOptions& style_options) const override;
 
   // Byte ranges [first, second) of `text`, ascending and disjoint, whose deletion is the
   // normalization: the blanks inside spaced article numbers, then every blank but the
@@ -33,6 +36,8 @@ class SpaceAnalyzer final : public Analyzer {
   static std::string apply_deletions(std::string_view text, const Deletions& deletions);
   // The one definition of blank normalization; depends on the text alone.
   static std::string normalize(std::string_view text);
+  // False when normalize() certainly leaves `text` as it is: a test far cheaper than the patterns.
+  static bool may_change(std::string_view text);
 };
 
 }  // namespace pactline::analyzers

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/docx/document.h"
+
+namespace pactline::analyzers {
+
+// What the analyzers read of one of a paragraph's own w:r children.
+struct RunRecord {
+  std::string text;
+  std::optional<std::string> font_name;  // the effective name the font vote counts
+  std::optional<std::int64_t> size_emu;
+};
+
+// One body paragraph, read once for every analyzer. What only a few paragraphs
+// need (page breaks, blank-only content, bold runs, numbering) stays behind
+// `handle` and is read on demand.
+struct ParagraphRecord {
+  docx::Paragraph handle;
+  std::string text;
+  std::vector<RunRecord> runs;  // the paragraph's own runs, the list run indices count
+  std::optional<docx::LineSpacing> line_spacing;
+  std::optional<std::int64_t> left_indent_emu;
+  std::optional<std::int64_t> first_line_indent_emu;
+  int tab_stop_count = 0;
+  bool has_section_break = false;
+  bool adjacent_to_next = false;  // only white space and range markers up to the next paragraph
+};
+
+// The records of every body paragraph of one document, in order, made in one
+// walk over the body. The document must outlive them and stay unchanged.
+class ParagraphRecords {
+ public:
+  explicit ParagraphRecords(const docx::WordDocument& document);
+
+  const docx::WordDocument& document() const { return *document_; }
+  std::size_t size() const { return records_.size(); }
+  const ParagraphRecord& operator[](std::size_t index) const { return records_[index]; }
+  auto begin() const { return records_.begin(); }
+  auto end() const { return records_.end(); }
+
+ private:
+  const docx::WordDocument* document_;
+  std::vector<ParagraphRecord> records_;
+};
+
+}  // namespace pactline::analyzers
