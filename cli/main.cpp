@@ -406,11 +406,12 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   try {
     services::ImportedDocument imported = services::import_docx(file);
     std::vector<std::string>().swap(imported.paragraphs);  // only their count is shown
+    // Read before the candidates exist, so that its parse and theirs never hold memory together.
+    const Json left_alone = core::build_content_report(file).to_json();
     auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
                                                  settings.value("enabled_rules", Json::object()));
     // Everything that can still fail comes before the first byte goes out.
     const Json summary_lines = services::format_summary_lines(imported, candidates);
-    const Json left_alone = core::build_content_report(file).to_json();
     ObjectLine out;
     out.member("file_name", imported.file_name);
     out.member("file_size", imported.file_size);
