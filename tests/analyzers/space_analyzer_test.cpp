@@ -74,7 +74,9 @@ TEST(SpaceAnalyzer, normalization_is_a_set_of_blank_deletions) {
     }
     EXPECT_EQ(SpaceAnalyzer::normalize(t), by_replacement(t));
     // The cheap test in front of the patterns may pass over a text only when they change nothing.
-    if (!SpaceAnalyzer::may_change(t)) EXPECT_EQ(SpaceAnalyzer::normalize(t), t);
+    if (!SpaceAnalyzer::may_change(t)) {
+      EXPECT_EQ(SpaceAnalyzer::normalize(t), t);
+    }
   }
 }
 
