@@ -327,6 +327,7 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
             services::change_rows(candidates, result.applied_ids, tracked.skipped), check, file, result.output_path);
         out["report_path"] = services::save_change_report(*save.report, csv);
       }
+      if (&file == &files.back()) keep_until_exit(candidates);
     } catch (const std::exception& e) {
       const std::string message = user_message(e);
       std::cerr << file << ": " << message << "\n";
