@@ -1,6 +1,7 @@
 #include "app/docx/document.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <sstream>
 
