@@ -1,12 +1,12 @@
 #include "app/docx/document.h"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <sstream>
 
 #include "app/docx/docx_error.h"
 #include "app/docx/package.h"
+#include "app/docx/wml.h"
 #include "tests/support/docx_builder.h"
 
 namespace pactline::docx {
