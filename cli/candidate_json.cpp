@@ -15,7 +15,7 @@ nlohmann::ordered_json to_json(const core::FormattingCandidate& c) {
   j["color"] = c.color;
   j["formatter_key"] = c.formatter_key;
   j["confidence"] = c.confidence;
-  j["extra"] = c.extra;
+  j["extra"] = core::extra_json(c);
   return j;
 }
 

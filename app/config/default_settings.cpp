@@ -1,21 +1,25 @@
 #include "app/config/default_settings.h"
 
+#include "app/core/candidate_kinds.h"
+
 namespace pactline::config {
 
 const std::vector<std::pair<std::string, std::string>>& RULE_LABELS() {
-  static const std::vector<std::pair<std::string, std::string>> labels = {
-      {"font_unify", "フォント統一"},
-      {"font_size_unify", "フォントサイズ統一"},
-      {"line_spacing", "行間統一"},
-      {"margin_fix", "余白調整"},
-      {"article_header", "条見出し整形"},
-      {"indent_fix", "インデント整理"},
-      {"remove_extra_space", "空白整理（連続空白）"},
-      {"remove_extra_break", "不要改行整理"},
-      {"remove_empty_paragraph", "空段落整理"},
-      {"bullet_format", "箇条書き整形"},
-      {"signature_layout", "署名欄レイアウト"},
-  };
+  static const std::vector<std::pair<std::string, std::string>> labels = [] {
+    using core::CandidateType;
+    // The settings list the space rule before the two clean-up rules that remove paragraphs.
+    std::vector<std::pair<std::string, std::string>> out;
+    for (CandidateType t : {CandidateType::FONT_UNIFY, CandidateType::FONT_SIZE_UNIFY, CandidateType::LINE_SPACING,
+                            CandidateType::MARGIN_FIX, CandidateType::ARTICLE_HEADER, CandidateType::INDENT_FIX,
+                            CandidateType::NORMALIZE_SPACE, CandidateType::REMOVE_EXTRA_BREAK,
+                            CandidateType::REMOVE_EMPTY_PARAGRAPH}) {
+      out.emplace_back(core::kind_of(t).rule_key, core::kind_of(t).rule_label);
+    }
+    // Rules without a kind of their own.
+    out.emplace_back("bullet_format", "箇条書き整形");
+    out.emplace_back("signature_layout", "署名欄レイアウト");
+    return out;
+  }();
   return labels;
 }
 

@@ -2,22 +2,9 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace pactline::core {
-
-std::optional<CandidateType> candidate_type_from_value(std::string_view value) {
-  for (CandidateType t : ALL_CANDIDATE_TYPES) {
-    if (to_value(t) == value) return t;
-  }
-  return std::nullopt;
-}
-
-bool is_destructive(CandidateType t) {
-  return std::find(DESTRUCTIVE_TYPES.begin(), DESTRUCTIVE_TYPES.end(), t) != DESTRUCTIVE_TYPES.end();
-}
-
-bool is_pdf_fix(CandidateType t) {
-  return std::find(PDF_FIX_TYPES.begin(), PDF_FIX_TYPES.end(), t) != PDF_FIX_TYPES.end();
-}
 
 FormattingCandidate::FormattingCandidate(std::string id_, CandidateType type, int paragraph_index_,
                                          int run_index_, std::string before, std::string after)
@@ -27,27 +14,110 @@ FormattingCandidate::FormattingCandidate(std::string id_, CandidateType type, in
       run_index(run_index_),
       before_text(std::move(before)),
       after_text(std::move(after)),
-      color(CANDIDATE_COLORS[index_of(type)]),
-      formatter_key(to_value(type)) {}
+      color(kind_of(type).color),
+      formatter_key(kind_of(type).value) {}
 
-bool FormattingCandidate::extra_flag(const char* key) const {
-  auto it = extra.find(key);
-  return it != extra.end() && it->is_boolean() && it->get<bool>();
+std::string_view FormattingCandidate::target_font() const {
+  const auto* d = data_as<FontUnifyData>();
+  return d ? std::string_view(d->target_font) : std::string_view();
+}
+
+double FormattingCandidate::target_pt() const {
+  const auto* d = data_as<FontSizeData>();
+  return d ? d->target_pt : FontSizeData{}.target_pt;
+}
+
+double FormattingCandidate::target_line_spacing() const {
+  const auto* d = data_as<LineSpacingData>();
+  return d ? d->target : LineSpacingData{}.target;
+}
+
+std::int64_t FormattingCandidate::target_indent_emu() const {
+  const auto* d = data_as<IndentData>();
+  return d ? d->target_emu : IndentData{}.target_emu;
+}
+
+const std::string* FormattingCandidate::normalized_text() const {
+  const auto* d = data_as<SpaceData>();
+  return d ? &d->normalized : nullptr;
+}
+
+const std::string* FormattingCandidate::merged_text() const {
+  const auto* d = data_as<BreakData>();
+  return d ? &d->merged_text : nullptr;
+}
+
+bool FormattingCandidate::is_protected() const {
+  const auto* d = data_as<SpaceData>();
+  return d && d->is_protected;
 }
 
 std::vector<std::string> FormattingCandidate::protection_reasons() const {
-  std::vector<std::string> reasons;
-  if (auto it = extra.find("protection_reasons"); it != extra.end() && it->is_array()) {
-    for (const auto& r : *it) {
-      if (r.is_string()) reasons.push_back(r.get<std::string>());
-    }
+  const auto* d = data_as<SpaceData>();
+  if (!d) return {};
+  if (d->protection_reasons.empty() && d->protection_reason) return {*d->protection_reason};
+  return d->protection_reasons;
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json optional_number(const std::optional<std::int64_t>& v) { return v ? Json(*v) : Json(nullptr); }
+
+struct ToJson {
+  Json& out;
+  void operator()(const std::monostate&) const {}
+  void operator()(const FontUnifyData& d) const {
+    out["target_font"] = d.target_font;
+    out["src_font"] = d.src_font;
   }
-  if (reasons.empty()) {
-    if (auto it = extra.find("protection_reason"); it != extra.end() && it->is_string()) {
-      reasons.push_back(it->get<std::string>());
-    }
+  void operator()(const FontSizeData& d) const {
+    out["target_pt"] = d.target_pt;
+    out["src_pt"] = d.src_pt;
   }
-  return reasons;
+  void operator()(const LineSpacingData& d) const {
+    out["target"] = d.target;
+    out["src"] = d.src;
+  }
+  void operator()(const MarginData& d) const {
+    out["section_index"] = d.section_index;
+    Json current = Json::object();
+    current["top"] = optional_number(d.current.top);
+    current["bottom"] = optional_number(d.current.bottom);
+    current["left"] = optional_number(d.current.left);
+    current["right"] = optional_number(d.current.right);
+    out["current"] = std::move(current);
+  }
+  void operator()(const ArticleHeaderData& d) const { out["article_style"] = d.article_style; }
+  void operator()(const IndentData& d) const {
+    out["target_emu"] = d.target_emu;
+    out["src_emu"] = d.src_emu;
+  }
+  void operator()(const BreakData& d) const {
+    out["next_index"] = d.next_index;
+    out["merged_text"] = d.merged_text;
+    out["back_text"] = d.back_text;
+  }
+  void operator()(const EmptyParagraphData& d) const {
+    out["group_start"] = d.group_start;
+    out["group_size"] = d.group_size;
+  }
+  void operator()(const SpaceData& d) const {
+    out["normalized"] = d.normalized;
+    out["protected"] = d.is_protected;
+    out["protection_reason"] = d.protection_reason ? Json(*d.protection_reason) : Json(nullptr);
+    out["protection_reasons"] = d.protection_reasons;
+  }
+};
+
+}  // namespace
+
+nlohmann::ordered_json extra_json(const FormattingCandidate& c) {
+  Json out = Json::object();
+  std::visit(ToJson{out}, c.data);
+  if (c.unlocked) out["unlocked"] = true;
+  return out;
 }
 
 CandidateSummary summarize(const std::vector<FormattingCandidate>& candidates) {

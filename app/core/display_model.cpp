@@ -16,8 +16,7 @@ namespace {
 bool counts_as_change(const FormattingCandidate& c) {
   if (c.candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) return false;
   if (c.candidate_type != CandidateType::FONT_UNIFY) return true;
-  const auto it = c.extra.find("target_font");
-  return it != c.extra.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+  return !c.target_font().empty();
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ std::vector<ParagraphStyle> apply_candidates_virtually(const docx::WordDocument&
                                                        const std::vector<FormattingCandidate>& candidates) {
   docx::WordDocument copy = source.clone();
   // Paragraph element -> kinds that changed it. Joins keep the front's element, removals drop theirs.
-  std::unordered_map<std::size_t, std::set<CandidateType>> changed;
+  std::unordered_map<const void*, std::set<CandidateType>> changed;
   std::size_t count = copy.paragraph_count();
   formatting::apply_all(copy, candidates, [&](const FormattingCandidate& c, bool applied) {
     // A join that found no next paragraph succeeds without a change.
@@ -61,12 +60,12 @@ std::vector<ParagraphStyle> apply_candidates_virtually(const docx::WordDocument&
     if (!applied || c.is_document_level() || !counts_as_change(c)) return;
     if (c.candidate_type == CandidateType::REMOVE_EXTRA_BREAK && !joined) return;
     const docx::Paragraph p = copy.paragraph(static_cast<std::size_t>(c.paragraph_index));
-    if (p) changed[p.element().hash_value()].insert(c.candidate_type);
+    if (p) changed[p.node_id()].insert(c.candidate_type);
   });
   std::vector<ParagraphStyle> out = extract_display_model(copy);
   const auto paragraphs = copy.paragraphs();
   for (std::size_t k = 0; k < out.size() && !changed.empty(); ++k) {
-    const auto it = changed.find(paragraphs[k].element().hash_value());
+    const auto it = changed.find(paragraphs[k].node_id());
     if (it != changed.end()) out[k].modification_types = std::move(it->second);
   }
   return out;

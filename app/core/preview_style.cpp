@@ -16,14 +16,7 @@ std::optional<double> to_real(const AnyValue& value) {
   if (value.is_null()) return std::nullopt;
   if (value.is_number()) return value.get<double>();
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  if (value.is_string()) {
-    const std::string s(text::trim(value.get_ref<const std::string&>()));
-    if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size()) return std::nullopt;
-    return v;
-  }
+  if (value.is_string()) return text::parse_number(value.get_ref<const std::string&>());
   return std::nullopt;
 }
 

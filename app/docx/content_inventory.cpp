@@ -8,6 +8,7 @@
 
 #include "app/docx/document.h"
 #include "app/docx/package.h"
+#include "app/docx/wml.h"
 #include "app/utils/text.h"
 
 namespace pactline::docx {

@@ -10,9 +10,10 @@
 
 #include "app/docx/docx_error.h"
 #include "app/docx/package.h"
-#include "app/services/output_service.h"
+#include "app/docx/wml.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
+#include "app/utils/new_file.h"
 #include "app/utils/text.h"
 
 namespace pactline::docx {
@@ -498,7 +499,7 @@ const std::string& WordDocument::source_digest() const { return impl_->digest; }
 std::string WordDocument::save_new(const std::string& path, const std::string& base) const {
   const std::string bytes = to_bytes();
   try {
-    return services::write_new_file(path, bytes, base);
+    return file_utils::write_new_file(path, bytes, base);
   } catch (const std::system_error& e) {
     logging::log_error_with_details("docx 保存失敗: " + path, e);
     throw DocxError(std::string("文書を保存できませんでした（") + file_utils::describe_error(e.code()) + "）。");

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <type_traits>
 
+#include "app/docx/wml.h"
 #include "app/utils/text.h"
 
 namespace pactline::docx {
@@ -59,7 +61,7 @@ std::string Paragraph::text() const {
 std::vector<Run> Paragraph::runs() const {
   std::vector<Run> out;
   if (!*this) return out;
-  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling()) {
     if (wml_->is(c, "r")) out.emplace_back(c, wml_);
   }
   return out;
@@ -78,6 +80,15 @@ void Paragraph::visit_text_runs(const std::function<bool(Run&)>& visit) const {
     Run run(r, wml_);
     return visit(run);
   });
+}
+
+pugi::xml_node Paragraph::node() const { return node_; }
+pugi::xml_node Paragraph::element() const { return node_; }
+
+std::string Paragraph::xml() const {
+  std::ostringstream out;
+  node().print(out, "", pugi::format_raw);
+  return out.str();
 }
 
 pugi::xml_node Paragraph::ppr() const { return *this ? wml_->child(node_, "pPr") : pugi::xml_node(); }
@@ -125,7 +136,7 @@ bool Paragraph::has_page_break() const {
   if (!*this) return false;
   const std::string br = wml_->element("br");
   const std::string type = wml_->attribute("type");
-  for (pugi::xml_node n = node_.first_child(); n;) {
+  for (pugi::xml_node n = node().first_child(); n;) {
     if (n.type() == pugi::node_element && br == n.name() &&
         std::string_view(n.attribute(type.c_str()).value()) == "page") {
       return true;
@@ -135,8 +146,8 @@ bool Paragraph::has_page_break() const {
       n = n.first_child();
       continue;
     }
-    while (n && !n.next_sibling() && n != node_) n = n.parent();
-    if (!n || n == node_) break;
+    while (n && !n.next_sibling() && n != node()) n = n.parent();
+    if (!n || n == node()) break;
     n = n.next_sibling();
   }
   return false;
@@ -144,7 +155,7 @@ bool Paragraph::has_page_break() const {
 
 bool Paragraph::is_removable_blank() const {
   if (!*this) return false;
-  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const std::string_view local = wml_->local_name(c);
     if (local == "pPr") {
@@ -184,7 +195,7 @@ void Paragraph::set_left_indent_emu(std::int64_t emu) {
 
 Run Paragraph::add_run(std::string_view text) {
   if (!*this) return {};
-  pugi::xml_node r = node_.append_child(wml_->element("r").c_str());
+  pugi::xml_node r = node().append_child(wml_->element("r").c_str());
   write_text_nodes(r, *wml_, text);
   wml_->mark_modified();
   return Run(r, wml_);

@@ -7,10 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
-
+#include "app/docx/node_ref.h"
 #include "app/docx/run.h"
-#include "app/docx/wml.h"
 
 namespace pactline::docx {
 
@@ -25,8 +23,10 @@ struct LineSpacing {
 class Paragraph {
  public:
   Paragraph() = default;
-  Paragraph(pugi::xml_node node, Wml* wml) : node_(node), wml_(wml) {}
+  Paragraph(NodeRef node, Wml* wml) : node_(node), wml_(wml) {}
   explicit operator bool() const { return node_ && wml_; }
+  // Identity of the paragraph's element: equal for two handles of the same paragraph.
+  const void* node_id() const { return node_.id(); }
 
   // The visible text of every run inside the paragraph, in document order,
   // including runs inside hyperlinks, content controls, insertions, smart tags,
@@ -53,8 +53,11 @@ class Paragraph {
   // tabs and text-wrapping breaks: deleting it loses nothing.
   bool is_removable_blank() const;
 
-  pugi::xml_node element() const { return node_; }
+  // The XML itself, for the document layer and for readers that work on raw XML.
+  pugi::xml_node element() const;
   pugi::xml_node ppr() const;
+  // The paragraph's XML as it would be saved (no indentation), for tests and diagnostics.
+  std::string xml() const;
   Wml* wml() const { return wml_; }
 
   // w:spacing w:line = multiple × 240 rounded, w:lineRule auto.
@@ -72,7 +75,9 @@ class Paragraph {
       const std::vector<std::pair<std::size_t, std::size_t>>& ranges) const;
 
  private:
-  pugi::xml_node node_;
+  pugi::xml_node node() const;
+
+  NodeRef node_;
   Wml* wml_ = nullptr;
 };
 

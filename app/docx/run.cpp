@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/docx/wml.h"
 #include "app/utils/text.h"
 
 namespace pactline::docx {
@@ -82,7 +83,7 @@ void write_text_nodes(pugi::xml_node run, const Wml& wml, std::string_view text,
 
 void Run::append_text(std::string& out) const {
   if (!*this) return;
-  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling()) {
     if (wml_->is(c, "t")) {
       for (pugi::xml_node d = c.first_child(); d; d = d.next_sibling()) {
         if (d.type() == pugi::node_pcdata || d.type() == pugi::node_cdata) out += d.value();
@@ -103,13 +104,16 @@ std::string Run::text() const {
 
 bool Run::has_non_text_content() const {
   if (!*this) return false;
-  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     if (wml_->is(c, "rPr") || is_text_node(*wml_, c) || wml_->is(c, "lastRenderedPageBreak")) continue;
     return true;
   }
   return false;
 }
+
+pugi::xml_node Run::node() const { return node_; }
+pugi::xml_node Run::element() const { return node_; }
 
 pugi::xml_node Run::rpr() const { return *this ? wml_->child(node_, "rPr") : pugi::xml_node(); }
 
@@ -193,13 +197,13 @@ void Run::set_bold(bool on) {
 void Run::set_text(std::string_view value) {
   if (!*this) return;
   std::vector<pugi::xml_node> old;
-  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling()) {
     if (is_text_node(*wml_, c)) old.push_back(c);
   }
   // The new text takes the place of the first old text node, so that a field
   // character or a drawing keeps its position relative to the text.
   write_text_nodes(node_, *wml_, value, old.empty() ? pugi::xml_node() : old.front());
-  for (pugi::xml_node c : old) node_.remove_child(c);
+  for (pugi::xml_node c : old) node().remove_child(c);
   wml_->mark_modified();
 }
 
@@ -209,7 +213,7 @@ void Run::erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ran
   std::size_t next = 0;  // first range that may still reach this child or a later one
   std::vector<pugi::xml_node> gone;
   std::string value;
-  for (pugi::xml_node c = node_.first_child(); c && next < ranges.size(); c = c.next_sibling()) {
+  for (pugi::xml_node c = node().first_child(); c && next < ranges.size(); c = c.next_sibling()) {
     const std::size_t length = text_length(*wml_, c, &value);
     if (length == 0) continue;
     const std::size_t begin = pos;
@@ -235,7 +239,7 @@ void Run::erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ran
       set_t_value(c, kept);
     }
   }
-  for (pugi::xml_node c : gone) node_.remove_child(c);
+  for (pugi::xml_node c : gone) node().remove_child(c);
   wml_->mark_modified();
 }
 
@@ -246,7 +250,7 @@ Run Run::split_at(std::size_t offset) {
   pugi::xml_node first_moved;
   std::string tail;  // the part of a w:t that crosses `offset` and moves
   pugi::xml_node split_t;
-  for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling()) {
     const std::size_t length = text_length(*wml_, c, &value);
     if (length == 0) continue;
     if (pos >= offset) {
@@ -264,8 +268,8 @@ Run Run::split_at(std::size_t offset) {
   }
   if (!split_t && !first_moved) return {};
 
-  pugi::xml_node r = node_.parent().insert_child_after(node_.name(), node_);
-  for (pugi::xml_attribute a = node_.first_attribute(); a; a = a.next_attribute()) r.append_copy(a);
+  pugi::xml_node r = node().parent().insert_child_after(node().name(), node_);
+  for (pugi::xml_attribute a = node().first_attribute(); a; a = a.next_attribute()) r.append_copy(a);
   if (pugi::xml_node props = rpr()) r.append_copy(props);
   if (split_t) {
     pugi::xml_node t = r.append_copy(split_t);

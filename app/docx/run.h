@@ -7,9 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <pugixml.hpp>
-
-#include "app/docx/wml.h"
+#include "app/docx/node_ref.h"
 
 namespace pactline::docx {
 
@@ -21,8 +19,10 @@ inline constexpr std::int64_t EMU_PER_HALF_POINT = 6350;
 class Run {
  public:
   Run() = default;
-  Run(pugi::xml_node node, Wml* wml) : node_(node), wml_(wml) {}
+  Run(NodeRef node, Wml* wml) : node_(node), wml_(wml) {}
   explicit operator bool() const { return node_ && wml_; }
+  // Identity of the run's element: equal for two handles of the same run.
+  const void* node_id() const { return node_.id(); }
 
   // w:t as written, w:tab as U+0009, a text-wrapping w:br or w:cr as U+000A.
   std::string text() const;
@@ -45,7 +45,8 @@ class Run {
   // on/off value (absent, "1", "true", "on" are on; "0", "false", "off" are off).
   std::optional<bool> bold() const;
 
-  pugi::xml_node element() const { return node_; }
+  // The XML itself, for the document layer and for readers that work on raw XML.
+  pugi::xml_node element() const;
   pugi::xml_node rpr() const;
   Wml* wml() const { return wml_; }
 
@@ -67,11 +68,10 @@ class Run {
   Run split_at(std::size_t offset);
 
  private:
-  pugi::xml_node node_;
+  pugi::xml_node node() const;
+
+  NodeRef node_;
   Wml* wml_ = nullptr;
 };
-
-// Appends `text` to `run` as w:t / w:tab / w:br children, before `before` (or at the end).
-void write_text_nodes(pugi::xml_node run, const Wml& wml, std::string_view text, pugi::xml_node before = {});
 
 }  // namespace pactline::docx

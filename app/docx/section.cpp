@@ -1,8 +1,10 @@
 #include "app/docx/section.h"
 
-#include "app/docx/run.h"
+#include "app/docx/wml.h"
 
 namespace pactline::docx {
+
+pugi::xml_node Section::element() const { return node_; }
 
 Margins Section::margins() const {
   Margins m;

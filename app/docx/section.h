@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include <pugixml.hpp>
-
-#include "app/docx/wml.h"
+#include "app/docx/node_ref.h"
 
 namespace pactline::docx {
 
@@ -21,14 +19,14 @@ struct Margins {
 class Section {
  public:
   Section() = default;
-  Section(pugi::xml_node node, Wml* wml) : node_(node), wml_(wml) {}
+  Section(NodeRef node, Wml* wml) : node_(node), wml_(wml) {}
   explicit operator bool() const { return node_ && wml_; }
 
   Margins margins() const;
-  pugi::xml_node element() const { return node_; }
+  pugi::xml_node element() const;
 
  private:
-  pugi::xml_node node_;
+  NodeRef node_;
   Wml* wml_ = nullptr;
 };
 

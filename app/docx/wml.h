@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include "app/docx/node_ref.h"
+
 // Element and attribute names of the WordprocessingML main namespace under the
 // prefix the document actually binds to it (usually "w", but not always).
 namespace pactline::docx {
@@ -58,5 +60,11 @@ std::optional<std::pair<std::string, std::string>> find_wml_prefixes(pugi::xml_n
 // Twips (twentieths of a point) as EMU; absent for values no page could hold,
 // so that a hostile number cannot overflow.
 std::optional<std::int64_t> twips_to_emu(std::optional<std::int64_t> twips);
+
+// Appends `text` to `run` as w:t / w:tab / w:br children, before `before` (or at the end).
+void write_text_nodes(pugi::xml_node run, const Wml& wml, std::string_view text, pugi::xml_node before = {});
+
+inline NodeRef::NodeRef(const pugi::xml_node& node) : raw_(node.internal_object()) {}
+inline NodeRef::operator pugi::xml_node() const { return pugi::xml_node(raw_); }
 
 }  // namespace pactline::docx

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <set>
 
+#include "app/core/protection_labels.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
-#include "app/services/analyzers/layout_protection_analyzer.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 
@@ -72,17 +72,13 @@ std::vector<std::string> format_summary_lines(const ImportedDocument& imported,
     if (!c.is_locked()) continue;
     locked_paragraphs.insert(c.paragraph_index);
     std::set<std::string> reasons;  // each key once per candidate
-    if (auto it = c.extra.find("protection_reasons"); it != c.extra.end() && it->is_array()) {
-      for (const auto& r : *it) {
-        if (r.is_string()) reasons.insert(r.get<std::string>());
-      }
-    }
+    if (const auto* space = c.data_as<core::SpaceData>()) reasons.insert(space->protection_reasons.begin(), space->protection_reasons.end());
     for (const auto& r : reasons) ++reason_counts[r];
   }
   if (!locked_paragraphs.empty()) {
     lines.push_back("保護候補：" + std::to_string(locked_paragraphs.size()) + " 件");
     for (const char* key : {"alignment", "signature", "tab", "hanging"}) {
-      const auto label = analyzers::protection_label(key);
+      const auto label = core::protection_label(key);
       lines.push_back("\u3000・" + std::string(label ? *label : key) + "：" + std::to_string(reason_counts[key]) + " 件");
     }
   }

@@ -49,15 +49,17 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   explanation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   legend_layout->addWidget(explanation, 1);
   // Read from left to right, as packing each against the right edge would give.
-  const std::pair<const char*, const char*> items[] = {
-      {"除外/保護", "#9aa0a6"},
-      {"● 改行/空段落/空白", "#e0a850"},
-      {"● 条見出し/インデント", "#5fb56f"},
-      {"● フォント/サイズ/行間", "#5b8def"},
+  // Each colour group named by its kinds; the colours are the markers' own.
+  using core::CandidateType;
+  const std::pair<const char*, std::string_view> items[] = {
+      {"除外/保護", core::DISABLED_COLOR},
+      {"● 改行/空段落/空白", core::kind_of(CandidateType::REMOVE_EXTRA_BREAK).marker_color},
+      {"● 条見出し/インデント", core::kind_of(CandidateType::ARTICLE_HEADER).marker_color},
+      {"● フォント/サイズ/行間", core::kind_of(CandidateType::FONT_UNIFY).marker_color},
   };
   for (const auto& [label, color] : items) {
     legend_layout->addSpacing(6);
-    legend_layout->addWidget(legend_label(legend, QString::fromUtf8(label), color));
+    legend_layout->addWidget(legend_label(legend, QString::fromUtf8(label), std::string(color).c_str()));
     legend_layout->addSpacing(6);
   }
   layout->addWidget(legend);

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/config/default_settings.h"
-#include "app/services/analyzers/layout_protection_analyzer.h"
+#include "app/core/protection_labels.h"
 #include "app/utils/file_utils.h"
 
 namespace pactline::ui {
@@ -14,7 +14,7 @@ namespace pactline::ui {
 namespace {
 
 std::string reason_label(const std::string& key) {
-  const auto label = analyzers::protection_label(key);
+  const auto label = core::protection_label(key);
   return label ? std::string(*label) : key;
 }
 

@@ -2,44 +2,15 @@
 
 #include <algorithm>
 
-#include "app/services/analyzers/layout_protection_analyzer.h"
+#include "app/core/protection_labels.h"
 
 namespace pactline::ui {
 
 using core::CandidateType;
 
-std::string _marker_label(CandidateType type) {
-  switch (type) {
-    case CandidateType::FONT_UNIFY: return "●フォント";
-    case CandidateType::FONT_SIZE_UNIFY: return "●サイズ";
-    case CandidateType::LINE_SPACING: return "●行間";
-    case CandidateType::MARGIN_FIX: return "●余白";
-    case CandidateType::ARTICLE_HEADER: return "●条見出し";
-    case CandidateType::INDENT_FIX: return "●インデント";
-    case CandidateType::REMOVE_EXTRA_BREAK: return "●改行整理";
-    case CandidateType::REMOVE_EMPTY_PARAGRAPH: return "●空段落";
-    case CandidateType::NORMALIZE_SPACE: return "●空白";
-  }
-  return "●";
-}
+std::string _marker_label(CandidateType type) { return std::string(core::kind_of(type).marker_label); }
 
-std::string marker_color_soft(CandidateType type) {
-  switch (type) {
-    case CandidateType::FONT_UNIFY:
-    case CandidateType::FONT_SIZE_UNIFY:
-    case CandidateType::LINE_SPACING:
-    case CandidateType::MARGIN_FIX:
-      return "#5b8def";
-    case CandidateType::ARTICLE_HEADER:
-    case CandidateType::INDENT_FIX:
-      return "#5fb56f";
-    case CandidateType::REMOVE_EXTRA_BREAK:
-    case CandidateType::REMOVE_EMPTY_PARAGRAPH:
-    case CandidateType::NORMALIZE_SPACE:
-      return "#e0a850";
-  }
-  return "";
-}
+std::string marker_color_soft(CandidateType type) { return std::string(core::kind_of(type).marker_color); }
 
 bool _is_protected_locked(const core::FormattingCandidate& c) { return c.is_locked(); }
 
@@ -47,7 +18,7 @@ std::string _build_protection_tooltip(const core::FormattingCandidate& c) {
   std::string labels;
   for (const std::string& key : c.protection_reasons()) {
     if (!labels.empty()) labels += "／";
-    const auto label = analyzers::protection_label(key);
+    const auto label = core::protection_label(key);
     labels += label ? std::string(*label) : key;
   }
   if (labels.empty()) labels = "レイアウト保護";

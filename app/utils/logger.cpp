@@ -12,7 +12,6 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "app/utils/file_utils.h"
 
 namespace pactline::logging {
 
@@ -150,7 +149,8 @@ spdlog::logger& setup_logger(const std::optional<std::string>& log_dir) {
     spdlog::logger& logger = get_logger();
     logger.sinks().push_back(std::make_shared<ConsoleSink>());
     if (log_dir && !log_dir->empty()) {
-      const fs::path dir = file_utils::u8path(*log_dir);
+      // UTF-8 through u8string, as everywhere; the logger sits below the file helpers, which log.
+      const fs::path dir(std::u8string(reinterpret_cast<const char8_t*>(log_dir->data()), log_dir->size()));
       std::error_code ec;
       fs::create_directories(dir, ec);
       auto file = std::make_shared<RotatingFileSink>(dir / "app.log");

@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 namespace pactline::text {
@@ -196,6 +198,20 @@ bool contains_space(std::string_view s) {
 
 bool is_ascii_alnum(char32_t cp) {
   return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+}
+
+std::optional<double> parse_number(std::string_view s) {
+  s = trim(s);
+  // from_chars takes no '+', but a sign written out is still a number.
+  if (s.size() > 1 && s.front() == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  // from_chars reads "inf" and "nan" too; only digits may start a number here.
+  const char lead = s.front() == '-' ? (s.size() > 1 ? s[1] : '\0') : s.front();
+  if (!((lead >= '0' && lead <= '9') || lead == '.')) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 // ---------------------------------------------------------------- Regex

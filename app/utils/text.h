@@ -39,6 +39,12 @@ bool is_blank(std::string_view s);
 bool contains_space(std::string_view s);
 bool is_ascii_alnum(char32_t cp);
 
+// The one reading of a number written as text, wherever a setting or a value may be text:
+// white space around it is ignored, the rest must be a whole finite decimal number
+// ("12.7", " 1e3 ", "+2", "-0.5"). Anything else is no number: "1.5x", "0x10", "inf",
+// "nan", "１２", "". Locale-independent.
+std::optional<double> parse_number(std::string_view s);
+
 // A compiled PCRE2 pattern with UTF and UCP semantics, in which `\s` means the
 // white-space set above. Compile once (a function-local static) and reuse.
 class Regex {

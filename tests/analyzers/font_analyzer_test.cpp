@@ -2,6 +2,7 @@
 #include "app/services/analyzers/font_size_analyzer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/analyzers/analyzer_fixtures.h"
 
@@ -26,7 +27,7 @@ TEST(FontAnalyzer, majority_by_runs_with_ties_to_the_first_met) {
   EXPECT_EQ(found[1].id, "font:0:2");
   EXPECT_EQ(found[2].id, "font:1:2");
   EXPECT_EQ(found[0].reason, "ＭＳ 明朝 → Century に統一");
-  EXPECT_EQ(found[0].extra.dump(), R"({"target_font":"Century","src_font":"ＭＳ 明朝"})");
+  EXPECT_EQ(core::extra_json(found[0]).dump(), R"({"target_font":"Century","src_font":"ＭＳ 明朝"})");
   EXPECT_EQ(found[0].before_text, "文");
   EXPECT_EQ(found[0].run_index, 1);
 }
@@ -55,7 +56,7 @@ TEST(FontAnalyzer, exact_names_empty_runs_and_no_fonts) {
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].before_text, "");
   EXPECT_EQ(found[0].after_text, "");
-  EXPECT_EQ(found[1].extra["src_font"], "ms 明朝");
+  EXPECT_EQ(core::extra_json(found[1])["src_font"], "ms 明朝");
 }
 
 TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
@@ -65,7 +66,7 @@ TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].id, "size:0:1");
   EXPECT_EQ(found[0].reason, "12.0pt → 10.5pt に統一");
-  EXPECT_EQ(found[0].extra.dump(), R"({"target_pt":10.5,"src_pt":12.0})");
+  EXPECT_EQ(core::extra_json(found[0]).dump(), R"({"target_pt":10.5,"src_pt":12.0})");
   EXPECT_EQ(found[1].reason, "10.0pt → 10.5pt に統一");
 
   // A target that is no multiple of half a point equals no run size.

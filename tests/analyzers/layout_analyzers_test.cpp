@@ -5,7 +5,10 @@
 #include "app/services/analyzers/margin_analyzer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "app/core/display_model.h"
+#include "app/core/preview_style.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
 namespace pactline::analyzers {
@@ -51,12 +54,45 @@ TEST(LineSpacingAnalyzer, tolerance_is_inclusive_and_fixed_spacing_is_always_pro
     EXPECT_EQ(found[0].id, "ls:0");
     EXPECT_EQ(found[0].reason, row.reason);
     EXPECT_EQ(found[0].before_text, "本文");
-    EXPECT_DOUBLE_EQ(found[0].extra["target"].get<double>(), 1.15);
+    EXPECT_DOUBLE_EQ(found[0].target_line_spacing(), 1.15);
   }
   const auto exact = LineSpacingAnalyzer().analyze(doc_of(para("x", spacing(360, "exact"))), Json::object());
-  EXPECT_DOUBLE_EQ(exact[0].extra["src"].get<double>(), 228600.0);
+  EXPECT_DOUBLE_EQ(exact[0].data_as<core::LineSpacingData>()->src, 228600.0);
   const auto custom = LineSpacingAnalyzer().analyze(doc_of(para("x", spacing(240))), Json::parse(R"({"line_spacing": 1.0})"));
   EXPECT_TRUE(custom.empty());
+}
+
+// A number setting written as text reads the same for the preview and for saving: what the
+// analysis proposes is what the formatter writes, and the preview's reading of the same text
+// gives the same value or, like the analysis, none.
+TEST(LineSpacingAnalyzer, text_numbers_read_alike_for_preview_and_formatter) {
+  struct Row {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Row rows[] = {
+      {"12.7", 12.7}, {" 1.5 ", 1.5}, {"+2", 2.0},        {"1e1", 10.0},       {"1.5x", std::nullopt},
+      {"", std::nullopt}, {"0x10", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+      {"１２", std::nullopt}, {"12,7", std::nullopt}, {"1e999", std::nullopt},
+  };
+  const auto doc = doc_of(para("本文", spacing(240)));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    Json options = Json::object();
+    options["line_spacing"] = row.text;
+    const double preview = core::_safe_float(core::AnyValue(row.text), -1.0);
+    if (!row.value) {
+      EXPECT_EQ(preview, -1.0);
+      EXPECT_THROW(LineSpacingAnalyzer().analyze(doc, options), std::invalid_argument);
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(preview, *row.value);
+    const auto found = LineSpacingAnalyzer().analyze(doc, options);
+    ASSERT_EQ(found.size(), 1u);
+    const auto saved = core::apply_candidates_virtually(doc, found);
+    ASSERT_TRUE(saved[0].line_spacing);
+    EXPECT_DOUBLE_EQ(*saved[0].line_spacing, *row.value);
+  }
 }
 
 TEST(MarginAnalyzer, only_under_another_policy_one_per_section) {
@@ -72,9 +108,9 @@ TEST(MarginAnalyzer, only_under_another_policy_one_per_section) {
   EXPECT_EQ(found[0].before_text, "セクション1 余白");
   EXPECT_EQ(found[0].after_text, "セクション1 余白（推奨値に統一）");
   EXPECT_EQ(found[0].reason, "余白ポリシー: standard");
-  EXPECT_EQ(found[0].extra.dump(),
+  EXPECT_EQ(core::extra_json(found[0]).dump(),
             R"({"section_index":0,"current":{"top":null,"bottom":null,"left":null,"right":null}})");
-  EXPECT_EQ(found[1].extra["current"].dump(),
+  EXPECT_EQ(core::extra_json(found[1])["current"].dump(),
             R"({"top":1260475,"bottom":1080135,"left":1080135,"right":1080135})");
 }
 
@@ -90,7 +126,7 @@ TEST(IndentAnalyzer, majority_of_explicit_body_indents_first_value_wins_ties) {
   EXPECT_EQ(found[1].id, "indent:2");
   EXPECT_EQ(found[2].id, "indent:4");
   EXPECT_EQ(found[0].reason, "インデントを多数派値に揃える");
-  EXPECT_EQ(found[0].extra.dump(), R"({"target_emu":0,"src_emu":266700})");
+  EXPECT_EQ(core::extra_json(found[0]).dump(), R"({"target_emu":0,"src_emu":266700})");
   EXPECT_TRUE(IndentAnalyzer().analyze(doc, Json::parse(R"({"indent_policy": "none"})")).empty());
   EXPECT_TRUE(IndentAnalyzer().analyze(doc_of(para("本文")), Json::object()).empty());
 }
@@ -138,7 +174,7 @@ TEST(ArticleHeaderAnalyzer, recognises_headings_and_respects_explicit_bold) {
     if (row.proposed && !found.empty()) {
       EXPECT_EQ(found[0].id, "article:0");
       EXPECT_EQ(found[0].reason, "条見出しを太字化（表記はそのまま）");
-      EXPECT_EQ(found[0].extra.dump(), R"({"article_style":"keep_notation"})");
+      EXPECT_EQ(core::extra_json(found[0]).dump(), R"({"article_style":"keep_notation"})");
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "app/services/analyzers/space_analyzer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -91,7 +92,7 @@ TEST(SpaceAnalyzer, candidates_carry_the_protection_verdict) {
   EXPECT_TRUE(found[0].enabled);
   EXPECT_EQ(found[0].reason, "連続する空白を整理");
   EXPECT_EQ(found[0].after_text, "本文 です");
-  EXPECT_EQ(found[0].extra.dump(),
+  EXPECT_EQ(core::extra_json(found[0]).dump(),
             R"({"normalized":"本文 です","protected":false,"protection_reason":null,"protection_reasons":[]})");
 
   EXPECT_EQ(found[1].id, "space:2");
@@ -102,8 +103,8 @@ TEST(SpaceAnalyzer, candidates_carry_the_protection_verdict) {
   EXPECT_FALSE(found[2].enabled);
   EXPECT_EQ(found[2].after_text, "乙\u3000印");
   EXPECT_EQ(found[2].reason, "署名欄・会社名欄の可能性があるため、初期状態では除外しています");
-  EXPECT_EQ(found[2].extra["protection_reason"], "signature");
-  EXPECT_EQ(found[2].extra["protection_reasons"].dump(), R"(["signature","alignment"])");
+  EXPECT_EQ(core::extra_json(found[2])["protection_reason"], "signature");
+  EXPECT_EQ(core::extra_json(found[2])["protection_reasons"].dump(), R"(["signature","alignment"])");
   EXPECT_TRUE(found[2].is_locked());
 
   EXPECT_EQ(found[3].id, "space:4");

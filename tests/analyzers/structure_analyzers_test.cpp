@@ -3,6 +3,7 @@
 #include "app/services/analyzers/empty_paragraph_analyzer.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/analyzers/analyzer_fixtures.h"
 
@@ -100,9 +101,9 @@ TEST(BreakAnalyzer, pairs_of_neighbours_only) {
   EXPECT_EQ(found[1].id, "break:1");
   EXPECT_EQ(found[0].after_text, front + "委託し、乙はこれを受託するものとし");
   EXPECT_EQ(found[0].reason, "この改行で後段落と結合（安全条件 OK）");
-  EXPECT_EQ(found[1].extra["next_index"], 2);
-  EXPECT_EQ(found[1].extra["merged_text"], "委託し、乙はこれを受託するものとしその詳細は別紙に定める。");
-  EXPECT_EQ(found[1].extra["back_text"], "その詳細は別紙に定める。");
+  EXPECT_EQ(core::extra_json(found[1])["next_index"], 2);
+  EXPECT_EQ(core::extra_json(found[1])["merged_text"], "委託し、乙はこれを受託するものとしその詳細は別紙に定める。");
+  EXPECT_EQ(core::extra_json(found[1])["back_text"], "その詳細は別紙に定める。");
 }
 
 TEST(BreakAnalyzer, list_items_headings_and_section_ends_are_never_joined) {
@@ -200,7 +201,7 @@ TEST(EmptyParagraphAnalyzer, groups_and_their_exceptions) {
   const auto five = EmptyParagraphAnalyzer().analyze(
       doc_of(text + empty + empty + empty + empty + empty + text), Json::object());
   EXPECT_EQ(five[2].reason, "連続する 5 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）");
-  EXPECT_EQ(five[2].extra.dump(), R"({"group_start":1,"group_size":5})");
+  EXPECT_EQ(core::extra_json(five[2]).dump(), R"({"group_start":1,"group_size":5})");
   EXPECT_EQ(five[2].before_text, "（空段落）");
   EXPECT_EQ(five[2].after_text, "（削除）");
 }

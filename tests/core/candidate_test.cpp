@@ -1,6 +1,7 @@
 #include "app/core/candidate.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace pactline::core {
 namespace {
@@ -12,8 +13,83 @@ TEST(FormattingCandidate, completes_colour_and_formatter_key_from_the_kind) {
   EXPECT_EQ(c.label(), "空段落整理");
   EXPECT_TRUE(c.enabled);
   EXPECT_DOUBLE_EQ(c.confidence, 1.0);
-  EXPECT_TRUE(c.extra.is_object());
-  EXPECT_TRUE(c.extra.empty());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(c.data));
+  EXPECT_EQ(extra_json(c).dump(), "{}");
+}
+
+TEST(CandidateKinds, row_i_describes_kind_i_with_its_fixed_texts) {
+  struct Row {
+    CandidateType type;
+    const char* value;
+    const char* rule_key;
+    const char* label;
+    const char* color;
+    const char* marker_label;
+    bool destructive;
+    bool pdf_fix;
+  };
+  const Row rows[] = {
+      {CandidateType::FONT_UNIFY, "font_unify", "font_unify", "フォント統一", "#1f6feb", "●フォント", false, false},
+      {CandidateType::FONT_SIZE_UNIFY, "font_size_unify", "font_size_unify", "文字サイズ統一", "#1f6feb", "●サイズ",
+       false, false},
+      {CandidateType::LINE_SPACING, "line_spacing", "line_spacing", "行間統一", "#1f6feb", "●行間", false, false},
+      {CandidateType::MARGIN_FIX, "margin_fix", "margin_fix", "余白調整", "#1f6feb", "●余白", false, false},
+      {CandidateType::ARTICLE_HEADER, "article_header", "article_header", "条見出し整形", "#2ca02c", "●条見出し", false,
+       false},
+      {CandidateType::INDENT_FIX, "indent_fix", "indent_fix", "インデント整理", "#2ca02c", "●インデント", false, false},
+      {CandidateType::REMOVE_EXTRA_BREAK, "remove_extra_break", "remove_extra_break", "不要改行整理", "#d9941a",
+       "●改行整理", true, true},
+      {CandidateType::REMOVE_EMPTY_PARAGRAPH, "remove_empty_paragraph", "remove_empty_paragraph", "空段落整理",
+       "#d9941a", "●空段落", true, true},
+      {CandidateType::NORMALIZE_SPACE, "normalize_space", "remove_extra_space", "空白整理", "#d9941a", "●空白", false,
+       true},
+  };
+  ASSERT_EQ(std::size(rows), CANDIDATE_KINDS.size());
+  for (std::size_t i = 0; i < CANDIDATE_KINDS.size(); ++i) {
+    const CandidateKind& k = CANDIDATE_KINDS[i];
+    SCOPED_TRACE(std::string(k.value));
+    EXPECT_EQ(index_of(k.type), i);
+    EXPECT_EQ(k.type, rows[i].type);
+    EXPECT_EQ(k.value, rows[i].value);
+    EXPECT_EQ(k.rule_key, rows[i].rule_key);
+    EXPECT_EQ(k.label, rows[i].label);
+    EXPECT_EQ(k.color, rows[i].color);
+    EXPECT_EQ(k.marker_label, rows[i].marker_label);
+    EXPECT_EQ(k.destructive, rows[i].destructive);
+    EXPECT_EQ(k.pdf_fix, rows[i].pdf_fix);
+    EXPECT_EQ(ALL_CANDIDATE_TYPES[i], k.type);
+    EXPECT_EQ(candidate_type_from_rule(k.rule_key), k.type);
+  }
+  EXPECT_EQ(DESTRUCTIVE_TYPES.size(), 2u);
+  EXPECT_EQ(PDF_FIX_TYPES.size(), 3u);
+}
+
+TEST(FormattingCandidate, typed_data_reads_with_fallbacks_and_writes_the_cli_object) {
+  FormattingCandidate size("size:0:0", CandidateType::FONT_SIZE_UNIFY, 0, 0, "", "");
+  EXPECT_DOUBLE_EQ(size.target_pt(), 10.5);
+  size.data = FontSizeData{12.0, 10.5};
+  EXPECT_DOUBLE_EQ(size.target_pt(), 12.0);
+  EXPECT_EQ(extra_json(size).dump(), R"({"target_pt":12.0,"src_pt":10.5})");
+
+  FormattingCandidate font("font:0:0", CandidateType::FONT_UNIFY, 0, 0, "", "");
+  EXPECT_EQ(font.target_font(), "");
+  // Data of another kind is not read as this kind's.
+  font.data = IndentData{0, 266700};
+  EXPECT_EQ(font.target_font(), "");
+  EXPECT_EQ(font.target_indent_emu(), 0);
+
+  FormattingCandidate margin("margin:0", CandidateType::MARGIN_FIX, -1, -1, "", "");
+  margin.data = MarginData{0, {1440, std::nullopt, 0, 914400}};
+  EXPECT_EQ(extra_json(margin).dump(),
+            R"({"section_index":0,"current":{"top":1440,"bottom":null,"left":0,"right":914400}})");
+
+  FormattingCandidate space("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "", "");
+  EXPECT_EQ(space.normalized_text(), nullptr);
+  space.data = SpaceData{"甲 乙", true, "tab", {"tab"}};
+  space.unlock();
+  EXPECT_EQ(extra_json(space).dump(),
+            R"({"normalized":"甲 乙","protected":true,"protection_reason":"tab","protection_reasons":["tab"],)"
+            R"("unlocked":true})");
 }
 
 TEST(FormattingCandidate, kinds_tables_and_groups) {
@@ -36,7 +112,7 @@ TEST(FormattingCandidate, document_level_only_below_zero) {
 TEST(FormattingCandidate, locked_until_unlocked_and_unlocked_survives_toggles) {
   FormattingCandidate c("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "a   b", "a b");
   EXPECT_FALSE(c.is_locked());
-  c.extra["protected"] = true;
+  c.data = SpaceData{"a b", true, "tab", {"tab"}};
   c.enabled = false;
   EXPECT_TRUE(c.is_locked());
   c.unlock();
@@ -48,16 +124,15 @@ TEST(FormattingCandidate, locked_until_unlocked_and_unlocked_survives_toggles) {
   EXPECT_FALSE(c.is_locked());
 
   FormattingCandidate other("space:2", CandidateType::NORMALIZE_SPACE, 2, -1, "", "");
-  EXPECT_FALSE(other.extra.contains("unlocked"));
+  EXPECT_FALSE(other.unlocked);
 }
 
 TEST(FormattingCandidate, protection_reasons_fall_back_to_the_primary_reason) {
   FormattingCandidate c("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "", "");
   EXPECT_TRUE(c.protection_reasons().empty());
-  c.extra["protection_reason"] = "tab";
-  c.extra["protection_reasons"] = nlohmann::ordered_json::array();
+  c.data = SpaceData{"", true, "tab", {}};
   EXPECT_EQ(c.protection_reasons(), std::vector<std::string>{"tab"});
-  c.extra["protection_reasons"] = {"signature", "alignment"};
+  c.data = SpaceData{"", true, "signature", {"signature", "alignment"}};
   EXPECT_EQ(c.protection_reasons(), (std::vector<std::string>{"signature", "alignment"}));
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "app/docx/document.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
@@ -92,10 +95,10 @@ TEST(VirtualApplication, phase_one_actions_defaults_and_failures) {
   list.push_back(cand(CandidateType::LINE_SPACING, 1));
   list.push_back(cand(CandidateType::INDENT_FIX, 1));
   list.push_back(cand(CandidateType::FONT_UNIFY, 1, 5));  // past the last run: fails
-  list.back().extra["target_font"] = "Meiryo";
+  list.back().data = FontUnifyData{"Meiryo", ""};
   list.push_back(cand(CandidateType::FONT_UNIFY, 1, 0));
   list.back().enabled = false;
-  list.back().extra["target_font"] = "Meiryo";
+  list.back().data = FontUnifyData{"Meiryo", ""};
   list.push_back(cand(CandidateType::FONT_UNIFY, 1, 0));  // no target: accepted, no change
   list.push_back(cand(CandidateType::LINE_SPACING, 7));
   list.push_back(cand(CandidateType::MARGIN_FIX, -1));
@@ -115,13 +118,13 @@ TEST(VirtualApplication, phase_one_actions_defaults_and_failures) {
                                      CandidateType::INDENT_FIX}));
   EXPECT_TRUE(out[2].modification_types.empty());
 
-  // A value that is no number fails its candidate only, as saving does.
-  auto bad = cand(CandidateType::INDENT_FIX, 1);
-  bad.extra["target_emu"] = "wide";
+  // A value out of range fails its candidate only, as saving does.
+  auto bad = cand(CandidateType::FONT_SIZE_UNIFY, 1, 0);
+  bad.data = FontSizeData{std::numeric_limits<double>::infinity(), 10.5};
   auto broken = cand(CandidateType::LINE_SPACING, 1);
-  broken.extra["target"] = nlohmann::ordered_json::array();
+  broken.data = LineSpacingData{std::nan(""), 1.0};
   const auto failed = apply_candidates_virtually(doc, {bad, broken});
-  EXPECT_EQ(failed[1].left_indent_emu, std::nullopt);
+  EXPECT_EQ(failed[1].runs[0].size_pt, std::nullopt);
   EXPECT_EQ(failed[1].line_spacing, std::nullopt);
   EXPECT_TRUE(failed[1].modification_types.empty());
 }
@@ -130,7 +133,7 @@ TEST(VirtualApplication, normalize_space_deletes_blanks_in_their_runs) {
   const auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">第 </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
                           "<w:t xml:space=\"preserve\">1 条\u3000本文</w:t></w:r></w:p>");
   auto c = cand(CandidateType::NORMALIZE_SPACE, 0);
-  c.extra["normalized"] = "第1条\u3000本文";
+  c.data = SpaceData{"第1条\u3000本文", false, std::nullopt, {}};
   const auto out = apply_candidates_virtually(doc, {c});
   EXPECT_EQ(out[0].text, "第1条\u3000本文");
   EXPECT_TRUE(out[0].is_article_header);

@@ -6,6 +6,7 @@
 
 #include "app/docx/docx_error.h"
 #include "app/docx/package.h"
+#include "app/docx/wml.h"
 #include "tests/support/docx_builder.h"
 
 namespace pactline::docx {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/docx/docx_error.h"
+#include "app/docx/wml.h"
 #include "tests/support/docx_builder.h"
 
 namespace pactline::docx {

@@ -65,7 +65,7 @@ TEST(FormattingEngine, removing_kinds_run_last_from_the_end) {
   list.emplace_back("break:7", CandidateType::REMOVE_EXTRA_BREAK, 7, -1, "", "");
   list.emplace_back("break:8", CandidateType::REMOVE_EXTRA_BREAK, 8, -1, "", "");
   list.emplace_back("indent:1", CandidateType::INDENT_FIX, 1, -1, "", "");
-  list.back().extra["target_emu"] = 266700;
+  list.back().data = core::IndentData{266700, 0};
   const FormattingResult r = FormattingEngine().apply_and_save(src, file_utils::path_string(dir.path() / "out"), list);
   EXPECT_EQ(r.applied, 5);
   EXPECT_EQ(r.failed, 0);

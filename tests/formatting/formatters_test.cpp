@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cmath>
 
 #include "app/services/analyzers/article_header_analyzer.h"
 #include "tests/analyzers/analyzer_fixtures.h"
@@ -14,15 +14,9 @@ using core::CandidateType;
 using core::FormattingCandidate;
 using testing::doc_of;
 
-std::string xml_of(pugi::xml_node node) {
-  std::ostringstream out;
-  node.print(out, "", pugi::format_raw);
-  return out.str();
-}
-
 std::string body_xml(const docx::WordDocument& doc) {
   std::string out;
-  for (const auto& p : doc.paragraphs()) out += xml_of(p.element());
+  for (const auto& p : doc.paragraphs()) out += p.xml();
   return out;
 }
 
@@ -33,7 +27,7 @@ FormattingCandidate make(CandidateType type, int pi, int ri = -1) {
 TEST(Formatters, every_kind_has_a_formatter) {
   for (CandidateType t : core::ALL_CANDIDATE_TYPES) {
     SCOPED_TRACE(std::string(core::to_value(t)));
-    EXPECT_NE(_HANDLERS()[core::index_of(t)], nullptr);
+    EXPECT_NE(formatter_table()[core::index_of(t)], nullptr);
   }
 }
 
@@ -46,7 +40,7 @@ TEST(Formatters, font_unify) {
   EXPECT_EQ(body_xml(doc), before);
 
   auto c = make(CandidateType::FONT_UNIFY, 0, 0);
-  c.extra["target_font"] = "ＭＳ 明朝";
+  c.data = core::FontUnifyData{"ＭＳ 明朝", ""};
   EXPECT_TRUE(apply_candidate(doc, c));
   c.run_index = 1;
   EXPECT_TRUE(apply_candidate(doc, c));
@@ -66,10 +60,10 @@ TEST(Formatters, size_spacing_indent_and_margins) {
   auto size = make(CandidateType::FONT_SIZE_UNIFY, 0, 0);
   EXPECT_TRUE(apply_candidate(doc, size));  // 10.5 when missing
   auto spacing = make(CandidateType::LINE_SPACING, 0);
-  spacing.extra["target"] = 1.15;
+  spacing.data = core::LineSpacingData{1.15, 1.0};
   EXPECT_TRUE(apply_candidate(doc, spacing));
   auto indent = make(CandidateType::INDENT_FIX, 0);
-  indent.extra["target_emu"] = 266700;
+  indent.data = core::IndentData{266700, 0};
   EXPECT_TRUE(apply_candidate(doc, indent));
   EXPECT_EQ(body_xml(doc),
             "<w:p><w:pPr><w:spacing w:line=\"276\" w:lineRule=\"auto\"/><w:ind w:left=\"420\" w:hanging=\"210\"/></w:pPr>"
@@ -77,7 +71,7 @@ TEST(Formatters, size_spacing_indent_and_margins) {
   const std::string before = body_xml(doc);
   EXPECT_TRUE(apply_candidate(doc, make(CandidateType::MARGIN_FIX, -1)));
   EXPECT_EQ(body_xml(doc), before);
-  size.extra["target_pt"] = "big";
+  size.data = core::FontSizeData{std::nan(""), 10.5};
   EXPECT_FALSE(apply_candidate(doc, size));
   EXPECT_FALSE(apply_candidate(doc, make(CandidateType::LINE_SPACING, 3)));
 }
@@ -153,7 +147,7 @@ TEST(Formatters, join_inserts_a_blank_only_between_ascii_letters_and_digits) {
                       "</w:p><w:p><w:r><w:t>後</w:t></w:r></w:p>");
     EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
     ASSERT_EQ(doc.paragraph_count(), 2u);
-    EXPECT_EQ(xml_of(doc.paragraph(0).element()), row.expected);
+    EXPECT_EQ(doc.paragraph(0).xml(), row.expected);
   }
 }
 
@@ -162,7 +156,7 @@ TEST(Formatters, join_moves_a_section_break_and_ignores_the_last_paragraph) {
   EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 1)));
   EXPECT_EQ(doc.paragraph_count(), 2u);
   EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
-  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+  EXPECT_EQ(doc.paragraph(0).xml(),
             "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>前</w:t></w:r><w:r><w:t>後</w:t></w:r></w:p>");
   EXPECT_EQ(doc.sections().size(), 1u);
 
@@ -185,7 +179,7 @@ TEST(Formatters, remove_empty_paragraph_only_when_it_holds_nothing) {
 
 FormattingCandidate space(int pi, const std::string& normalized) {
   auto c = make(CandidateType::NORMALIZE_SPACE, pi);
-  c.extra["normalized"] = normalized;
+  c.data = core::SpaceData{normalized, false, std::nullopt, {}};
   return c;
 }
 
@@ -195,12 +189,12 @@ TEST(Formatters, normalize_space_keeps_run_structure_where_it_can) {
                     "<w:p><w:r><w:t xml:space=\"preserve\">A  </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
                     "<w:t xml:space=\"preserve\"> B</w:t><w:drawing/></w:r></w:p>");
   EXPECT_TRUE(apply_candidate(doc, space(0, "A B")));
-  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+  EXPECT_EQ(doc.paragraph(0).xml(),
             "<w:p><w:r><w:t>A</w:t></w:r><w:r><w:rPr><w:u/></w:rPr><w:t xml:space=\"preserve\"> </w:t></w:r>"
             "<w:r><w:t>B</w:t></w:r></w:p>");
   // Blanks across a run boundary: the surplus goes where it stands, each run keeps its own text.
   EXPECT_TRUE(apply_candidate(doc, space(1, "A B")));
-  EXPECT_EQ(xml_of(doc.paragraph(1).element()),
+  EXPECT_EQ(doc.paragraph(1).xml(),
             "<w:p><w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
             "<w:t xml:space=\"preserve\">B</w:t><w:drawing/></w:r></w:p>");
   EXPECT_TRUE(apply_candidate(doc, space(9, "x")));
@@ -232,7 +226,7 @@ TEST(Formatters, normalize_space_leaves_fields_links_and_controls_in_place) {
       "<w:p><w:r><w:t>第</w:t><w:tab/><w:t>1</w:t><w:tab/><w:t>条</w:t></w:r></w:p>";
   auto doc = doc_of(fixture);
   EXPECT_TRUE(apply_candidate(doc, space(0, "締結日 2024年4月1日 第3条 同意")));
-  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+  EXPECT_EQ(doc.paragraph(0).xml(),
             "<w:p><w:r><w:t xml:space=\"preserve\">締結日 </w:t></w:r>"
             "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> DATE   </w:instrText></w:r>"
             "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
@@ -243,7 +237,7 @@ TEST(Formatters, normalize_space_leaves_fields_links_and_controls_in_place) {
             "</w:sdtContent></w:sdt><w:r><w:t>同意</w:t></w:r></w:p>");
   // Tabs inside a spaced article number are deleted as the w:tab elements they are.
   EXPECT_TRUE(apply_candidate(doc, space(1, "第1条")));
-  EXPECT_EQ(xml_of(doc.paragraph(1).element()), "<w:p><w:r><w:t>第</w:t><w:t>1</w:t><w:t>条</w:t></w:r></w:p>");
+  EXPECT_EQ(doc.paragraph(1).xml(), "<w:p><w:r><w:t>第</w:t><w:t>1</w:t><w:t>条</w:t></w:r></w:p>");
 }
 
 }  // namespace

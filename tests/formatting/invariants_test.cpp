@@ -2,6 +2,7 @@
 // never writes the source, never changes the wording, never touches another part,
 // gives a file that opens again, and never replaces an earlier result.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <filesystem>
 #include <fstream>

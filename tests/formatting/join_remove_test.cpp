@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "app/services/formatting/engine.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
@@ -17,12 +15,6 @@ using core::FormattingCandidate;
 using testing::doc_of;
 using testing::para;
 
-std::string xml_of(pugi::xml_node node) {
-  std::ostringstream out;
-  node.print(out, "", pugi::format_raw);
-  return out.str();
-}
-
 FormattingCandidate make(CandidateType type, int pi) { return FormattingCandidate("x", type, pi, -1, "", ""); }
 
 TEST(Formatters, join_keeps_range_markers_between_the_two_texts) {
@@ -33,7 +25,7 @@ TEST(Formatters, join_keeps_range_markers_between_the_two_texts) {
       "<w:t xml:space=\"preserve\"> 2 follows</w:t></w:r></w:ins></w:p>");
   ASSERT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
   ASSERT_EQ(doc.paragraph_count(), 1u);
-  EXPECT_EQ(xml_of(doc.paragraph(0).element()),
+  EXPECT_EQ(doc.paragraph(0).xml(),
             "<w:p><w:r><w:t>version</w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"a\"/><w:bookmarkEnd w:id=\"1\"/>"
             "<w:commentRangeStart w:id=\"5\"/><w:r/><w:ins w:id=\"9\" w:author=\"x\"><w:r>"
             "<w:t xml:space=\"preserve\"> 2 follows</w:t></w:r></w:ins></w:p>");
@@ -43,11 +35,11 @@ TEST(Formatters, join_keeps_range_markers_between_the_two_texts) {
 TEST(Formatters, no_join_after_a_section_end_and_no_removal_of_a_list_number) {
   auto doc = doc_of(para("前の段落の途中で", "<w:sectPr/>") + para("後の段落") +
                     para("", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"));
-  const std::string before = xml_of(doc.paragraph(0).element()) + xml_of(doc.paragraph(1).element());
+  const std::string before = doc.paragraph(0).xml() + doc.paragraph(1).xml();
   EXPECT_FALSE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
   EXPECT_FALSE(apply_candidate(doc, make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 2)));
   EXPECT_EQ(doc.paragraph_count(), 3u);
-  EXPECT_EQ(xml_of(doc.paragraph(0).element()) + xml_of(doc.paragraph(1).element()), before);
+  EXPECT_EQ(doc.paragraph(0).xml() + doc.paragraph(1).xml(), before);
 }
 
 TEST(FormattingEngine, a_long_chain_of_joins_ends_as_one_paragraph) {

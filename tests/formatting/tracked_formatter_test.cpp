@@ -1,6 +1,7 @@
 #include "app/services/formatting/tracked_formatter.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <map>
 #include <set>
@@ -32,15 +33,15 @@ std::string body_xml(const docx::WordDocument& doc) {
   return out;
 }
 
-FormattingCandidate make(CandidateType type, int pi, int ri = -1, core::Extra extra = core::Extra::object()) {
+FormattingCandidate make(CandidateType type, int pi, int ri = -1, core::CandidateData data = {}) {
   FormattingCandidate c("c" + std::to_string(pi) + ":" + std::to_string(ri) + std::string(core::to_value(type)), type,
                         pi, ri, "", "");
-  c.extra = std::move(extra);
+  c.data = std::move(data);
   return c;
 }
 
 FormattingCandidate space(int pi, const std::string& normalized) {
-  return make(CandidateType::NORMALIZE_SPACE, pi, -1, {{"normalized", normalized}});
+  return make(CandidateType::NORMALIZE_SPACE, pi, -1, core::SpaceData{normalized, false, std::nullopt, {}});
 }
 
 TEST(TrackedFormatter, utc_timestamp_is_an_xsd_date_time) {
@@ -59,13 +60,13 @@ TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorde
   const std::vector<Case> cases = {
       {"font keeps every old run property in the change, which comes last",
        "<w:p><w:r><w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/></w:rPr><w:t>甲</w:t></w:r></w:p>",
-       make(CandidateType::FONT_UNIFY, 0, 0, {{"target_font", "ＭＳ 明朝"}}),
+       make(CandidateType::FONT_UNIFY, 0, 0, core::FontUnifyData{"ＭＳ 明朝", ""}),
        "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"ＭＳ 明朝\" w:hAnsi=\"ＭＳ 明朝\" w:eastAsia=\"ＭＳ 明朝\"/><w:b/>"
        "<w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/><w:rPrChange w:id=\"1\" " + BY +
            "><w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>"
            "<w:t>甲</w:t></w:r></w:p>"},
       {"size on a run without properties records an empty old set",
-       "<w:p><w:r><w:t>甲</w:t></w:r></w:p>", make(CandidateType::FONT_SIZE_UNIFY, 0, 0, {{"target_pt", 10.5}}),
+       "<w:p><w:r><w:t>甲</w:t></w:r></w:p>", make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 12.0}),
        "<w:p><w:r><w:rPr><w:sz w:val=\"21\"/><w:rPrChange w:id=\"1\" " + BY +
            "><w:rPr/></w:rPrChange></w:rPr><w:t>甲</w:t></w:r></w:p>"},
       {"a font candidate without a target changes nothing",
@@ -78,13 +79,13 @@ TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorde
       {"spacing: the change is the last child of w:pPr, after w:rPr, and holds no w:rPr",
        "<w:p><w:pPr><w:spacing w:line=\"360\" w:lineRule=\"exact\"/><w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr>"
        "</w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
-       make(CandidateType::LINE_SPACING, 0, -1, {{"target", 1.15}}),
+       make(CandidateType::LINE_SPACING, 0, -1, core::LineSpacingData{1.15, 1.0}),
        "<w:p><w:pPr><w:spacing w:line=\"276\" w:lineRule=\"auto\"/><w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr>"
        "<w:pPrChange w:id=\"1\" " + BY + "><w:pPr><w:spacing w:line=\"360\" w:lineRule=\"exact\"/><w:jc "
        "w:val=\"both\"/></w:pPr></w:pPrChange></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>"},
       {"indent",
        "<w:p><w:pPr><w:ind w:left=\"420\"/></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
-       make(CandidateType::INDENT_FIX, 0, -1, {{"target_emu", 0}}),
+       make(CandidateType::INDENT_FIX, 0, -1, core::IndentData{0, 266700}),
        "<w:p><w:pPr><w:ind w:left=\"0\"/><w:pPrChange w:id=\"1\" " + BY +
            "><w:pPr><w:ind w:left=\"420\"/></w:pPr></w:pPrChange></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>"},
       {"surplus blanks are deleted where they stand",
@@ -133,7 +134,7 @@ TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorde
 TEST(TrackedFormatter, blanks_deleted_after_a_font_change_carry_the_original_properties) {
   auto doc = doc_of("<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">甲　　　乙</w:t></w:r></w:p>");
   const auto out = apply_all_tracked(
-      doc, {make(CandidateType::FONT_SIZE_UNIFY, 0, 0, {{"target_pt", 10.5}}), space(0, "甲　乙")}, STAMP);
+      doc, {make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 12.0}), space(0, "甲　乙")}, STAMP);
   EXPECT_EQ(out.result.applied, 2);
   const std::string changed = "<w:rPr><w:sz w:val=\"21\"/><w:rPrChange w:id=\"1\" " + BY +
                               "><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>";
@@ -152,7 +153,7 @@ TEST(TrackedFormatter, ids_start_above_those_in_use_and_source_revisions_stay) {
                     "</w:r><w:bookmarkEnd w:id=\"57\"/></w:p><w:p>" + foreign + "</w:p>"
                     "<w:p><w:r><w:t>丙</w:t></w:r><w:r><w:t>丁</w:t></w:r></w:p>");
   std::vector<FormattingCandidate> list = {space(0, "甲　乙")};
-  for (int r = 0; r < 2; ++r) list.push_back(make(CandidateType::FONT_UNIFY, 2, r, {{"target_font", "ＭＳ 明朝"}}));
+  for (int r = 0; r < 2; ++r) list.push_back(make(CandidateType::FONT_UNIFY, 2, r, core::FontUnifyData{"ＭＳ 明朝", ""}));
   list.push_back(make(CandidateType::REMOVE_EXTRA_BREAK, 0));
   apply_all_tracked(doc, list, STAMP);
   const std::string xml = body_xml(doc);
@@ -186,10 +187,10 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
        "乙　　　丙</w:t></w:r></w:ins></w:p>", space(0, "甲乙　丙")},
       {"run with a pending format change", "<w:p><w:r><w:rPr><w:b/><w:rPrChange " + by_alice +
        "><w:rPr/></w:rPrChange></w:rPr><w:t>甲</w:t></w:r></w:p>",
-       make(CandidateType::FONT_UNIFY, 0, 0, {{"target_font", "ＭＳ 明朝"}})},
+       make(CandidateType::FONT_UNIFY, 0, 0, core::FontUnifyData{"ＭＳ 明朝", ""})},
       {"paragraph with a pending property change", "<w:p><w:pPr><w:ind w:left=\"420\"/><w:pPrChange " + by_alice +
        "><w:pPr/></w:pPrChange></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
-       make(CandidateType::INDENT_FIX, 0, -1, {{"target_emu", 0}})},
+       make(CandidateType::INDENT_FIX, 0, -1, core::IndentData{0, 266700})},
       {"join onto an inserted paragraph mark", "<w:p><w:pPr><w:rPr><w:ins " + by_alice +
        "/></w:rPr></w:pPr><w:r><w:t>契約の</w:t></w:r></w:p><w:p><w:r><w:t>目的</w:t></w:r></w:p>",
        make(CandidateType::REMOVE_EXTRA_BREAK, 0)},

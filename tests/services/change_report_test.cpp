@@ -49,7 +49,7 @@ TEST(ChangeReport, rows_in_reading_order_and_csv_for_spreadsheets) {
   FormattingCandidate font("font:3:0", CandidateType::FONT_UNIFY, 3, 0, "甲", "甲");
   font.reason = "本文の多数派フォント（ＭＳ 明朝）に統一";
   FormattingCandidate sp("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "住所　　　東京", "住所　東京");
-  sp.extra["protected"] = true;
+  sp.data = core::SpaceData{"住所　東京", true, "signature", {"signature"}};
   sp.unlock();
   FormattingCandidate br("break:0", CandidateType::REMOVE_EXTRA_BREAK, 0, -1, "He said \"yes\",", "He said \"yes\", ok");
   FormattingCandidate margin("margin:0", CandidateType::MARGIN_FIX, -1, -1, "", "");

@@ -66,9 +66,7 @@ TEST(FormatSummaryLines, no_paragraphs_gives_four_lines) {
 FormattingCandidate locked_space(int pi, std::vector<std::string> reasons) {
   FormattingCandidate c("space:" + std::to_string(pi), CandidateType::NORMALIZE_SPACE, pi, -1, "", "");
   c.enabled = false;
-  c.extra["protected"] = true;
-  c.extra["protection_reason"] = reasons.front();
-  c.extra["protection_reasons"] = reasons;
+  c.data = core::SpaceData{"", true, reasons.front(), reasons};
   return c;
 }
 

@@ -98,7 +98,7 @@ TEST(MainWindowTexts, statistics_labels_and_summaries) {
 
   FormattingCandidate c("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "", "");
   EXPECT_EQ(_protection_label(c), "レイアウト");
-  c.extra["protection_reasons"] = {"alignment", "signature"};
+  c.data = core::SpaceData{"", true, "alignment", {"alignment", "signature"}};
   EXPECT_EQ(_protection_label(c), "位置合わせ／署名欄");
 
   config::Json settings = config::get_default_settings();
@@ -120,8 +120,7 @@ std::vector<FormattingCandidate> protected_list(std::vector<std::vector<std::str
   for (std::size_t i = 0; i < reasons.size(); ++i) {
     FormattingCandidate c("space:" + std::to_string(i), CandidateType::NORMALIZE_SPACE, static_cast<int>(i), -1, "", "");
     c.enabled = false;
-    c.extra["protected"] = true;
-    c.extra["protection_reasons"] = reasons[i];
+    c.data = core::SpaceData{"", true, std::nullopt, reasons[i]};
     out.push_back(c);
   }
   return out;

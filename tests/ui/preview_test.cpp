@@ -163,8 +163,7 @@ TEST(PreviewPane, markers_grouped_by_kind_with_state_colours) {
 TEST(PreviewPane, locked_unlocked_and_excluded_markers) {
   auto locked = cand("space:0", CandidateType::NORMALIZE_SPACE);
   locked.enabled = false;
-  locked.extra["protected"] = true;
-  locked.extra["protection_reasons"] = {"signature"};
+  locked.data = core::SpaceData{"", true, "signature", {"signature"}};
   std::vector<FormattingCandidate> list = {locked};
   PreviewPane pane(nullptr, "t", "left", [](const std::string&) {});
   pane.show_document(model(1), core::index_candidates_by_paragraph(list));
@@ -188,7 +187,7 @@ TEST(PreviewPane, locked_unlocked_and_excluded_markers) {
   std::vector<FormattingCandidate> mixed = {locked, excluded};
   mixed[0] = cand("space:0", CandidateType::NORMALIZE_SPACE);
   mixed[0].enabled = false;
-  mixed[0].extra["protected"] = true;
+  mixed[0].data = core::SpaceData{"", true, std::nullopt, {}};
   pane.show_document(model(1), core::index_candidates_by_paragraph(mixed));
   EXPECT_EQ(range_text(pane, "cand-indent:0-left"), "●インデント");
   f = format_at(pane, pane.tag_range("cand-indent:0-left").first);
@@ -235,16 +234,15 @@ TEST(PreviewPane, clicking_a_marker_calls_back_once_without_moving_the_caret) {
 
 TEST(PreviewMarkers, tooltip_texts) {
   auto c = cand("space:0", CandidateType::NORMALIZE_SPACE);
-  c.extra["protection_reasons"] = {"tab", "alignment"};
+  c.data = core::SpaceData{"", true, "tab", {"tab", "alignment"}};
   EXPECT_EQ(_build_protection_tooltip(c),
             "この段落には連続空白がありますが、タブ保護／位置合わせ保護の可能性があるため、\n初期状態では整形対象から除外されています。"
             "\n\nクリックして「整形対象に戻す」を選ぶと、対象に含めることができます。");
-  c.extra["protection_reasons"] = nlohmann::ordered_json::array();
-  c.extra["protection_reason"] = "signature";
+  c.data = core::SpaceData{"", true, "signature", {}};
   EXPECT_NE(_build_protection_tooltip(c).find("、署名欄保護の可能性"), std::string::npos);
-  c.extra.erase("protection_reason");
+  c.data = core::SpaceData{"", true, std::nullopt, {}};
   EXPECT_NE(_build_protection_tooltip(c).find("、レイアウト保護の可能性"), std::string::npos);
-  c.extra["protection_reasons"] = {"xyz"};
+  c.data = core::SpaceData{"", true, "xyz", {"xyz"}};
   EXPECT_NE(_build_protection_tooltip(c).find("、xyzの可能性"), std::string::npos);
 }
 

@@ -43,7 +43,7 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
     if (text.empty() || !core::is_article_heading(text) || _already_bold(records[pi].handle)) continue;
     core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     c.reason = "条見出しを太字化（表記はそのまま）";
-    c.extra["article_style"] = article_style;
+    c.data = core::ArticleHeaderData{article_style};
     out.push_back(std::move(c));
   }
   return out;

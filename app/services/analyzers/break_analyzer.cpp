@@ -1,5 +1,6 @@
 #include "app/services/analyzers/break_analyzer.h"
 
+#include "app/core/text_rules.h"
 #include "app/utils/text.h"
 
 namespace pactline::analyzers {
@@ -83,16 +84,7 @@ std::pair<bool, std::string> BreakAnalyzer::_back_structure_ok(const docx::WordD
   return {true, ""};
 }
 
-std::string BreakAnalyzer::_join(std::string_view front, std::string_view back) {
-  const std::string_view f = text::trim_right(front);
-  const std::string_view b = text::trim_left(back);
-  if (f.empty()) return std::string(b);
-  if (b.empty()) return std::string(f);
-  std::string out(f);
-  if (text::is_ascii_alnum(text::last_char(f)) && text::is_ascii_alnum(text::first_char(b))) out += ' ';
-  out += b;
-  return out;
-}
+std::string BreakAnalyzer::_join(std::string_view front, std::string_view back) { return core::join_text(front, back); }
 
 std::vector<core::FormattingCandidate> BreakAnalyzer::analyze(const docx::WordDocument& document,
                                                               const StyleOptions& style_options) const {
@@ -115,9 +107,7 @@ std::vector<core::FormattingCandidate> BreakAnalyzer::analyze_records(const Para
     core::FormattingCandidate c("break:" + std::to_string(i), CANDIDATE_TYPE, static_cast<int>(i), -1, texts(i),
                                 joined);
     c.reason = "この改行で後段落と結合（安全条件 OK）";
-    c.extra["next_index"] = i + 1;
-    c.extra["merged_text"] = std::move(joined);
-    c.extra["back_text"] = texts(i + 1);
+    c.data = core::BreakData{i + 1, std::move(joined), texts(i + 1)};
     out.push_back(std::move(c));
   }
   return out;

@@ -45,8 +45,7 @@ class BreakAnalyzer final : public Analyzer {
   // either side (their number or outline would be lost or swallow the body).
   static std::pair<bool, std::string> _front_structure_ok(const docx::WordDocument& document, std::size_t index);
   static std::pair<bool, std::string> _back_structure_ok(const docx::WordDocument& document, std::size_t index);
-  // Front without trailing blanks + back without leading blanks, with one ASCII
-  // space only between two ASCII letters or digits.
+  // core::join_text, the join rule the formatters and the display model share.
   static std::string _join(std::string_view front, std::string_view back);
 };
 

@@ -16,23 +16,35 @@ namespace pactline::analyzers {
 
 namespace {
 
-template <typename T>
-void add(std::map<core::CandidateType, std::unique_ptr<Analyzer>>& registry) {
-  registry.emplace(T::CANDIDATE_TYPE, std::make_unique<T>());
+// One analyzer per kind, listed in the kind table's order; checked when it compiles.
+template <typename... T>
+constexpr bool one_per_kind_in_order() {
+  constexpr std::array<core::CandidateType, sizeof...(T)> types = {T::CANDIDATE_TYPE...};
+  if (types.size() != core::CANDIDATE_KIND_COUNT) return false;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    if (types[i] != core::CANDIDATE_KINDS[i].type) return false;
+  }
+  return true;
+}
+
+template <typename... T>
+void add_all(std::map<core::CandidateType, std::unique_ptr<Analyzer>>& registry) {
+  static_assert(one_per_kind_in_order<T...>(), "the registry lists one analyzer per kind, in kind order");
+  (registry.emplace(T::CANDIDATE_TYPE, std::make_unique<T>()), ...);
 }
 
 }  // namespace
 
 DocumentAnalyzer::DocumentAnalyzer() {
-  add<FontAnalyzer>(registry_);
-  add<FontSizeAnalyzer>(registry_);
-  add<LineSpacingAnalyzer>(registry_);
-  add<MarginAnalyzer>(registry_);
-  add<ArticleHeaderAnalyzer>(registry_);
-  add<IndentAnalyzer>(registry_);
-  add<BreakAnalyzer>(registry_);
-  add<EmptyParagraphAnalyzer>(registry_);
-  add<SpaceAnalyzer>(registry_);
+  add_all<FontAnalyzer,            //
+          FontSizeAnalyzer,        //
+          LineSpacingAnalyzer,     //
+          MarginAnalyzer,          //
+          ArticleHeaderAnalyzer,   //
+          IndentAnalyzer,          //
+          BreakAnalyzer,           //
+          EmptyParagraphAnalyzer,  //
+          SpaceAnalyzer>(registry_);
 }
 
 void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<Analyzer> analyzer) {

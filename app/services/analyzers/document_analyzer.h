@@ -15,18 +15,14 @@ struct RuleRow {
   core::CandidateType candidate_type;
 };
 
+constexpr std::array<RuleRow, core::CANDIDATE_KIND_COUNT> rule_rows() {
+  std::array<RuleRow, core::CANDIDATE_KIND_COUNT> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = {core::CANDIDATE_KINDS[i].rule_key, core::CANDIDATE_KINDS[i].type};
+  return out;
+}
+
 // Rule key -> kind; the order the analyzers run and their candidates are concatenated in.
-inline constexpr std::array<RuleRow, 9> RULE_TO_TYPE = {{
-    {"font_unify", core::CandidateType::FONT_UNIFY},
-    {"font_size_unify", core::CandidateType::FONT_SIZE_UNIFY},
-    {"line_spacing", core::CandidateType::LINE_SPACING},
-    {"margin_fix", core::CandidateType::MARGIN_FIX},
-    {"article_header", core::CandidateType::ARTICLE_HEADER},
-    {"indent_fix", core::CandidateType::INDENT_FIX},
-    {"remove_extra_break", core::CandidateType::REMOVE_EXTRA_BREAK},
-    {"remove_empty_paragraph", core::CandidateType::REMOVE_EMPTY_PARAGRAPH},
-    {"remove_extra_space", core::CandidateType::NORMALIZE_SPACE},
-}};
+inline constexpr std::array<RuleRow, core::CANDIDATE_KIND_COUNT> RULE_TO_TYPE = rule_rows();
 
 // Runs the enabled analyzers over one opened document, in RULE_TO_TYPE order.
 class DocumentAnalyzer {

@@ -60,8 +60,7 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
       core::FormattingCandidate c("empty:" + std::to_string(j), CANDIDATE_TYPE, static_cast<int>(j), -1, "（空段落）",
                                   "（削除）");
       c.reason = "連続する " + std::to_string(size) + " 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）";
-      c.extra["group_start"] = start;
-      c.extra["group_size"] = size;
+      c.data = core::EmptyParagraphData{start, size};
       out.push_back(std::move(c));
     }
   }

@@ -58,8 +58,7 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const Parag
       core::FormattingCandidate c("font:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
       c.reason = *name + " → " + *target + " に統一";
-      c.extra["target_font"] = *target;
-      c.extra["src_font"] = *name;
+      c.data = core::FontUnifyData{*target, *name};
       out.push_back(std::move(c));
     }
   }

@@ -34,8 +34,7 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
       char reason[128];
       std::snprintf(reason, sizeof reason, "%.1fpt → %.1fpt に統一", src_pt, target_pt);
       c.reason = reason;
-      c.extra["target_pt"] = target_pt;
-      c.extra["src_pt"] = src_pt;
+      c.data = core::FontSizeData{target_pt, src_pt};
       out.push_back(std::move(c));
     }
   }

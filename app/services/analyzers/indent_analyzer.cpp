@@ -45,8 +45,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
     core::FormattingCandidate c("indent:" + std::to_string(v.index), CANDIDATE_TYPE, static_cast<int>(v.index), -1,
                                 v.text, v.text);
     c.reason = "インデントを多数派値に揃える";
-    c.extra["target_emu"] = target;
-    c.extra["src_emu"] = v.indent;
+    c.data = core::IndentData{target, v.indent};
     out.push_back(std::move(c));
   }
   return out;

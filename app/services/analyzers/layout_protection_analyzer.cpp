@@ -7,15 +7,6 @@ namespace pactline::analyzers {
 namespace {
 
 template <std::size_t N>
-std::optional<std::string_view> lookup(const std::array<std::pair<std::string_view, std::string_view>, N>& table,
-                                       std::string_view key) {
-  for (const auto& [k, v] : table) {
-    if (k == key) return v;
-  }
-  return std::nullopt;
-}
-
-template <std::size_t N>
 bool contains_any(std::string_view s, const std::array<std::string_view, N>& keywords) {
   for (std::string_view k : keywords) {
     if (s.find(k) != std::string_view::npos) return true;
@@ -24,11 +15,6 @@ bool contains_any(std::string_view s, const std::array<std::string_view, N>& key
 }
 
 }  // namespace
-
-std::optional<std::string_view> protection_label(std::string_view key) { return lookup(PROTECTION_REASON_LABEL, key); }
-std::optional<std::string_view> protection_description(std::string_view key) {
-  return lookup(PROTECTION_REASON_DESCRIPTION, key);
-}
 
 std::vector<ProtectionInfo> LayoutProtectionAnalyzer::analyze(const docx::WordDocument& document) const {
   std::vector<ProtectionInfo> out;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/protection_labels.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/paragraph_record.h"
 
@@ -22,21 +23,11 @@ struct ProtectionInfo {
   }
 };
 
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> PROTECTION_REASON_LABEL = {{
-    {"tab", "タブ保護"},
-    {"hanging", "ぶら下げ保護"},
-    {"signature", "署名欄保護"},
-    {"alignment", "位置合わせ保護"},
-}};
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> PROTECTION_REASON_DESCRIPTION = {{
-    {"tab", "タブ文字を含むため位置合わせの可能性。初期状態では除外しています"},
-    {"hanging", "ぶら下げインデントの段落のため、初期状態では除外しています"},
-    {"signature", "署名欄・会社名欄の可能性があるため、初期状態では除外しています"},
-    {"alignment", "位置合わせレイアウトの可能性があるため、初期状態では除外しています"},
-}};
-// The label of a reason key; absent for an unknown key.
-std::optional<std::string_view> protection_label(std::string_view key);
-std::optional<std::string_view> protection_description(std::string_view key);
+// The texts of the reasons live in core, next to the records that carry them.
+using core::PROTECTION_REASON_DESCRIPTION;
+using core::PROTECTION_REASON_LABEL;
+using core::protection_description;
+using core::protection_label;
 
 inline constexpr std::array<std::string_view, 12> SIGNATURE_STRONG = {
     "住所：", "住所　", "商号：", "商号　", "代表者：", "代表者　", "氏名：", "氏名　", "代表取締役", "署名", "捺印", "印鑑",

@@ -31,8 +31,7 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(cons
                     spacing->value / static_cast<double>(docx::EMU_PER_POINT), target);
     }
     c.reason = reason;
-    c.extra["target"] = target;
-    c.extra["src"] = spacing->value;
+    c.data = core::LineSpacingData{target, spacing->value};
     out.push_back(std::move(c));
   }
   return out;

@@ -4,21 +4,9 @@
 
 namespace pactline::analyzers {
 
-nlohmann::ordered_json MarginAnalyzer::_dump_margins(const docx::Section& section) {
+core::MarginValues MarginAnalyzer::_dump_margins(const docx::Section& section) {
   const docx::Margins m = section.margins();
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  auto put = [&](const char* key, const std::optional<std::int64_t>& value) {
-    if (value) {
-      out[key] = *value;
-    } else {
-      out[key] = nullptr;
-    }
-  };
-  put("top", m.top);
-  put("bottom", m.bottom);
-  put("left", m.left);
-  put("right", m.right);
-  return out;
+  return {m.top, m.bottom, m.left, m.right};
 }
 
 std::vector<core::FormattingCandidate> MarginAnalyzer::analyze_records(const ParagraphRecords& records,
@@ -37,8 +25,7 @@ std::vector<core::FormattingCandidate> MarginAnalyzer::analyze(const docx::WordD
     core::FormattingCandidate c("margin:" + std::to_string(si), CANDIDATE_TYPE, -1, -1,
                                 "セクション" + number + " 余白", "セクション" + number + " 余白（推奨値に統一）");
     c.reason = "余白ポリシー: " + policy;
-    c.extra["section_index"] = si;
-    c.extra["current"] = _dump_margins(sections[si]);
+    c.data = core::MarginData{si, _dump_margins(sections[si])};
     out.push_back(std::move(c));
   }
   return out;

@@ -19,7 +19,7 @@ class MarginAnalyzer final : public Analyzer {
                                                          const StyleOptions& style_options) const override;
 
   // {"top", "bottom", "left", "right"} -> EMU, or null where the section sets none.
-  static nlohmann::ordered_json _dump_margins(const docx::Section& section);
+  static core::MarginValues _dump_margins(const docx::Section& section);
 };
 
 }  // namespace pactline::analyzers

@@ -1,8 +1,5 @@
 #include "app/services/analyzers/style_options.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "app/utils/text.h"
@@ -16,13 +13,7 @@ double option_number(const StyleOptions& options, const char* key, double fallba
   if (it->is_boolean()) return it->get<bool>() ? 1.0 : 0.0;
   if (it->is_number()) return it->get<double>();
   if (it->is_string()) {
-    const std::string s(text::trim(it->get<std::string>()));
-    if (!s.empty()) {
-      char* end = nullptr;
-      errno = 0;
-      const double value = std::strtod(s.c_str(), &end);
-      if (end == s.c_str() + s.size() && errno == 0) return value;
-    }
+    if (const auto value = text::parse_number(it->get_ref<const std::string&>())) return *value;
   }
   throw std::invalid_argument(std::string("style option is not a number: ") + key);
 }

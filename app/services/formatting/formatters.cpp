@@ -3,14 +3,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/core/text_rules.h"
 #include "app/services/analyzers/article_header_analyzer.h"
-#include "app/services/analyzers/space_analyzer.h"
 #include "app/utils/text.h"
 
 namespace pactline::formatting {
 
 struct ScopedRunCache::State {
-  pugi::xml_node paragraph;
+  const void* paragraph = nullptr;
   std::vector<docx::Run> runs;
 };
 
@@ -37,8 +37,8 @@ docx::Run run_at(const docx::Paragraph& paragraph, int index) {
   std::vector<docx::Run> fresh;
   const std::vector<docx::Run>* runs = &fresh;
   if (run_cache) {
-    if (run_cache->paragraph != paragraph.element()) {
-      run_cache->paragraph = paragraph.element();
+    if (run_cache->paragraph != paragraph.node_id()) {
+      run_cache->paragraph = paragraph.node_id();
       run_cache->runs = paragraph.runs();
     }
     runs = &run_cache->runs;
@@ -51,21 +51,6 @@ docx::Run run_at(const docx::Paragraph& paragraph, int index) {
 
 void forget_runs() {
   if (run_cache) *run_cache = RunCache{};
-}
-
-// A number from `extra`; numeric text is accepted, anything else throws.
-double extra_number(const FormattingCandidate& c, const char* key, double fallback) {
-  const auto it = c.extra.find(key);
-  if (it == c.extra.end() || it->is_null()) return fallback;
-  if (it->is_number()) return it->get<double>();
-  if (it->is_boolean()) return it->get<bool>() ? 1.0 : 0.0;
-  if (it->is_string()) {
-    const std::string s(text::trim(it->get_ref<const std::string&>()));
-    std::size_t used = 0;
-    const double value = std::stod(s, &used);
-    if (used == s.size()) return value;
-  }
-  throw std::invalid_argument(std::string("not a number: ") + key);
 }
 
 // Removes trailing white space across the given runs, from the end inwards, so
@@ -85,15 +70,44 @@ std::string joined_text(const std::vector<docx::Run>& runs) {
   return out;
 }
 
-constexpr std::array<Formatter, 9> HANDLERS = {
-    _format_font_unify,      _format_font_size_unify,   _format_line_spacing,
-    _format_margin_fix,      _format_article_header,    _format_indent_fix,
-    _format_remove_extra_break, _format_remove_empty_paragraph, _format_normalize_space,
+struct HandlerRow {
+  CandidateType type;
+  Formatter formatter;
 };
+
+constexpr std::array<HandlerRow, core::CANDIDATE_KIND_COUNT> HANDLER_ROWS = {{
+    {CandidateType::FONT_UNIFY, _format_font_unify},
+    {CandidateType::FONT_SIZE_UNIFY, _format_font_size_unify},
+    {CandidateType::LINE_SPACING, _format_line_spacing},
+    {CandidateType::MARGIN_FIX, _format_margin_fix},
+    {CandidateType::ARTICLE_HEADER, _format_article_header},
+    {CandidateType::INDENT_FIX, _format_indent_fix},
+    {CandidateType::REMOVE_EXTRA_BREAK, _format_remove_extra_break},
+    {CandidateType::REMOVE_EMPTY_PARAGRAPH, _format_remove_empty_paragraph},
+    {CandidateType::NORMALIZE_SPACE, _format_normalize_space},
+}};
+
+// Row i is kind i, and a kind has a formatter exactly when its row in the kind table says so.
+constexpr bool rows_match_kinds() {
+  for (std::size_t i = 0; i < HANDLER_ROWS.size(); ++i) {
+    if (HANDLER_ROWS[i].type != core::CANDIDATE_KINDS[i].type) return false;
+    if ((HANDLER_ROWS[i].formatter != nullptr) != core::CANDIDATE_KINDS[i].has_formatter) return false;
+  }
+  return true;
+}
+static_assert(rows_match_kinds(), "one formatter row per kind, in the kind table's order");
+
+constexpr std::array<Formatter, core::CANDIDATE_KIND_COUNT> handlers() {
+  std::array<Formatter, core::CANDIDATE_KIND_COUNT> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = HANDLER_ROWS[i].formatter;
+  return out;
+}
+
+constexpr std::array<Formatter, core::CANDIDATE_KIND_COUNT> HANDLERS = handlers();
 
 }  // namespace
 
-const std::array<Formatter, core::ALL_CANDIDATE_TYPES.size()>& _HANDLERS() { return HANDLERS; }
+const std::array<Formatter, core::CANDIDATE_KIND_COUNT>& formatter_table() { return HANDLERS; }
 
 bool apply_candidate(docx::WordDocument& document, const FormattingCandidate& candidate) {
   const Formatter formatter = HANDLERS[core::index_of(candidate.candidate_type)];
@@ -116,9 +130,7 @@ void _safe_set_east_asia(docx::Run run, const std::string& font_name) noexcept {
 
 void _format_font_unify(docx::WordDocument& document, const FormattingCandidate& c) {
   docx::Run run = run_at(paragraph_at(document, c.paragraph_index), c.run_index);
-  const auto it = c.extra.find("target_font");
-  if (it == c.extra.end() || it->is_null()) return;
-  const std::string target = it->get<std::string>();
+  const std::string target(c.target_font());
   if (target.empty()) return;
   run.set_font_name(target);
   _safe_set_east_asia(run, target);
@@ -126,12 +138,12 @@ void _format_font_unify(docx::WordDocument& document, const FormattingCandidate&
 
 void _format_font_size_unify(docx::WordDocument& document, const FormattingCandidate& c) {
   docx::Run run = run_at(paragraph_at(document, c.paragraph_index), c.run_index);
-  run.set_size_pt(extra_number(c, "target_pt", 10.5));
+  run.set_size_pt(c.target_pt());
 }
 
 void _format_line_spacing(docx::WordDocument& document, const FormattingCandidate& c) {
   docx::Paragraph p = paragraph_at(document, c.paragraph_index);
-  p.set_line_spacing_multiple(extra_number(c, "target", 1.15));
+  p.set_line_spacing_multiple(c.target_line_spacing());
 }
 
 void _format_margin_fix(docx::WordDocument&, const FormattingCandidate&) {
@@ -162,9 +174,7 @@ void _format_article_header(docx::WordDocument& document, const FormattingCandid
 
 void _format_indent_fix(docx::WordDocument& document, const FormattingCandidate& c) {
   docx::Paragraph p = paragraph_at(document, c.paragraph_index);
-  const double target = std::trunc(extra_number(c, "target_emu", 0));
-  if (!std::isfinite(target) || std::fabs(target) > 1e15) throw std::invalid_argument("target_emu");
-  p.set_left_indent_emu(static_cast<std::int64_t>(target));
+  p.set_left_indent_emu(c.target_indent_emu());
 }
 
 void _format_remove_extra_break(docx::WordDocument& document, const FormattingCandidate& c) {
@@ -188,8 +198,7 @@ void _format_remove_extra_break(docx::WordDocument& document, const FormattingCa
       if (!t.empty()) r.set_text("");
       return true;
     }
-    const bool spaced = !front_text.empty() && text::is_ascii_alnum(text::last_char(front_text)) &&
-                        text::is_ascii_alnum(text::first_char(kept));
+    const bool spaced = core::needs_join_space(front_text, kept);
     if (spaced) {
       r.set_text(" " + std::string(kept));
     } else if (kept.size() != t.size()) {
@@ -214,16 +223,15 @@ void _format_remove_empty_paragraph(docx::WordDocument& document, const Formatti
 void _format_normalize_space(docx::WordDocument& document, const FormattingCandidate& c) {
   const int i = c.paragraph_index;
   if (i < 0 || static_cast<std::size_t>(i) >= document.paragraph_count()) return;
-  const auto it = c.extra.find("normalized");
-  if (it == c.extra.end() || it->is_null()) return;
-  const std::string normalized = it->get<std::string>();
+  const std::string* normalized = c.normalized_text();
+  if (!normalized) return;
   docx::Paragraph p = document.paragraph(static_cast<std::size_t>(i));
   const std::string whole = p.text();
   if (whole.empty()) return;
-  const auto deletions = analyzers::SpaceAnalyzer::normalize_deletions(whole);
+  const auto deletions = core::normalize_deletions(whole);
   // Only blanks may go: a paragraph whose text no longer normalizes to the proposal
   // (the file changed since the analysis) is left alone.
-  if (analyzers::SpaceAnalyzer::apply_deletions(whole, deletions) != normalized) {
+  if (core::apply_deletions(whole, deletions) != *normalized) {
     throw std::runtime_error("text changed");
   }
   // Deleting where the blanks stand keeps every character in its run, field result,

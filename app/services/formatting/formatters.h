@@ -14,7 +14,7 @@ namespace pactline::formatting {
 using Formatter = void (*)(docx::WordDocument& document, const core::FormattingCandidate& candidate);
 
 // Indexed by the kind; nullptr for a kind without a formatter.
-const std::array<Formatter, core::ALL_CANDIDATE_TYPES.size()>& _HANDLERS();
+const std::array<Formatter, core::CANDIDATE_KIND_COUNT>& formatter_table();
 
 // While alive, the run-level formatters on this thread reuse the run list of the paragraph
 // they touched last instead of rebuilding it per candidate. For a stretch of formatting in

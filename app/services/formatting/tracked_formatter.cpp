@@ -8,8 +8,9 @@
 #include <unordered_set>
 
 #include "app/constants.h"
+#include "app/core/text_rules.h"
 #include "app/docx/document.h"
-#include "app/services/analyzers/space_analyzer.h"
+#include "app/docx/wml.h"
 #include "app/services/formatting/formatters.h"
 #include "app/services/output_service.h"
 #include "app/utils/file_utils.h"
@@ -354,13 +355,12 @@ class Tracker {
 
   bool normalize_space(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
-    const auto it = c.extra.find("normalized");
-    if (!p || it == c.extra.end() || it->is_null()) return true;
-    const std::string normalized = it->get<std::string>();
+    const std::string* normalized = c.normalized_text();
+    if (!p || !normalized) return true;
     const std::string whole = p.text();
     if (whole.empty()) return true;
-    const auto deletions = analyzers::SpaceAnalyzer::normalize_deletions(whole);
-    if (analyzers::SpaceAnalyzer::apply_deletions(whole, deletions) != normalized) {
+    const auto deletions = core::normalize_deletions(whole);
+    if (core::apply_deletions(whole, deletions) != *normalized) {
       throw std::runtime_error("text changed");
     }
     if (deletions.empty()) return true;
@@ -388,8 +388,7 @@ class Tracker {
     const std::string back_text = back.text();
     const std::string_view kept_back = text::trim_left(back_text);
     if (const std::size_t lead = back_text.size() - kept_back.size()) delete_text(back, {{0, lead}});
-    if (!kept.empty() && !kept_back.empty() && text::is_ascii_alnum(text::last_char(kept)) &&
-        text::is_ascii_alnum(text::first_char(kept_back))) {
+    if (core::needs_join_space(kept, kept_back)) {
       insert_blank(back);
     }
     delete_mark(front.element());

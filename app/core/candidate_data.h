@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The kind-specific data of a candidate, one plain record per kind. The analyzers write it;
+// the formatters, the display model and the reports read it through FormattingCandidate's
+// accessors, so that a missing value has one fallback everywhere.
+namespace pactline::core {
+
+struct FontUnifyData {
+  std::string target_font;  // empty: nothing to change
+  std::string src_font;
+};
+
+struct FontSizeData {
+  double target_pt = 10.5;
+  double src_pt = 0;
+};
+
+struct LineSpacingData {
+  double target = 1.15;  // a multiple of single spacing
+  double src = 0;        // a multiple, or a fixed line height in EMU
+};
+
+struct MarginValues {
+  std::optional<std::int64_t> top;
+  std::optional<std::int64_t> bottom;
+  std::optional<std::int64_t> left;
+  std::optional<std::int64_t> right;
+};
+
+struct MarginData {
+  std::size_t section_index = 0;
+  MarginValues current;  // EMU; absent where the section sets none
+};
+
+struct ArticleHeaderData {
+  std::string article_style;
+};
+
+struct IndentData {
+  std::int64_t target_emu = 0;
+  std::int64_t src_emu = 0;
+};
+
+struct BreakData {
+  std::size_t next_index = 0;
+  std::string merged_text;
+  std::string back_text;
+};
+
+struct EmptyParagraphData {
+  std::size_t group_start = 0;
+  std::size_t group_size = 0;
+};
+
+struct SpaceData {
+  std::string normalized;
+  bool is_protected = false;
+  std::optional<std::string> protection_reason;  // the first reason; absent when not protected
+  std::vector<std::string> protection_reasons;   // in priority order
+};
+
+// std::monostate: a record built without data (every reader then takes its fallback).
+using CandidateData = std::variant<std::monostate, FontUnifyData, FontSizeData, LineSpacingData, MarginData,
+                                   ArticleHeaderData, IndentData, BreakData, EmptyParagraphData, SpaceData>;
+
+}  // namespace pactline::core
