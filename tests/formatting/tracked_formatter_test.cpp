@@ -208,6 +208,36 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
   }
 }
 
+TEST(TrackedFormatter, blanks_at_a_field_are_deleted_without_its_marks_or_skipped_whole) {
+  const std::string field_end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  // The front ends in a form field whose shown result is blanks: only the result runs are deleted.
+  auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">Text form field </w:t></w:r><w:r><w:fldChar "
+                    "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
+                    "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>\u2002\u2002</w:t></w:r>" + field_end +
+                    "</w:p>" + testing::para("Checkbox"));
+  auto out = apply_all_tracked(doc, {make(CandidateType::REMOVE_EXTRA_BREAK, 0)}, STAMP);
+  EXPECT_EQ(out.result.applied, 1);
+  EXPECT_EQ(out.result.failed, 0);
+  const std::string front = xml_of(doc.paragraph(0).element());
+  EXPECT_NE(front.find(BY + "><w:r><w:delText>\u2002\u2002</w:delText></w:r></w:del>" + field_end), std::string::npos)
+      << front;
+  for (const char* mark : {"begin", "separate"}) {
+    EXPECT_NE(front.find(std::string("<w:r><w:fldChar w:fldCharType=\"") + mark + "\"/></w:r>"), std::string::npos) << mark;
+  }
+
+  // Blanks sharing a run with a footnote mark cannot be deleted alone: the candidate is listed
+  // and nothing of it is left behind, not even the front's half of a join.
+  auto mixed = doc_of(testing::para("契約の　") +
+                      "<w:p><w:r><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\">　目的</w:t></w:r></w:p>");
+  const std::string before = body_xml(mixed);
+  out = apply_all_tracked(mixed, {make(CandidateType::REMOVE_EXTRA_BREAK, 0)}, STAMP);
+  EXPECT_EQ(out.result.applied, 0);
+  EXPECT_EQ(out.result.failed, 0);
+  ASSERT_EQ(out.skipped.size(), 1u);
+  EXPECT_NE(out.skipped[0].reason.find("フィールド"), std::string::npos);
+  EXPECT_EQ(body_xml(mixed), before);
+}
+
 TEST(TrackedFormatter, a_join_chain_and_trailing_empty_paragraphs_agree_on_the_first_paragraphs_look) {
   // Joins at 0 and 1, then two empty paragraphs at the end of the story.
   auto doc = doc_of(testing::para("契約の", "<w:ind w:left=\"0\"/>") + testing::para("目的は", "<w:ind w:left=\"210\"/>") +
