@@ -190,6 +190,10 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
       {"paragraph with a pending property change", "<w:p><w:pPr><w:ind w:left=\"420\"/><w:pPrChange " + by_alice +
        "><w:pPr/></w:pPrChange></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
        make(CandidateType::INDENT_FIX, 0, -1, {{"target_emu", 0}})},
+      {"spacing of the paragraph before a bare section break",
+       "<w:p><w:pPr><w:spacing w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:p><w:p><w:pPr><w:sectPr/></w:pPr></w:p>"
+       "<w:p><w:r><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::LINE_SPACING, 0, -1, {{"target", 1.15}})},
       {"join onto an inserted paragraph mark", "<w:p><w:pPr><w:rPr><w:ins " + by_alice +
        "/></w:rPr></w:pPr><w:r><w:t>契約の</w:t></w:r></w:p><w:p><w:r><w:t>目的</w:t></w:r></w:p>",
        make(CandidateType::REMOVE_EXTRA_BREAK, 0)},

@@ -25,6 +25,9 @@ using core::FormattingCandidate;
 using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
 
 constexpr const char* MSG_INSIDE_REVISION = "他の人の変更履歴（未確定）の中にあるため、変更履歴付きの保存では適用しませんでした。";
+constexpr const char* MSG_BEFORE_SECTION_BREAK =
+    "直後が空のセクション区切りの段落で、この位置の書式の変更履歴を元に戻すと異常終了する表示ソフトがあるため、"
+    "変更履歴付きの保存では適用しませんでした。";
 constexpr const char* MSG_NOT_PLAIN_TEXT =
     "削除する空白がフィールドや図などと同じ要素の中にあるため、変更履歴付きの保存では適用しませんでした。";
 
@@ -355,10 +358,19 @@ class Tracker {
     return true;
   }
 
+  // An empty paragraph that only carries a section break: some clients fold it into the
+  // paragraph before it, and rejecting a property revision of that paragraph then crashes them.
+  bool before_bare_section_break(std::size_t index) const {
+    if (index + 1 >= doc_.paragraph_count() || !doc_.adjacent_in_body(index)) return false;
+    const docx::Paragraph next = doc_.paragraph(index + 1);
+    return next.has_section_break() && text::is_blank(next.text());
+  }
+
   bool paragraph_property(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
     if (!p) return apply_candidate(doc_, c);
     if (paragraph_foreign(p)) throw Skip();
+    if (before_bare_section_break(static_cast<std::size_t>(c.paragraph_index))) throw Skip(MSG_BEFORE_SECTION_BREAK);
     const pugi::xml_node old = snapshot(p.ppr());
     if (!apply_candidate(doc_, c)) return false;
     record_paragraph_change(p.element(), old);
