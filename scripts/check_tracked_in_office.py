@@ -379,7 +379,7 @@ class Checker:
                 self.crashes[cause] += 1
                 self.totals["failed files"] += 1
                 print(f"{src}: LibreOffice failed in {failure.step} of the {variant} copy ({name}); {cause}; "
-                      f"{failure.__cause__!r:.200}")
+                      f"{type(failure.__cause__).__name__}", flush=True)
                 return
         revisions, left_a, accepted = results["accept tracked"]
         _, _, plain_accepted = results["accept plain"]
