@@ -135,6 +135,9 @@ def model(doc):
             s = portion.getString()
             if not s:
                 continue
+            if portion.TextPortionType == "Footnote":
+                # Its label hangs on the page layout when numbering restarts on every page.
+                s = "[footnote]"
             try:
                 font, asian, height, weight = portion.getPropertyValues(CHAR_PROPS)
                 key = (font, asian, round(height, 1), weight > 100)
@@ -146,7 +149,7 @@ def model(doc):
                 runs.append((s, key))
         ls = p.ParaLineSpacing
         para = (p.ParaLeftMargin, p.ParaFirstLineIndent, ls.Mode, ls.Height)
-        out.append((p.getString(), para, tuple(runs)))
+        out.append(("".join(text for text, _ in runs), para, tuple(runs)))
     return out
 
 
@@ -196,6 +199,19 @@ def our_revision(node, author):
     return node is not None and node.get(W + "author") == author
 
 
+def rejected_text(paragraph):
+    """The paragraph's text once every insertion is rejected: text and deleted text, not inserted."""
+    inserted = {id(t) for ins in paragraph.iter(W + "ins") for t in ins.iter(W + "t")}
+    return "".join(t.text or "" for t in paragraph.iter() if t.tag in (W + "t", W + "delText") and id(t) not in inserted)
+
+
+def block_of(survey, number, text):
+    """The surveyed paragraph of that text nearest to `number`: the office may drop or add a
+    paragraph (an empty one holding only a section break, for one), so positions can shift."""
+    near = [i for i, b in enumerate(survey) if b and b["text"] == text]
+    return survey[min(near, key=lambda i: abs(i - (number - 1)))] if near else None
+
+
 def markup_survey(path, author):
     """Per top-level paragraph or table of the tracked copy, in the office's order: for a paragraph,
     whether its properties change, and the old run properties of each text run whose format
@@ -216,7 +232,7 @@ def markup_survey(path, author):
                     change = r.find(f"{W}rPr/{W}rPrChange")
                     runs.append(ElementTree.tostring(change) if our_revision(change, author) else None)
                 change = ppr.find(W + "pPrChange") if ppr is not None else None
-                blocks.append({"ppr_change": our_revision(change, author), "runs": runs})
+                blocks.append({"ppr_change": our_revision(change, author), "runs": runs, "text": rejected_text(child)})
             elif tag == "tbl":
                 blocks.append(None)
             elif tag in ("sdt", "sdtContent", "customXml"):
@@ -310,7 +326,7 @@ def sources(args):
 
 
 def self_cause_rank(diff, survey):
-    block = survey[diff[0] - 1] if diff[0] <= len(survey) else None
+    block = block_of(survey, diff[0], diff[1][0] if diff[1] else None)
     return cause_of_reject_difference(diff[3], block) != UNEXPLAINED
 
 
@@ -393,7 +409,7 @@ class Checker:
         survey = markup_survey(tracked["output_path"], self.author) if reject_diffs else []
         unexplained = 0
         for d in reject_diffs:
-            cause = cause_of_reject_difference(d[3], survey[d[0] - 1] if d[0] <= len(survey) else None)
+            cause = cause_of_reject_difference(d[3], block_of(survey, d[0], d[1][0] if d[1] else None))
             self.causes[cause] += 1
             unexplained += cause == UNEXPLAINED
         self.totals["files"] += 1
