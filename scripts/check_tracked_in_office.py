@@ -7,6 +7,13 @@ the tracked copy == reject all in the source (pending revisions of the source ar
 same way on both sides). Compared per top-level paragraph: text, and for every character the
 western and Asian font, size and bold; per paragraph the left and first-line indent and the
 line spacing. Prints one line per file and a total; exit status 1 when anything differs.
+
+Field results are refreshed on both sides and footnote labels compared as such, since both
+hang on the office's own computation or layout. A reject-all difference that a measured
+behaviour of the office explains (a format revision over a paragraph's whole text) is counted
+apart by name; the rest are "unexplained". When the office fails on a file (crash, hang past
+--timeout SECONDS per step, refusal), the same step is tried on the source and the plain copy:
+a failure on those too is the office's own and counted apart from one of the tracked copy only.
 """
 import collections
 import contextlib
