@@ -233,13 +233,16 @@ def markup_survey(path, author):
             if tag == "p":
                 ppr = child.find(W + "pPr")
                 runs = []
+                formatted = False  # a run of ours with a format revision, text or not
                 for r in child.iter(W + "r"):
+                    change = r.find(f"{W}rPr/{W}rPrChange")
+                    formatted = formatted or our_revision(change, author)
                     if r.find(W + "t") is None:
                         continue
-                    change = r.find(f"{W}rPr/{W}rPrChange")
                     runs.append(ElementTree.tostring(change) if our_revision(change, author) else None)
                 change = ppr.find(W + "pPrChange") if ppr is not None else None
-                blocks.append({"ppr_change": our_revision(change, author), "runs": runs, "text": rejected_text(child)})
+                blocks.append({"ppr_change": our_revision(change, author), "runs": runs, "formatted": formatted,
+                               "text": rejected_text(child)})
             elif tag == "tbl":
                 blocks.append(None)
             elif tag in ("sdt", "sdtContent", "customXml"):
@@ -261,7 +264,8 @@ def cause_of_reject_difference(kinds, block):
     if not block or kinds - set(PARA_FIELDS) - set(CHAR_FIELDS):
         return UNEXPLAINED
     runs = block["runs"]
-    if runs and all(r is not None for r in runs):
+    # An empty paragraph whose only, text-less run changes format counts as wholly covered.
+    if (runs and all(r is not None for r in runs)) or (not runs and block["formatted"]):
         return DOCUMENTED if block["ppr_change"] and kinds <= set(PARA_FIELDS) else WHOLE_TEXT
     if kinds <= set(CHAR_FIELDS) and any(a is not None and b is not None and a != b for a, b in zip(runs, runs[1:])):
         return MERGED
