@@ -208,8 +208,10 @@ def our_revision(node, author):
 
 def rejected_text(paragraph):
     """The paragraph's text once every insertion is rejected: text and deleted text, not inserted."""
-    inserted = {id(t) for ins in paragraph.iter(W + "ins") for t in ins.iter(W + "t")}
-    return "".join(t.text or "" for t in paragraph.iter() if t.tag in (W + "t", W + "delText") and id(t) not in inserted)
+    inserted = {id(t) for ins in paragraph.iter(W + "ins") for t in ins.iter()}
+    shown = {W + "tab": "\t", W + "br": "\n", W + "cr": "\n"}  # as the office spells them
+    return "".join((t.text or "") if t.tag in (W + "t", W + "delText") else shown.get(t.tag, "")
+                   for t in paragraph.iter() if id(t) not in inserted)
 
 
 def block_of(survey, number, text):
