@@ -191,6 +191,10 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
       {"paragraph with a pending property change", "<w:p><w:pPr><w:ind w:left=\"420\"/><w:pPrChange " + by_alice +
        "><w:pPr/></w:pPrChange></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
        make(CandidateType::INDENT_FIX, 0, -1, core::IndentData{0, 266700})},
+      {"spacing of the paragraph before a bare section break",
+       "<w:p><w:pPr><w:spacing w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:p><w:p><w:pPr><w:sectPr/></w:pPr></w:p>"
+       "<w:p><w:r><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::LINE_SPACING, 0, -1, core::LineSpacingData{1.15, 1.0})},
       {"join onto an inserted paragraph mark", "<w:p><w:pPr><w:rPr><w:ins " + by_alice +
        "/></w:rPr></w:pPr><w:r><w:t>契約の</w:t></w:r></w:p><w:p><w:r><w:t>目的</w:t></w:r></w:p>",
        make(CandidateType::REMOVE_EXTRA_BREAK, 0)},
@@ -207,6 +211,36 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
     EXPECT_NE(out.skipped[0].reason.find("変更履歴"), std::string::npos);
     EXPECT_EQ(body_xml(doc), before);
   }
+}
+
+TEST(TrackedFormatter, blanks_at_a_field_are_deleted_without_its_marks_or_skipped_whole) {
+  const std::string field_end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  // The front ends in a form field whose shown result is blanks: only the result runs are deleted.
+  auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">Text form field </w:t></w:r><w:r><w:fldChar "
+                    "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
+                    "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>\u2002\u2002</w:t></w:r>" + field_end +
+                    "</w:p>" + testing::para("Checkbox"));
+  auto out = apply_all_tracked(doc, {make(CandidateType::REMOVE_EXTRA_BREAK, 0)}, STAMP);
+  EXPECT_EQ(out.result.applied, 1);
+  EXPECT_EQ(out.result.failed, 0);
+  const std::string front = xml_of(doc.paragraph(0).element());
+  EXPECT_NE(front.find(BY + "><w:r><w:delText>\u2002\u2002</w:delText></w:r></w:del>" + field_end), std::string::npos)
+      << front;
+  for (const char* mark : {"begin", "separate"}) {
+    EXPECT_NE(front.find(std::string("<w:r><w:fldChar w:fldCharType=\"") + mark + "\"/></w:r>"), std::string::npos) << mark;
+  }
+
+  // Blanks sharing a run with a footnote mark cannot be deleted alone: the candidate is listed
+  // and nothing of it is left behind, not even the front's half of a join.
+  auto mixed = doc_of(testing::para("契約の　") +
+                      "<w:p><w:r><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\">　目的</w:t></w:r></w:p>");
+  const std::string before = body_xml(mixed);
+  out = apply_all_tracked(mixed, {make(CandidateType::REMOVE_EXTRA_BREAK, 0)}, STAMP);
+  EXPECT_EQ(out.result.applied, 0);
+  EXPECT_EQ(out.result.failed, 0);
+  ASSERT_EQ(out.skipped.size(), 1u);
+  EXPECT_NE(out.skipped[0].reason.find("フィールド"), std::string::npos);
+  EXPECT_EQ(body_xml(mixed), before);
 }
 
 TEST(TrackedFormatter, a_join_chain_and_trailing_empty_paragraphs_agree_on_the_first_paragraphs_look) {

@@ -26,10 +26,15 @@ using core::FormattingCandidate;
 using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
 
 constexpr const char* MSG_INSIDE_REVISION = "他の人の変更履歴（未確定）の中にあるため、変更履歴付きの保存では適用しませんでした。";
+constexpr const char* MSG_BEFORE_SECTION_BREAK =
+    "直後が空のセクション区切りの段落で、この位置の書式の変更履歴を元に戻すと異常終了する表示ソフトがあるため、"
+    "変更履歴付きの保存では適用しませんでした。";
+constexpr const char* MSG_NOT_PLAIN_TEXT =
+    "削除する空白がフィールドや図などと同じ要素の中にあるため、変更履歴付きの保存では適用しませんでした。";
 
-// A candidate left alone because someone else's pending revision covers its text.
+// A candidate left alone in tracked mode, with the reason the user is shown.
 struct Skip : std::runtime_error {
-  Skip() : std::runtime_error(MSG_INSIDE_REVISION) {}
+  explicit Skip(const char* reason = MSG_INSIDE_REVISION) : std::runtime_error(reason) {}
 };
 
 bool is_revision_wrapper(std::string_view local) {
@@ -257,9 +262,11 @@ class Tracker {
   // Deleted text stays in place: its run is split off, keeps its original properties
   // (a format change inside a deletion would be lost on reject) and goes into w:del.
   void delete_text(const docx::Paragraph& p, const Ranges& ranges) {
+    require_deletable(p, ranges);
     for (auto& [run, local] : p.locate_text(ranges)) {
       for (auto it = local.rbegin(); it != local.rend(); ++it) {
         const auto [first, second] = *it;
+        if (first >= second) continue;  // a run the range only touches, such as a field mark
         if (second < run.text().size()) run.split_at(second);
         docx::Run piece = first > 0 ? run.split_at(first) : run;
         if (!piece) throw std::runtime_error("run split");
@@ -268,8 +275,17 @@ class Tracker {
     }
   }
 
+  // Field characters or drawings must never go with the blanks; checked before anything
+  // changes, so that a refused candidate leaves no half of its revisions behind.
+  void require_deletable(const docx::Paragraph& p, const Ranges& ranges) const {
+    for (const auto& [run, local] : p.locate_text(ranges)) {
+      for (const auto& [first, second] : local) {
+        if (first < second && run.has_non_text_content()) throw Skip(MSG_NOT_PLAIN_TEXT);
+      }
+    }
+  }
+
   void wrap_deleted(docx::Run& piece) {
-    // Field characters or drawings must never go with the blanks.
     if (piece.has_non_text_content()) throw std::runtime_error("deleted piece holds more than text");
     pugi::xml_node run = piece.element();
     if (pugi::xml_node rpr = piece.rpr()) {
@@ -343,10 +359,19 @@ class Tracker {
     return true;
   }
 
+  // An empty paragraph that only carries a section break: some clients fold it into the
+  // paragraph before it, and rejecting a property revision of that paragraph then crashes them.
+  bool before_bare_section_break(std::size_t index) const {
+    if (index + 1 >= doc_.paragraph_count() || !doc_.adjacent_in_body(index)) return false;
+    const docx::Paragraph next = doc_.paragraph(index + 1);
+    return next.has_section_break() && text::is_blank(next.text());
+  }
+
   bool paragraph_property(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
     if (!p) return apply_candidate(doc_, c);
     if (paragraph_foreign(p)) throw Skip();
+    if (before_bare_section_break(static_cast<std::size_t>(c.paragraph_index))) throw Skip(MSG_BEFORE_SECTION_BREAK);
     const pugi::xml_node old = snapshot(p.ppr());
     if (!apply_candidate(doc_, c)) return false;
     record_paragraph_change(p.element(), old);
@@ -384,10 +409,13 @@ class Tracker {
 
     const std::string front_text = front.text();
     const std::string_view kept = text::trim_right(front_text);
-    if (kept.size() < front_text.size()) delete_text(front, {{kept.size(), front_text.size()}});
     const std::string back_text = back.text();
     const std::string_view kept_back = text::trim_left(back_text);
-    if (const std::size_t lead = back_text.size() - kept_back.size()) delete_text(back, {{0, lead}});
+    const std::size_t lead = back_text.size() - kept_back.size();
+    require_deletable(front, {{kept.size(), front_text.size()}});
+    require_deletable(back, {{0, lead}});
+    if (kept.size() < front_text.size()) delete_text(front, {{kept.size(), front_text.size()}});
+    if (lead) delete_text(back, {{0, lead}});
     if (core::needs_join_space(kept, kept_back)) {
       insert_blank(back);
     }
