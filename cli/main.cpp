@@ -13,10 +13,9 @@
 #include "app/config/settings_manager.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
-#include "app/docx/document.h"
-#include "app/docx/docx_error.h"
 #include "app/services/change_report.h"
 #include "app/services/checks/contract_checker.h"
+#include "app/services/document_session.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/import_service.h"
@@ -133,7 +132,6 @@ std::string user_message(const std::exception& e) {
   if (dynamic_cast<const services::ImportError_*>(&e) || dynamic_cast<const formatting::FormattingEngineError*>(&e)) {
     return e.what();
   }
-  if (dynamic_cast<const docx::DocxError*>(&e)) return std::string("ファイルを開けませんでした: ") + e.what();
   logging::log_error_with_details("予期せぬエラー", e);
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "メモリが不足したため処理を中断しました。";
   return "予期せぬエラーのため処理を中断しました（詳細はログを参照してください）。";
@@ -265,16 +263,14 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
     Json out = Json::object();
     out["file"] = file;
     try {
-      const services::ImportedDocument imported = services::import_docx(file);
-      auto candidates = services::analyze_document(file, style, rules);
+      const auto session = services::DocumentSession::open(file);
+      auto candidates = session.analyze(style, rules);
       apply_switches(candidates, sw, file);
       formatting::TrackedResult tracked;
       if (save.track_changes) {
-        tracked = formatting::save_with_tracked_changes(file, output_dir, candidates, formatting::default_stamp(),
-                                                         imported.source_digest);
+        tracked = session.format_tracked(output_dir, candidates, formatting::default_stamp());
       } else {
-        tracked.result = formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates,
-                                                                             imported.source_digest);
+        tracked.result = session.format(output_dir, candidates, style);
       }
       const auto& result = tracked.result;
       out["output_path"] = result.output_path;
@@ -290,7 +286,7 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
         for (const auto& s : tracked.skipped) skipped.push_back({{"id", s.id}, {"reason", s.reason}});
         out["skipped_revisions"] = std::move(skipped);
       }
-      const auto check = services::check_wording(file, result.output_path);
+      const auto check = session.check_wording(result.output_path);
       out["wording_check"] = check.message;
       if (save.report) {
         const std::string csv = services::change_report_csv(
@@ -338,13 +334,12 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
   if (files.size() != 1) throw UsageError("model takes exactly one FILE.docx");
   const std::string& file = files.front();
   try {
-    services::import_docx(file);
-    const auto source = docx::WordDocument::open(file);
-    const auto original = core::extract_display_model(source);
-    auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
-                                                 settings.value("enabled_rules", Json::object()));
+    const auto session = services::DocumentSession::open(file);
+    const auto original = core::extract_display_model(session.document());
+    auto candidates = session.analyze(settings.value("style_options", Json::object()),
+                                      settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
-    const auto virtual_model = core::apply_candidates_virtually(source, candidates);
+    const auto virtual_model = core::apply_candidates_virtually(session.document(), candidates);
     // Written straight from the ordered map: building a JSON object key by key
     // searched the keys each time, quadratic in the paragraph count.
     std::vector<std::pair<std::string, Json>> by_paragraph;
@@ -369,16 +364,17 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   if (files.size() != 1) throw UsageError("analyze takes exactly one FILE.docx");
   const std::string& file = files.front();
   try {
-    const services::ImportedDocument imported = services::import_docx(file);
-    const auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
-                                                       settings.value("enabled_rules", Json::object()));
+    const auto session = services::DocumentSession::open(file);
+    const services::ImportedDocument& imported = session.imported();
+    const auto candidates = session.analyze(settings.value("style_options", Json::object()),
+                                            settings.value("enabled_rules", Json::object()));
     ObjectLine out;
     out.member("file_name", imported.file_name);
     out.member("file_size", imported.file_size);
     out.member("paragraph_count", imported.paragraph_count);
     out.array_member("candidates", candidates.size(), [&](std::size_t i) { return cli::to_json(candidates[i]); });
     out.member("summary_lines", services::format_summary_lines(imported, candidates));
-    out.member("left_alone", core::build_content_report(file).to_json());
+    out.member("left_alone", core::build_content_report(session.document()).to_json());
     out.print();
     return 0;
   } catch (const std::exception& e) {
@@ -390,7 +386,8 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
 int run_check(const std::vector<std::string>& files) {
   if (files.size() != 1) throw UsageError("check takes exactly one FILE.docx");
   try {
-    const services::ImportedDocument imported = services::import_docx(files.front());
+    const auto session = services::DocumentSession::open(files.front());
+    const services::ImportedDocument& imported = session.imported();
     const auto findings = checks::check_contract(imported.paragraphs);
     ObjectLine out;
     out.member("file_name", imported.file_name);

@@ -129,6 +129,21 @@ void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> vir
   if (!original_styles_ && right_top >= 0 && !right_at_start) right->scroll_to_paragraph(right_top, right_within);
 }
 
+void ComparisonPreviewPanel::update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model,
+                                             std::size_t first, std::size_t removed, std::size_t inserted,
+                                             std::vector<int> left_to_right, BlocksBefore right_blocks) {
+  left_to_right_ = std::move(left_to_right);
+  right_to_left_ = inverse(left_to_right_);
+  // Neither page follows the other while each keeps its own place.
+  syncing_ = true;
+  if (original_styles_ && original_index >= 0) left->redraw_paragraph(original_index);
+  if (removed != 0 || inserted != 0) {
+    right->replace_paragraphs(virtual_model, static_cast<int>(first), static_cast<int>(removed),
+                              static_cast<int>(inserted), std::move(right_blocks));
+  }
+  syncing_ = false;
+}
+
 void ComparisonPreviewPanel::clear() {
   left->clear();
   right->clear();

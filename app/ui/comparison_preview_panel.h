@@ -22,6 +22,13 @@ class ComparisonPreviewPanel final : public QWidget {
   // Redraws both pages after a change of the candidates, keeping the reader's place.
   void update_states(std::vector<core::ParagraphStyle> virtual_model, const CandidatesByParagraph& candidates_by_para,
                      std::vector<int> left_to_right = {}, BlocksBefore right_blocks = {});
+  // After one candidate of paragraph `original_index` was switched: the left page draws that
+  // paragraph again (its markers), the right page only the `inserted` paragraphs of
+  // `virtual_model` from `first` on that took the place of `removed` ones. Both pages stay
+  // where the reader had them.
+  void update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model, std::size_t first,
+                       std::size_t removed, std::size_t inserted, std::vector<int> left_to_right,
+                       BlocksBefore right_blocks);
   void clear();
   void show_placeholder(const QString& message);
   void set_zoom(int percent);
