@@ -130,16 +130,25 @@ Loaded load_document(const std::string& path, const config::Json& style_options,
 }
 
 // Runs `work` in a thread of its own while the window's event loop goes on painting and
-// running its timers; clicks and keys wait until the work is done.
+// running its timers; clicks and keys wait until the work is done. What `work` throws is
+// thrown here.
 template <typename Work>
 auto run_in_worker(Work work) -> decltype(work()) {
   decltype(work()) result;
+  std::exception_ptr failure;
   QEventLoop loop;
-  std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    try {
+      result = work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }));
   QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
   thread->start();
   if (!thread->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
   thread->wait();
+  if (failure) std::rethrow_exception(failure);
   return result;
 }
 
@@ -397,7 +406,7 @@ void MainWindow::_set_status(const QString& message) {
 void MainWindow::_begin_busy(const QString& message) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   _set_status(message);
-  // Painted now: the event loop does not run again until the work is done.
+  // Painted now, before the work starts.
   status_label_->repaint();
 }
 
@@ -588,13 +597,37 @@ std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& p
 }
 
 void MainWindow::_reanalyze_if_imported() {
-  if (!imported_) return;
+  if (!imported_ || loading_) return;
   {
     _begin_busy("候補を検出し直しています…");
     struct Restore {
-      ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    candidates_ = _analyze(imported_->src_path);
+      bool& loading;
+      ~Restore() {
+        loading = false;
+        QApplication::restoreOverrideCursor();
+      }
+    } restore{loading_};
+    if (session_) {
+      // The document as read at import, analysed in the worker like the import itself.
+      loading_ = true;
+      const config::Json style_options = object_or_empty(settings_.get("style_options"));
+      const config::Json enabled_rules = object_or_empty(settings_.get("enabled_rules"));
+      auto [found, model] = run_in_worker([&] {
+        std::pair<std::vector<core::FormattingCandidate>, std::optional<core::VirtualModel>> out;
+        out.first = session_->analyze(style_options, enabled_rules);
+        try {
+          out.second.emplace(session_->document(), out.first);
+        } catch (const std::exception& e) {
+          logging::log_error_with_details("virtual model failed", e);  // computed again below
+        }
+        return out;
+      });
+      candidates_ = std::move(found);
+      virtual_ = std::move(model);
+      virtual_ready_ = virtual_.has_value();
+    } else {
+      candidates_ = _analyze(imported_->src_path);
+    }
   }
   _refresh_preview();
   _refresh_action_bar();

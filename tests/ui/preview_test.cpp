@@ -452,8 +452,12 @@ TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
       const auto fresh_part = varied(inserted, round);
       current.erase(current.begin() + first, current.begin() + first + removed);
       current.insert(current.begin() + first, fresh_part.begin(), fresh_part.end());
+      // A mark on the page's first block tells a drawing in place from a drawing anew.
+      pane.text->document()->begin().setUserState(round);
+      const bool in_place = first > 0 && lines.lower_bound(first) == lines.upper_bound(first + removed);
       lines = moved_lines(lines, first, removed, inserted);
       pane.replace_paragraphs(current, first, removed, inserted, lines);
+      if (in_place && n < 100) EXPECT_EQ(pane.text->document()->begin().userState(), round);
       settle(pane);
       PreviewPane fresh(nullptr, "t", "right");
       fresh.resize(500, 400);
