@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "app/config/settings_manager.h"
@@ -60,27 +61,42 @@ void BM_PreviewLongestStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewLongestStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The longest stretch in which the event loop ran nothing: what the user feels as a frozen window.
+// The longest stretch in which the event loop ran nothing: what the user feels as a frozen
+// window. Measured in CPU time of the window's thread (a loaded machine stretches the wall
+// time of everything) and in wall time.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 class StallMeter {
  public:
   StallMeter() {
-    timer_.setInterval(0);
+    timer_.setInterval(2);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     clock_.start();
+    last_cpu_ = thread_cpu_ms();
     timer_.start();
   }
   double longest_ms() const { return longest_ns_ / 1e6; }
+  double longest_cpu_ms() const { return longest_cpu_ms_; }
 
  private:
   void tick() {
     const qint64 now = clock_.nsecsElapsed();
+    const double cpu = thread_cpu_ms();
     longest_ns_ = std::max(longest_ns_, now - last_);
+    longest_cpu_ms_ = std::max(longest_cpu_ms_, cpu - last_cpu_);
     last_ = now;
+    last_cpu_ = cpu;
   }
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 last_ = 0;
   qint64 longest_ns_ = 0;
+  double last_cpu_ = 0;
+  double longest_cpu_ms_ = 0;
 };
 
 std::string perf_contract(int articles) {
@@ -101,6 +117,7 @@ void BM_WindowImport(benchmark::State& state) {
   config::SettingsManager store(file_utils::path_string(dir.path() / "settings.json"));
   store.data()["auto_open_output"] = false;
   double blocked_ms = 0;
+  double blocked_cpu_ms = 0;
   double total_ms = 0;
   for (auto _ : state) {
     ui::MainWindow window(store);
@@ -119,9 +136,11 @@ void BM_WindowImport(benchmark::State& state) {
     QCoreApplication::processEvents();
     total_ms = std::max(total_ms, total.nsecsElapsed() / 1e6);
     blocked_ms = std::max(blocked_ms, meter.longest_ms());
+    blocked_cpu_ms = std::max(blocked_cpu_ms, meter.longest_cpu_ms());
     if (window.candidates().empty()) state.SkipWithError("nothing imported");
   }
   state.counters["blocked_ms"] = blocked_ms;
+  state.counters["blocked_cpu_ms"] = blocked_cpu_ms;
   state.counters["import_ms"] = total_ms;
 }
 BENCHMARK(BM_WindowImport)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -134,7 +153,9 @@ void BM_ImportBefore(benchmark::State& state) {
   ui::ComparisonPreviewPanel panel(nullptr, {});
   panel.resize(900, 700);
   panel.show();
+  double cpu_ms = 0;
   for (auto _ : state) {
+    const double cpu_start = thread_cpu_ms();
     const auto imported = services::import_docx(src);
     const auto source = docx::WordDocument::open(src);
     const auto styles = core::extract_display_model(source);
@@ -146,7 +167,9 @@ void BM_ImportBefore(benchmark::State& state) {
                          core::index_candidates_by_paragraph(candidates));
     benchmark::DoNotOptimize(report);
     benchmark::DoNotOptimize(findings);
+    cpu_ms = std::max(cpu_ms, thread_cpu_ms() - cpu_start);
   }
+  state.counters["blocked_cpu_ms"] = cpu_ms;  // all of it on the window's thread
 }
 BENCHMARK(BM_ImportBefore)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -184,9 +207,11 @@ void BM_MarkerClick(benchmark::State& state) {
   auto& candidate = *std::find_if(window.candidates().begin(), window.candidates().end(),
                                   [&](const auto& c) { return c.id == id; });
   double longest_ms = 0;
+  double longest_cpu_ms = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
+    const double cpu_start = thread_cpu_ms();
     if (whole) {
       // What a click did before: the whole right model computed again, both pages redrawn.
       candidate.enabled = !candidate.enabled;
@@ -197,11 +222,13 @@ void BM_MarkerClick(benchmark::State& state) {
       window._on_candidate_toggle(id);
     }
     longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
+    longest_cpu_ms = std::max(longest_cpu_ms, thread_cpu_ms() - cpu_start);
     state.PauseTiming();
     settle(window);
     state.ResumeTiming();
   }
   state.counters["longest_ms"] = longest_ms;
+  state.counters["longest_cpu_ms"] = longest_cpu_ms;
   state.counters["paragraph"] = paragraph;
 }
 // Args: articles, removal (1) or not (0), the whole recomputation and redraw of before (1) or

@@ -286,14 +286,15 @@ void PreviewPane::_clear_text() {
 }
 
 void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
-                                BlocksBefore blocks) {
+                                BlocksBefore blocks, std::size_t total) {
   blocks_ = std::move(blocks);
   _cancel_pending_render();
-  const std::size_t total = styles.size();
+  total = std::max(total, styles.size());
   if (total > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) {
     logging::get_logger().warn("preview truncated: paragraphs {} -> {} (上限)", total, MAX_PARAGRAPHS_PER_PANE);
-    styles.resize(MAX_PARAGRAPHS_PER_PANE);
+    if (styles.size() > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) styles.resize(MAX_PARAGRAPHS_PER_PANE);
   }
+  total_ = total;
   _set_counter(total);
   styles_ = std::move(styles);
   candidates_by_para_ = std::move(candidates_by_para);
@@ -301,10 +302,11 @@ void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, Candid
 }
 
 void PreviewPane::redraw_keeping_place(std::vector<core::ParagraphStyle> styles,
-                                       CandidatesByParagraph candidates_by_para, BlocksBefore blocks) {
+                                       CandidatesByParagraph candidates_by_para, BlocksBefore blocks,
+                                       std::size_t total) {
   const auto [top, within] = top_paragraph();
   const bool at_start = scrollbar->value() == scrollbar->minimum();
-  show_document(std::move(styles), std::move(candidates_by_para), std::move(blocks));
+  show_document(std::move(styles), std::move(candidates_by_para), std::move(blocks), total);
   if (top < 0 || at_start) return;
   // Draw at once as far as the view needs, so that it can be put back where it was.
   const int total = static_cast<int>(styles_.size());
@@ -393,6 +395,7 @@ bool PreviewPane::_focus_marker(bool next, int from) {
 void PreviewPane::show_placeholder(const QString& message) {
   _cancel_pending_render();
   styles_.clear();
+  total_ = 0;
   candidates_by_para_.clear();
   blocks_.clear();
   counter_label_->setText(QString());
@@ -630,7 +633,7 @@ void PreviewPane::redraw_paragraph(int pi) {
   const auto [top, within] = top_paragraph();
   const bool at_start = scrollbar->value() == scrollbar->minimum();
   if (!_splice(pi, 1, 1)) {
-    redraw_keeping_place(std::move(styles_), std::move(candidates_by_para_), std::move(blocks_));
+    redraw_keeping_place(std::move(styles_), std::move(candidates_by_para_), std::move(blocks_), total_);
     return;
   }
   if (!render_timer_.isActive()) clamps_.flush();
@@ -665,7 +668,8 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
       return;
     }
     blocks_ = std::move(blocks);
-    _set_counter(model.size());
+    total_ = model.size();
+    _set_counter(total_);
     return;
   }
   // The lines that follow the replaced paragraphs stay where they are; a table that now
@@ -696,7 +700,8 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
     styles_.insert(styles_.end(), model.begin() + static_cast<std::ptrdiff_t>(styles_.size()), model.begin() + shown_new);
   }
   blocks_ = std::move(blocks);
-  _set_counter(model.size());
+  total_ = model.size();
+  _set_counter(total_);
   if (first >= old_drawn) return;  // the pending steps draw it
 
   bool spliced = _splice(first, drawn_removed, drawn_inserted);

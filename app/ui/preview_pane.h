@@ -75,12 +75,13 @@ class PreviewPane final : public QFrame {
               int zoom_percent = 100);
   ~PreviewPane() override;
 
+  // `total`: the length of the model when `styles` holds only its beginning (0: all of it).
   void show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para = {},
-                     BlocksBefore blocks = {});
+                     BlocksBefore blocks = {}, std::size_t total = 0);
   // Redraws like show_document, but keeps the reader's place: the paragraph at the
   // top of the view stays there (drawing synchronously as far as needed).
   void redraw_keeping_place(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
-                            BlocksBefore blocks);
+                            BlocksBefore blocks, std::size_t total = 0);
   // After one candidate was switched: draws paragraph `pi` again (its markers show the new
   // states) and nothing else; the view stays where it was.
   void redraw_paragraph(int pi);
@@ -145,6 +146,7 @@ class PreviewPane final : public QFrame {
   QString side_;
   ToggleCallback on_toggle_;
   std::vector<core::ParagraphStyle> styles_;
+  std::size_t total_ = 0;  // paragraphs of the model, drawn or beyond the cap
   CandidatesByParagraph candidates_by_para_;
   BlocksBefore blocks_;
   std::vector<int> block_of_paragraph_;  // text block number of each drawn paragraph

@@ -457,7 +457,9 @@ TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
       const bool in_place = first > 0 && lines.lower_bound(first) == lines.upper_bound(first + removed);
       lines = moved_lines(lines, first, removed, inserted);
       pane.replace_paragraphs(current, first, removed, inserted, lines);
-      if (in_place && n < 100) EXPECT_EQ(pane.text->document()->begin().userState(), round);
+      if (in_place && n < 100) {
+        EXPECT_EQ(pane.text->document()->begin().userState(), round);
+      }
       settle(pane);
       PreviewPane fresh(nullptr, "t", "right");
       fresh.resize(500, 400);
