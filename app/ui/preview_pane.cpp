@@ -309,13 +309,13 @@ void PreviewPane::redraw_keeping_place(std::vector<core::ParagraphStyle> styles,
   show_document(std::move(styles), std::move(candidates_by_para), std::move(blocks), total);
   if (top < 0 || at_start) return;
   // Draw at once as far as the view needs, so that it can be put back where it was.
-  const int total = static_cast<int>(styles_.size());
-  const int wanted = std::min(total, top + RENDER_CHUNK);
+  const int shown = static_cast<int>(styles_.size());
+  const int wanted = std::min(shown, top + RENDER_CHUNK);
   while (drawn_ < wanted && render_timer_.isActive()) {
     render_timer_.stop();
     _render_chunk(next_start_);
   }
-  scroll_to_paragraph(std::min(top, total - 1), within);
+  scroll_to_paragraph(std::min(top, shown - 1), within);
 }
 
 std::pair<int, double> PreviewPane::top_paragraph() const {

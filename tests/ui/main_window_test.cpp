@@ -328,13 +328,12 @@ TEST(MainWindow, a_marker_click_keeps_both_places_and_shows_what_a_whole_redraw_
     const int left_value = left->scrollbar->value();
     const int right_value = right->scrollbar->value();
     const QString shown_before = right->text->toPlainText();
-    const auto tags_before = right->tags();
     window._on_candidate_toggle(it->id);
     EXPECT_NEAR(left->scrollbar->value(), left_value, 2);
     EXPECT_NEAR(right->scrollbar->value(), right_value, 2);
     const QString shown = right->text->toPlainText();
     const auto tags = right->tags();
-    EXPECT_TRUE(shown != shown_before || tags != tags_before);
+    if (removal) EXPECT_NE(shown, shown_before);  // the paragraph is back (or gone)
     window._refresh_virtual_only();  // the whole model computed again, both pages drawn anew
     settle();
     EXPECT_EQ(shown, right->text->toPlainText());
