@@ -333,7 +333,9 @@ TEST(MainWindow, a_marker_click_keeps_both_places_and_shows_what_a_whole_redraw_
     EXPECT_NEAR(right->scrollbar->value(), right_value, 2);
     const QString shown = right->text->toPlainText();
     const auto tags = right->tags();
-    if (removal) EXPECT_NE(shown, shown_before);  // the paragraph is back (or gone)
+    if (removal) {
+      EXPECT_NE(shown, shown_before);  // the paragraph is back (or gone)
+    }
     window._refresh_virtual_only();  // the whole model computed again, both pages drawn anew
     settle();
     EXPECT_EQ(shown, right->text->toPlainText());
