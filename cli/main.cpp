@@ -13,10 +13,9 @@
 #include "app/config/settings_manager.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
-#include "app/docx/document.h"
-#include "app/docx/docx_error.h"
 #include "app/services/change_report.h"
 #include "app/services/checks/contract_checker.h"
+#include "app/services/document_session.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/import_service.h"
@@ -133,7 +132,6 @@ std::string user_message(const std::exception& e) {
   if (dynamic_cast<const services::ImportError_*>(&e) || dynamic_cast<const formatting::FormattingEngineError*>(&e)) {
     return e.what();
   }
-  if (dynamic_cast<const docx::DocxError*>(&e)) return std::string("ファイルを開けませんでした: ") + e.what();
   logging::log_error_with_details("予期せぬエラー", e);
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "メモリが不足したため処理を中断しました。";
   return "予期せぬエラーのため処理を中断しました（詳細はログを参照してください）。";
@@ -295,16 +293,14 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
     Json out = Json::object();
     out["file"] = file;
     try {
-      const services::ImportedDocument imported = services::import_docx(file);
-      auto candidates = services::analyze_document(file, style, rules);
+      auto session = services::DocumentSession::open(file);
+      auto candidates = session.analyze(style, rules);
       apply_switches(candidates, sw, file);
       formatting::TrackedResult tracked;
       if (save.track_changes) {
-        tracked = formatting::save_with_tracked_changes(file, output_dir, candidates, formatting::default_stamp(),
-                                                         imported.source_digest);
+        tracked = session.format_tracked(output_dir, candidates, formatting::default_stamp());
       } else {
-        tracked.result = formatting::FormattingEngine(style).apply_and_save(file, output_dir, candidates,
-                                                                             imported.source_digest);
+        tracked.result = session.format(output_dir, candidates, style);
       }
       const auto& result = tracked.result;
       out["output_path"] = result.output_path;
@@ -320,14 +316,17 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
         for (const auto& s : tracked.skipped) skipped.push_back({{"id", s.id}, {"reason", s.reason}});
         out["skipped_revisions"] = std::move(skipped);
       }
-      const auto check = services::check_wording(file, result.output_path);
+      const auto check = session.check_wording(result.output_path);
       out["wording_check"] = check.message;
       if (save.report) {
         const std::string csv = services::change_report_csv(
             services::change_rows(candidates, result.applied_ids, tracked.skipped), check, file, result.output_path);
         out["report_path"] = services::save_change_report(*save.report, csv);
       }
-      if (&file == &files.back()) keep_until_exit(candidates);
+      if (&file == &files.back()) {
+        keep_until_exit(candidates);
+        keep_until_exit(session);
+      }
     } catch (const std::exception& e) {
       const std::string message = user_message(e);
       std::cerr << file << ": " << message << "\n";
@@ -369,13 +368,12 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
   if (files.size() != 1) throw UsageError("model takes exactly one FILE.docx");
   const std::string& file = files.front();
   try {
-    services::import_docx(file);
-    auto source = docx::WordDocument::open(file);
-    auto original = core::extract_display_model(source);
-    auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
-                                                 settings.value("enabled_rules", Json::object()));
+    auto session = services::DocumentSession::open(file);
+    auto original = core::extract_display_model(session.document());
+    auto candidates = session.analyze(settings.value("style_options", Json::object()),
+                                      settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
-    auto virtual_model = core::apply_candidates_virtually(source, candidates);
+    auto virtual_model = core::apply_candidates_virtually(session.document(), candidates);
     // Written straight from the ordered map: building a JSON object key by key
     // searched the keys each time, quadratic in the paragraph count.
     std::vector<std::pair<std::string, Json>> by_paragraph;
@@ -389,7 +387,7 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     out.array_member("virtual", virtual_model.size(), [&](std::size_t i) { return to_json(virtual_model[i]); });
     out.object_member("by_paragraph", by_paragraph);
     out.print();
-    keep_until_exit(source);
+    keep_until_exit(session);
     keep_until_exit(original);
     keep_until_exit(candidates);
     keep_until_exit(virtual_model);
@@ -405,14 +403,13 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   if (files.size() != 1) throw UsageError("analyze takes exactly one FILE.docx");
   const std::string& file = files.front();
   try {
-    services::ImportedDocument imported = services::import_docx(file);
-    std::vector<std::string>().swap(imported.paragraphs);  // only their count is shown
-    // Read before the candidates exist, so that its parse and theirs never hold memory together.
-    const Json left_alone = core::build_content_report(file).to_json();
-    auto candidates = services::analyze_document(file, settings.value("style_options", Json::object()),
-                                                 settings.value("enabled_rules", Json::object()));
+    auto session = services::DocumentSession::open(file);
+    const services::ImportedDocument& imported = session.imported();
+    auto candidates = session.analyze(settings.value("style_options", Json::object()),
+                                      settings.value("enabled_rules", Json::object()));
     // Everything that can still fail comes before the first byte goes out.
     const Json summary_lines = services::format_summary_lines(imported, candidates);
+    const Json left_alone = core::build_content_report(session.document()).to_json();
     ObjectLine out;
     out.member("file_name", imported.file_name);
     out.member("file_size", imported.file_size);
@@ -422,6 +419,7 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
     out.member("left_alone", left_alone);
     out.print();
     keep_until_exit(candidates);
+    keep_until_exit(session);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << user_message(e) << "\n";
@@ -432,7 +430,8 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
 int run_check(const std::vector<std::string>& files) {
   if (files.size() != 1) throw UsageError("check takes exactly one FILE.docx");
   try {
-    const services::ImportedDocument imported = services::import_docx(files.front());
+    const auto session = services::DocumentSession::open(files.front());
+    const services::ImportedDocument& imported = session.imported();
     const auto findings = checks::check_contract(imported.paragraphs);
     ObjectLine out;
     out.member("file_name", imported.file_name);

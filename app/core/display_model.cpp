@@ -1,25 +1,12 @@
 #include "app/core/display_model.h"
 
 #include <cmath>
-#include <unordered_map>
 
 #include "app/docx/document.h"
-#include "app/services/formatting/engine.h"
+#include "app/core/virtual_model.h"
 #include "app/utils/text.h"
 
 namespace pactline::core {
-
-namespace {
-
-// Whether an applied candidate changed its paragraph: every kind does, except a font
-// candidate without a target, which its formatter accepts and ignores.
-bool counts_as_change(const FormattingCandidate& c) {
-  if (c.candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) return false;
-  if (c.candidate_type != CandidateType::FONT_UNIFY) return true;
-  return !c.target_font().empty();
-}
-
-}  // namespace
 
 std::optional<std::string> _effective_font_name(const docx::Run& run) { return run.effective_font_name(); }
 
@@ -50,25 +37,7 @@ std::vector<ParagraphStyle> extract_display_model(const std::string& path) {
 std::vector<ParagraphStyle> apply_candidates_virtually(const docx::WordDocument& source,
                                                        const std::vector<FormattingCandidate>& candidates) {
   docx::WordDocument copy = source.clone();
-  // Paragraph element -> kinds that changed it. Joins keep the front's element, removals drop theirs.
-  std::unordered_map<const void*, std::set<CandidateType>> changed;
-  std::size_t count = copy.paragraph_count();
-  formatting::apply_all(copy, candidates, [&](const FormattingCandidate& c, bool applied) {
-    // A join that found no next paragraph succeeds without a change.
-    const bool joined = copy.paragraph_count() < count;
-    count = copy.paragraph_count();
-    if (!applied || c.is_document_level() || !counts_as_change(c)) return;
-    if (c.candidate_type == CandidateType::REMOVE_EXTRA_BREAK && !joined) return;
-    const docx::Paragraph p = copy.paragraph(static_cast<std::size_t>(c.paragraph_index));
-    if (p) changed[p.node_id()].insert(c.candidate_type);
-  });
-  std::vector<ParagraphStyle> out = extract_display_model(copy);
-  const auto paragraphs = copy.paragraphs();
-  for (std::size_t k = 0; k < out.size() && !changed.empty(); ++k) {
-    const auto it = changed.find(paragraphs[k].node_id());
-    if (it != changed.end()) out[k].modification_types = std::move(it->second);
-  }
-  return out;
+  return apply_to_copy(copy, candidates);
 }
 
 std::map<int, std::vector<const FormattingCandidate*>> index_candidates_by_paragraph(

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "app/docx/docx_error.h"
 #include "app/docx/package.h"
@@ -270,10 +271,14 @@ bool is_range_marker(std::string_view local) {
 }
 
 struct WordDocument::Impl {
-  explicit Impl(std::string bytes) : digest(file_utils::sha256_hex(bytes)), package(std::move(bytes)) {}
+  explicit Impl(std::string bytes)
+      : digest(file_utils::sha256_hex(bytes)), package(std::make_shared<const Package>(std::move(bytes))) {}
+  // A copy's: the package is only read, so copies share it.
+  Impl(std::string digest_of_source, std::shared_ptr<const Package> shared)
+      : digest(std::move(digest_of_source)), package(std::move(shared)) {}
 
   std::string digest;  // of the file's bytes as read
-  Package package;
+  std::shared_ptr<const Package> package;
   std::string part_name;
   std::string buffer;  // the main part, parsed in place
   pugi::xml_document xml;
@@ -281,6 +286,7 @@ struct WordDocument::Impl {
   pugi::xml_node body;
   ParagraphList paragraphs;
   std::optional<StyleSheet> styles;
+  bool excerpt = false;  // a stretch of the body only: never to be saved
 };
 
 WordDocument::WordDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -304,9 +310,9 @@ WordDocument WordDocument::open(const std::string& path) {
 
 WordDocument WordDocument::from_bytes(std::string bytes) {
   auto impl = std::make_unique<Impl>(std::move(bytes));
-  impl->part_name = find_main_part(impl->package);
-  if (!impl->package.contains(impl->part_name)) throw DocxError(MSG_NO_MAIN_PART);
-  impl->buffer = to_utf8_part(impl->package.read(impl->part_name));
+  impl->part_name = find_main_part(*impl->package);
+  if (!impl->package->contains(impl->part_name)) throw DocxError(MSG_NO_MAIN_PART);
+  impl->buffer = to_utf8_part(impl->package->read(impl->part_name));
   if (const std::string enc = declared_encoding(impl->buffer); !enc.empty() && !is_utf8_or_16(enc)) {
     throw DocxError(unsupported_encoding_message(enc));
   }
@@ -336,7 +342,7 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
 }
 
 WordDocument WordDocument::clone() const {
-  auto impl = std::make_unique<Impl>(impl_->package.data());
+  auto impl = std::make_unique<Impl>(impl_->digest, impl_->package);
   impl->part_name = impl_->part_name;
   impl->xml.reset(impl_->xml);
   impl->wml = std::make_unique<Wml>(*impl_->wml);
@@ -344,6 +350,29 @@ WordDocument WordDocument::clone() const {
   for (pugi::xml_node c = impl->body.first_child(); c; c = c.next_sibling()) {
     if (impl->wml->is(c, "p")) impl->paragraphs.push_back(c);
   }
+  impl->styles = impl_->styles;
+  impl->excerpt = impl_->excerpt;
+  return WordDocument(std::move(impl));
+}
+
+WordDocument WordDocument::excerpt(std::size_t first, std::size_t last) const {
+  if (first > last || last >= impl_->paragraphs.size()) throw std::out_of_range("paragraph range");
+  auto impl = std::make_unique<Impl>(impl_->digest, impl_->package);
+  impl->part_name = impl_->part_name;
+  impl->excerpt = true;
+  impl->wml = std::make_unique<Wml>(*impl_->wml);
+  // The root and the body keep their attributes (the namespace declarations), not their children.
+  const pugi::xml_node root = impl_->xml.document_element();
+  pugi::xml_node copy_root = impl->xml.append_child(root.name());
+  for (const pugi::xml_attribute a : root.attributes()) copy_root.append_copy(a);
+  impl->body = copy_root.append_child(impl_->body.name());
+  for (const pugi::xml_attribute a : impl_->body.attributes()) impl->body.append_copy(a);
+  for (pugi::xml_node n = impl_->paragraphs[first];; n = n.next_sibling()) {
+    const pugi::xml_node c = impl->body.append_copy(n);
+    if (impl->wml->is(c, "p")) impl->paragraphs.push_back(c);
+    if (n == impl_->paragraphs[last]) break;
+  }
+  impl->styles = styles();
   return WordDocument(std::move(impl));
 }
 
@@ -372,9 +401,9 @@ const StyleSheet& WordDocument::styles() const {
   if (!impl_->styles) {
     // Without a readable styles part, only what paragraphs set themselves counts.
     try {
-      const std::string name = find_styles_part(impl_->package, impl_->part_name);
-      impl_->styles = impl_->package.contains(name)
-                          ? StyleSheet::parse(impl_->package.read(name, MAX_STYLES_BYTES))
+      const std::string name = find_styles_part(*impl_->package, impl_->part_name);
+      impl_->styles = impl_->package->contains(name)
+                          ? StyleSheet::parse(impl_->package->read(name, MAX_STYLES_BYTES))
                           : StyleSheet();
     } catch (const std::exception&) {
       impl_->styles = StyleSheet();
@@ -475,9 +504,10 @@ bool WordDocument::modified() const { return impl_->wml->modified(); }
 const std::string& WordDocument::main_part_name() const { return impl_->part_name; }
 pugi::xml_node WordDocument::body_node() const { return impl_->body; }
 const Wml& WordDocument::wml() const { return *impl_->wml; }
-const Package& WordDocument::package() const { return impl_->package; }
+const Package& WordDocument::package() const { return *impl_->package; }
 
 std::string WordDocument::to_bytes() const {
+  if (impl_->excerpt) throw std::logic_error("an excerpt of the body is never saved");
   std::map<std::string, std::string> replaced;
   if (modified()) {
     // We write UTF-8, so a declaration that names another encoding must follow.
@@ -491,7 +521,7 @@ std::string WordDocument::to_bytes() const {
     impl_->xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     replaced.emplace(impl_->part_name, std::move(writer.out));
   }
-  return impl_->package.write(replaced);
+  return impl_->package->write(replaced);
 }
 
 const std::string& WordDocument::source_digest() const { return impl_->digest; }

@@ -34,6 +34,11 @@ class WordDocument {
 
   // A deep copy in memory that changes independently of this one.
   WordDocument clone() const;
+  // A copy of the body from paragraph `first` through paragraph `last` (with whatever stands
+  // between them) and nothing else of the body, for working on one stretch at the cost of
+  // its size. Its paragraph 0 is paragraph `first` here. It can be read and changed like a
+  // document but never saved.
+  WordDocument excerpt(std::size_t first, std::size_t last) const;
 
   WordDocument(WordDocument&&) noexcept;
   WordDocument& operator=(WordDocument&&) noexcept;

@@ -5,6 +5,7 @@
 
 #include "app/core/protection_labels.h"
 #include "app/docx/document.h"
+#include "app/services/document_session.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
@@ -23,24 +24,8 @@ std::string ImportedDocument::joined_text() const {
 }
 
 ImportedDocument import_docx(const std::string& path) {
-  if (!file_utils::is_docx(path)) throw ImportError_("docxファイルを選択してください。");
-  std::optional<docx::WordDocument> document;
-  try {
-    document.emplace(docx::WordDocument::open(path));
-  } catch (const std::exception& e) {
-    logging::log_error_with_details("docx 読み込み失敗: " + path, e);
-    throw ImportError_(std::string("ファイルを開けませんでした: ") + e.what());
-  }
-  ImportedDocument imported;
-  imported.src_path = path;
-  imported.file_name = file_utils::path_string(file_utils::u8path(path).filename());
-  imported.paragraphs.reserve(document->paragraph_count());
-  for (const docx::Paragraph& p : document->paragraphs()) imported.paragraphs.push_back(p.text());
-  imported.paragraph_count = imported.paragraphs.size();
-  imported.source_digest = document->source_digest();
-  imported.file_size = fs::file_size(file_utils::u8path(path));
-  logging::get_logger().info("取り込み完了: {} (段落数={})", imported.file_name, imported.paragraph_count);
-  return imported;
+  DocumentSession session = DocumentSession::open(path);
+  return session.imported();
 }
 
 std::vector<core::FormattingCandidate> analyze_document(const std::string& src_path,

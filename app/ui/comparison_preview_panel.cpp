@@ -102,17 +102,24 @@ std::vector<int> inverse(const std::vector<int>& map) {
 }  // namespace
 
 void ComparisonPreviewPanel::show_documents(const std::vector<core::ParagraphStyle>& original,
-                                            std::vector<core::ParagraphStyle> virtual_model,
-                                            const CandidatesByParagraph& candidates_by_para,
-                                            std::vector<int> left_to_right, BlocksBefore left_blocks,
-                                            BlocksBefore right_blocks) {
-  original_styles_ = original;
+                                            const std::vector<core::ParagraphStyle>& virtual_model,
+                                            CandidatesByParagraph candidates_by_para, std::vector<int> left_to_right,
+                                            BlocksBefore left_blocks, BlocksBefore right_blocks) {
+  // Only what a page can show is copied: a long document's models are many times longer.
+  const auto shown_part = [](const std::vector<core::ParagraphStyle>& model) {
+    return std::vector<core::ParagraphStyle>(
+        model.begin(), model.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                           model.size(), static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE))));
+  };
+  original_styles_ = shown_part(original);
+  original_total_ = original.size();
   left_to_right_ = std::move(left_to_right);
   right_to_left_ = inverse(left_to_right_);
   left_blocks_ = left_blocks;
   syncing_ = true;  // drawing from the top: neither pane follows the other meanwhile
-  left->show_document(original, candidates_by_para, std::move(left_blocks));
-  right->show_document(std::move(virtual_model), candidates_by_para, std::move(right_blocks));
+  left->show_document(*original_styles_, std::move(candidates_by_para), std::move(left_blocks), original_total_);
+  // The right page draws no markers.
+  right->show_document(shown_part(virtual_model), {}, std::move(right_blocks), virtual_model.size());
   syncing_ = false;
 }
 
@@ -125,10 +132,27 @@ void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> vir
   const bool right_at_start = right->scrollbar->value() == right->scrollbar->minimum();
   syncing_ = true;
   // Each page goes back to where the reader had it.
-  right->redraw_keeping_place(std::move(virtual_model), candidates_by_para, std::move(right_blocks));
-  if (original_styles_) left->redraw_keeping_place(*original_styles_, candidates_by_para, left_blocks_);
+  right->redraw_keeping_place(std::move(virtual_model), {}, std::move(right_blocks));
+  if (original_styles_) {
+    left->redraw_keeping_place(*original_styles_, candidates_by_para, left_blocks_, original_total_);
+  }
   syncing_ = false;
   if (!original_styles_ && right_top >= 0 && !right_at_start) right->scroll_to_paragraph(right_top, right_within);
+}
+
+void ComparisonPreviewPanel::update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model,
+                                             std::size_t first, std::size_t removed, std::size_t inserted,
+                                             std::vector<int> left_to_right, BlocksBefore right_blocks) {
+  left_to_right_ = std::move(left_to_right);
+  right_to_left_ = inverse(left_to_right_);
+  // Neither page follows the other while each keeps its own place.
+  syncing_ = true;
+  if (original_styles_ && original_index >= 0) left->redraw_paragraph(original_index);
+  if (removed != 0 || inserted != 0) {
+    right->replace_paragraphs(virtual_model, static_cast<int>(first), static_cast<int>(removed),
+                              static_cast<int>(inserted), std::move(right_blocks));
+  }
+  syncing_ = false;
 }
 
 void ComparisonPreviewPanel::clear() {

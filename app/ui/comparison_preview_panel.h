@@ -16,12 +16,20 @@ class ComparisonPreviewPanel final : public QWidget {
 
   // `left_to_right`: for each original paragraph, the after-model paragraph that shows it
   // (empty: the panes are coupled by fraction only). Blocks are drawn between paragraphs.
-  void show_documents(const std::vector<core::ParagraphStyle>& original, std::vector<core::ParagraphStyle> virtual_model,
-                      const CandidatesByParagraph& candidates_by_para, std::vector<int> left_to_right = {},
+  void show_documents(const std::vector<core::ParagraphStyle>& original,
+                      const std::vector<core::ParagraphStyle>& virtual_model, CandidatesByParagraph candidates_by_para,
+                      std::vector<int> left_to_right = {},
                       BlocksBefore left_blocks = {}, BlocksBefore right_blocks = {});
   // Redraws both pages after a change of the candidates, keeping the reader's place.
   void update_states(std::vector<core::ParagraphStyle> virtual_model, const CandidatesByParagraph& candidates_by_para,
                      std::vector<int> left_to_right = {}, BlocksBefore right_blocks = {});
+  // After one candidate of paragraph `original_index` was switched: the left page draws that
+  // paragraph again (its markers), the right page only the `inserted` paragraphs of
+  // `virtual_model` from `first` on that took the place of `removed` ones. Both pages stay
+  // where the reader had them.
+  void update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model, std::size_t first,
+                       std::size_t removed, std::size_t inserted, std::vector<int> left_to_right,
+                       BlocksBefore right_blocks);
   void clear();
   void show_placeholder(const QString& message);
   void set_zoom(int percent);
@@ -56,7 +64,9 @@ class ComparisonPreviewPanel final : public QWidget {
   BlocksBefore left_blocks_;
   int wheel_rest_ = 0;  // part of a notch not yet scrolled (high-resolution wheels)
   bool syncing_ = false;
+  // The part of the original model that the left page can show, and the model's length.
   std::optional<std::vector<core::ParagraphStyle>> original_styles_;
+  std::size_t original_total_ = 0;
   int zoom_percent_ = 100;
 };
 

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -69,6 +71,85 @@ struct BusyCursor {
 
 config::Json object_or_empty(const config::Json& value) {
   return value.is_object() ? value : config::Json::object();
+}
+
+// Everything an import computes before the window takes the document.
+struct Loaded {
+  std::optional<services::DocumentSession> session;
+  std::vector<core::ParagraphStyle> styles;
+  std::optional<core::ContentReport> report;
+  std::vector<core::FormattingCandidate> candidates;
+  std::optional<core::VirtualModel> virtual_model;
+  std::vector<core::Finding> findings;
+  std::string import_error;   // the message of a refused file
+  bool display_failed = false;
+  std::exception_ptr unexpected;
+};
+
+// One read and one parse; the display model, the notes, the analysis and the right pane's
+// model all start from that one document. Runs in the worker thread: touches no widget.
+Loaded load_document(const std::string& path, const config::Json& style_options, const config::Json& enabled_rules) {
+  Loaded out;
+  try {
+    try {
+      out.session.emplace(services::DocumentSession::open(path));
+    } catch (const services::ImportError_& e) {
+      out.import_error = e.what();
+      return out;
+    }
+    const docx::WordDocument& document = out.session->document();
+    try {
+      out.styles = core::extract_display_model(document);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
+      out.display_failed = true;
+      return out;
+    }
+    try {
+      out.report = core::build_content_report(document);
+    } catch (const std::exception& e) {
+      // Without the report the document is still shown; only the notes are missing.
+      logging::log_error_with_details("content report failed", e);
+    }
+    out.candidates = out.session->analyze(style_options, enabled_rules);
+    out.findings = checks::check_contract(out.session->imported().paragraphs);
+    try {
+      out.virtual_model.emplace(document, out.candidates);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      // The window computes it again and reports what fails there.
+      logging::log_error_with_details("virtual model failed", e);
+    }
+  } catch (...) {
+    out.unexpected = std::current_exception();
+  }
+  return out;
+}
+
+// Runs `work` in a thread of its own while the window's event loop goes on painting and
+// running its timers; clicks and keys wait until the work is done. What `work` throws is
+// thrown here.
+template <typename Work>
+auto run_in_worker(Work work) -> decltype(work()) {
+  decltype(work()) result;
+  std::exception_ptr failure;
+  QEventLoop loop;
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    try {
+      result = work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }));
+  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  thread->start();
+  if (!thread->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  thread->wait();
+  if (failure) std::rethrow_exception(failure);
+  return result;
 }
 
 }  // namespace
@@ -325,7 +406,7 @@ void MainWindow::_set_status(const QString& message) {
 void MainWindow::_begin_busy(const QString& message) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   _set_status(message);
-  // Painted now: the event loop does not run again until the work is done.
+  // Painted now, before the work starts.
   status_label_->repaint();
 }
 
@@ -417,6 +498,11 @@ void MainWindow::handle_dropped_paths(const std::vector<std::string>& paths) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (loading_) {
+    // The import's worker still writes into this window's handler: close once it is done.
+    event->ignore();
+    return;
+  }
   _save_window_state();
   logging::get_logger().info("アプリ終了");
   event->accept();
@@ -445,51 +531,48 @@ void MainWindow::_on_import_clicked() {
 }
 
 void MainWindow::_import_file(const std::string& path) {
+  if (loading_) return;  // one import at a time
   run_guarded("import", [&] {
     const QString previous_status = status_text();
-    std::optional<services::ImportedDocument> imported;
-    std::vector<core::ParagraphStyle> styles;
-    std::optional<core::ContentReport> report;
-    std::optional<docx::WordDocument> source;
+    const config::Json style_options = object_or_empty(settings_.get("style_options"));
+    const config::Json enabled_rules = object_or_empty(settings_.get("enabled_rules"));
+    Loaded loaded;
     {
       _begin_busy(qs("取り込み中です: " + file_utils::path_string(file_utils::u8path(path).filename())));
       struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-      } restore;
-      try {
-        imported = services::import_docx(path);
-      } catch (const services::ImportError_& e) {
-        status_label_->setText(previous_status);
-        prompter().error(this, "読み込みエラー", qs(e.what()));
-        return;
-      }
-      try {
-        source.emplace(docx::WordDocument::open(path));
-        styles = core::extract_display_model(*source);
-      } catch (const std::bad_alloc&) {
-        status_label_->setText(previous_status);
-        throw;  // reported by run_guarded as lack of memory
-      } catch (const std::exception& e) {
-        logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
-        status_label_->setText(previous_status);
-        prompter().error(this, "表示エラー", qs(display_error_text()));
-        return;
-      }
-      try {
-        report = core::build_content_report(*source);
-      } catch (const std::exception& e) {
-        // Without the report the document is still shown; only the notes are missing.
-        logging::log_error_with_details("content report failed", e);
-      }
+        bool& loading;
+        ~Restore() {
+          loading = false;
+          QApplication::restoreOverrideCursor();
+        }
+      } restore{loading_};
+      loading_ = true;
+      loaded = run_in_worker([&] { return load_document(path, style_options, enabled_rules); });
+    }
+    if (loaded.unexpected) {
+      status_label_->setText(previous_status);
+      std::rethrow_exception(loaded.unexpected);  // reported by run_guarded
+    }
+    if (!loaded.import_error.empty()) {
+      status_label_->setText(previous_status);
+      prompter().error(this, "読み込みエラー", qs(loaded.import_error));
+      return;
+    }
+    if (loaded.display_failed) {
+      status_label_->setText(previous_status);
+      prompter().error(this, "表示エラー", qs(display_error_text()));
+      return;
     }
     // Only now does the window take the new document.
-    imported_ = std::move(imported);
-    original_styles_ = std::move(styles);
-    content_report_ = std::move(report);
+    session_ = std::move(loaded.session);
+    imported_ = session_->imported();
+    original_styles_ = std::move(loaded.styles);
+    content_report_ = std::move(loaded.report);
     last_open_dir_ = qs(file_utils::path_string(file_utils::u8path(imported_->src_path).parent_path()));
-    source_document_ = std::move(source);
-    candidates_ = _analyze(imported_->src_path);
-    findings_->show_findings(checks::check_contract(imported_->paragraphs));
+    candidates_ = std::move(loaded.candidates);  // the buffer moves: the model's record of it stays true
+    virtual_ = std::move(loaded.virtual_model);
+    virtual_ready_ = virtual_.has_value();
+    findings_->show_findings(std::move(loaded.findings));
     file_info_label_->setText(qs(ui::file_info_text(*imported_)));
     _refresh_title();
     _refresh_preview();
@@ -500,10 +583,13 @@ void MainWindow::_import_file(const std::string& path) {
 }
 
 std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& path) {
+  const config::Json style_options = object_or_empty(settings_.get("style_options"));
+  const config::Json enabled_rules = object_or_empty(settings_.get("enabled_rules"));
   try {
     BusyCursor busy;
-    return services::analyze_document(path, object_or_empty(settings_.get("style_options")),
-                                      object_or_empty(settings_.get("enabled_rules")));
+    // The imported document is analysed as it was read, never parsed again.
+    if (session_ && session_->src_path() == path) return session_->analyze(style_options, enabled_rules);
+    return services::analyze_document(path, style_options, enabled_rules);
   } catch (const services::ImportError_& e) {
     prompter().warning(this, "候補検出エラー", qs(std::string("候補検出中にエラーが発生しました:\n") + e.what()));
     return {};
@@ -511,13 +597,37 @@ std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& p
 }
 
 void MainWindow::_reanalyze_if_imported() {
-  if (!imported_) return;
+  if (!imported_ || loading_) return;
   {
     _begin_busy("候補を検出し直しています…");
     struct Restore {
-      ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    candidates_ = _analyze(imported_->src_path);
+      bool& loading;
+      ~Restore() {
+        loading = false;
+        QApplication::restoreOverrideCursor();
+      }
+    } restore{loading_};
+    if (session_) {
+      // The document as read at import, analysed in the worker like the import itself.
+      loading_ = true;
+      const config::Json style_options = object_or_empty(settings_.get("style_options"));
+      const config::Json enabled_rules = object_or_empty(settings_.get("enabled_rules"));
+      auto [found, model] = run_in_worker([&] {
+        std::pair<std::vector<core::FormattingCandidate>, std::optional<core::VirtualModel>> out;
+        out.first = session_->analyze(style_options, enabled_rules);
+        try {
+          out.second.emplace(session_->document(), out.first);
+        } catch (const std::exception& e) {
+          logging::log_error_with_details("virtual model failed", e);  // computed again below
+        }
+        return out;
+      });
+      candidates_ = std::move(found);
+      virtual_ = std::move(model);
+      virtual_ready_ = virtual_.has_value();
+    } else {
+      candidates_ = _analyze(imported_->src_path);
+    }
   }
   _refresh_preview();
   _refresh_action_bar();
@@ -537,25 +647,42 @@ void MainWindow::_preview_layout(std::vector<int>& left_to_right, BlocksBefore& 
 }
 
 void MainWindow::_refresh_preview() {
-  if (!original_styles_ || !source_document_) return;
+  if (!original_styles_ || !session_) return;
+  if (!virtual_ready_ || !virtual_) virtual_.emplace(session_->document(), candidates_);
+  virtual_ready_ = false;
   std::vector<int> left_to_right;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
-  preview_->show_documents(*original_styles_, core::apply_candidates_virtually(*source_document_, candidates_),
-                           core::index_candidates_by_paragraph(candidates_), std::move(left_to_right),
-                           std::move(left_blocks), std::move(right_blocks));
+  preview_->show_documents(*original_styles_, virtual_->paragraphs(), core::index_candidates_by_paragraph(candidates_),
+                           std::move(left_to_right), std::move(left_blocks), std::move(right_blocks));
 }
 
 void MainWindow::_refresh_virtual_only() {
-  if (!original_styles_ || !source_document_) return;
+  if (!original_styles_ || !session_) return;
+  virtual_.emplace(session_->document(), candidates_);
   std::vector<int> left_to_right;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
-  preview_->update_states(core::apply_candidates_virtually(*source_document_, candidates_),
-                          core::index_candidates_by_paragraph(candidates_), std::move(left_to_right),
-                          std::move(right_blocks));
+  preview_->update_states(virtual_->paragraphs(), core::index_candidates_by_paragraph(candidates_),
+                          std::move(left_to_right), std::move(right_blocks));
+}
+
+void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
+  if (!original_styles_ || !session_) return;
+  if (!virtual_) {
+    _refresh_virtual_only();
+    return;
+  }
+  const core::VirtualModel::Change change = virtual_->update(session_->document(), candidates_, switched);
+  std::vector<int> left_to_right;
+  BlocksBefore left_blocks;
+  BlocksBefore right_blocks;
+  _preview_layout(left_to_right, left_blocks, right_blocks);
+  // The markers keep pointing at the same records, so the left page needs only that paragraph.
+  preview_->update_switched(switched.paragraph_index, virtual_->paragraphs(), change.first, change.removed,
+                            change.inserted, std::move(left_to_right), std::move(right_blocks));
 }
 
 void MainWindow::_on_finding_activated(int paragraph_index) {
@@ -589,7 +716,7 @@ void MainWindow::_on_candidate_toggle(const std::string& cand_id) {
     } else {
       it->enabled = !it->enabled;
     }
-    _refresh_virtual_only();
+    _refresh_switched(*it);
     _refresh_summary();
     _refresh_action_bar();
   });
@@ -623,11 +750,9 @@ void MainWindow::_on_run_clicked() {
     try {
       BusyCursor busy;
       if (track_changes_box_->isChecked()) {
-        outcome = formatting::save_with_tracked_changes(imported_->src_path, output_dir, candidates_,
-                                                        formatting::default_stamp(), imported_->source_digest);
+        outcome = session_->format_tracked(output_dir, candidates_, formatting::default_stamp());
       } else {
-        outcome.result = formatting::FormattingEngine(object_or_empty(settings_.get("style_options")))
-                             .apply_and_save(imported_->src_path, output_dir, candidates_, imported_->source_digest);
+        outcome.result = session_->format(output_dir, candidates_, object_or_empty(settings_.get("style_options")));
       }
     } catch (const formatting::FormattingEngineError& e) {
       logging::log_error_with_details("整形エラー", e);

@@ -11,7 +11,8 @@
 #include "app/config/settings_manager.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
-#include "app/docx/document.h"
+#include "app/core/virtual_model.h"
+#include "app/services/document_session.h"
 #include "app/services/import_service.h"
 
 class QLabel;
@@ -45,6 +46,8 @@ class MainWindow final : public QWidget {
   void _reanalyze_if_imported();
   void _refresh_preview();
   void _refresh_virtual_only();
+  // After one candidate was switched: only what it changes is computed and drawn again.
+  void _refresh_switched(const core::FormattingCandidate& switched);
   void _refresh_action_bar();
   void _refresh_summary();
   void _on_candidate_toggle(const std::string& cand_id);
@@ -125,8 +128,12 @@ class MainWindow final : public QWidget {
   std::optional<std::vector<core::ParagraphStyle>> original_styles_;
   std::optional<core::ContentReport> content_report_;
   QString last_open_dir_;
-  // The imported document as read; the right pane is computed from copies of it.
-  std::optional<docx::WordDocument> source_document_;
+  // The imported document as read: the right pane, the analysis and the run start from it.
+  std::optional<services::DocumentSession> session_;
+  // The right pane's model, kept up to date switch by switch.
+  std::optional<core::VirtualModel> virtual_;
+  bool virtual_ready_ = false;  // computed with the import, for the first drawing
+  bool loading_ = false;        // an import is under way in the worker thread
 
   ComparisonPreviewPanel* preview_ = nullptr;
   QLabel* status_label_ = nullptr;

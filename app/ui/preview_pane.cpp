@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -285,36 +286,36 @@ void PreviewPane::_clear_text() {
 }
 
 void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
-                                BlocksBefore blocks) {
+                                BlocksBefore blocks, std::size_t total) {
   blocks_ = std::move(blocks);
   _cancel_pending_render();
-  const std::size_t total = styles.size();
+  total = std::max(total, styles.size());
   if (total > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) {
     logging::get_logger().warn("preview truncated: paragraphs {} -> {} (上限)", total, MAX_PARAGRAPHS_PER_PANE);
-    styles.resize(MAX_PARAGRAPHS_PER_PANE);
-    counter_label_->setText(QString("%1 / %2 段落 (表示は上限まで)").arg(MAX_PARAGRAPHS_PER_PANE).arg(total));
-  } else {
-    counter_label_->setText(QString("%1 段落").arg(total));
+    if (styles.size() > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) styles.resize(MAX_PARAGRAPHS_PER_PANE);
   }
+  total_ = total;
+  _set_counter(total);
   styles_ = std::move(styles);
   candidates_by_para_ = std::move(candidates_by_para);
   _render_all();
 }
 
 void PreviewPane::redraw_keeping_place(std::vector<core::ParagraphStyle> styles,
-                                       CandidatesByParagraph candidates_by_para, BlocksBefore blocks) {
+                                       CandidatesByParagraph candidates_by_para, BlocksBefore blocks,
+                                       std::size_t total) {
   const auto [top, within] = top_paragraph();
   const bool at_start = scrollbar->value() == scrollbar->minimum();
-  show_document(std::move(styles), std::move(candidates_by_para), std::move(blocks));
+  show_document(std::move(styles), std::move(candidates_by_para), std::move(blocks), total);
   if (top < 0 || at_start) return;
   // Draw at once as far as the view needs, so that it can be put back where it was.
-  const int total = static_cast<int>(styles_.size());
-  const int wanted = std::min(total, top + RENDER_CHUNK);
+  const int shown = static_cast<int>(styles_.size());
+  const int wanted = std::min(shown, top + RENDER_CHUNK);
   while (drawn_ < wanted && render_timer_.isActive()) {
     render_timer_.stop();
     _render_chunk(next_start_);
   }
-  scroll_to_paragraph(std::min(top, total - 1), within);
+  scroll_to_paragraph(std::min(top, shown - 1), within);
 }
 
 std::pair<int, double> PreviewPane::top_paragraph() const {
@@ -394,6 +395,7 @@ bool PreviewPane::_focus_marker(bool next, int from) {
 void PreviewPane::show_placeholder(const QString& message) {
   _cancel_pending_render();
   styles_.clear();
+  total_ = 0;
   candidates_by_para_.clear();
   blocks_.clear();
   counter_label_->setText(QString());
@@ -459,32 +461,29 @@ void PreviewPane::_render_all() {
 void PreviewPane::_render_chunk(int start) {
   const int total = static_cast<int>(styles_.size());
   const int end = std::min(start + RENDER_CHUNK, total);
-  auto& log = logging::get_logger();
   // One edit block per step: the document lays out once, not after every insertion.
-  QTextCursor batch(text->document());
-  batch.beginEditBlock();
+  QTextCursor cursor(text->document());
+  cursor.beginEditBlock();
+  cursor.movePosition(QTextCursor::End);
+  // Each item is written into the empty last block, which then gets a successor.
+  const auto next_block = [&] {
+    QTextBlockFormat plain;
+    plain.setTopMargin(1);
+    plain.setBottomMargin(2);
+    cursor.insertBlock(plain, QTextCharFormat());
+  };
   for (int pi = start; pi < end; ++pi) {
-    _render_blocks(pi);
-    try {
-      _render_paragraph(pi, styles_[static_cast<std::size_t>(pi)]);
-    } catch (const std::exception& e) {
-      log.warn("preview render fallback: paragraph={} error={}('{}')", pi, typeid(e).name(), e.what());
-      try {
-        _render_paragraph_fallback(pi, styles_[static_cast<std::size_t>(pi)]);
-      } catch (...) {
-        logging::log_error_with_details("preview render fallback failed: paragraph=" + std::to_string(pi),
-                                        std::current_exception());
-        QTextCursor cursor(text->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertBlock();
-      }
-    }
+    _render_blocks(cursor, pi, {}, next_block);
+    if (block_of_paragraph_.size() <= static_cast<std::size_t>(pi)) block_of_paragraph_.resize(pi + 1, -1);
+    block_of_paragraph_[static_cast<std::size_t>(pi)] = cursor.blockNumber();
+    _render_item(cursor, pi);
+    next_block();
     drawn_ = pi + 1;
   }
   if (end == total) {
-    for (auto it = blocks_.lower_bound(total); it != blocks_.end(); ++it) _render_blocks(it->first);
+    for (auto it = blocks_.lower_bound(total); it != blocks_.end(); ++it) _render_blocks(cursor, it->first, {}, next_block);
   }
-  batch.endEditBlock();
+  cursor.endEditBlock();
   if (end < total) {
     next_start_ = end;
     render_timer_.start();
@@ -493,13 +492,246 @@ void PreviewPane::_render_chunk(int start) {
   }
 }
 
-void PreviewPane::_render_blocks(int before) {
+void PreviewPane::_render_item(QTextCursor& cursor, int pi) {
+  try {
+    _render_paragraph(cursor, pi, styles_[static_cast<std::size_t>(pi)]);
+  } catch (const std::exception& e) {
+    logging::get_logger().warn("preview render fallback: paragraph={} error={}('{}')", pi, typeid(e).name(), e.what());
+    // What the failed attempt wrote goes; the block itself stays for the fallback.
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    try {
+      _render_paragraph_fallback(cursor, pi, styles_[static_cast<std::size_t>(pi)]);
+    } catch (...) {
+      logging::log_error_with_details("preview render fallback failed: paragraph=" + std::to_string(pi),
+                                      std::current_exception());
+    }
+  }
+}
+
+namespace {
+
+// The paragraph position in a positional tag name ("p12-left", "p12-left-fb", "hl-12-left",
+// "block-12-0-left"): where its digits start and how many there are; {-1, 0} for other tags.
+std::pair<int, int> position_digits(const QString& tag) {
+  int at = -1;
+  if (tag.startsWith(QLatin1String("hl-"))) {
+    at = 3;
+  } else if (tag.startsWith(QLatin1String("block-"))) {
+    at = 6;
+  } else if (tag.size() > 1 && tag[0] == QLatin1Char('p') && tag[1].isDigit()) {
+    at = 1;
+  }
+  if (at < 0) return {-1, 0};
+  int n = 0;
+  while (at + n < tag.size() && tag[at + n].isDigit()) ++n;
+  return n == 0 ? std::pair<int, int>{-1, 0} : std::pair<int, int>{at, n};
+}
+
+}  // namespace
+
+bool PreviewPane::_splice(int first, int old_count, int new_count) {
+  QTextDocument* doc = text->document();
+  const int region_first_block = first == 0 ? 0 : block_of_paragraph_[static_cast<std::size_t>(first - 1)] + 1;
+  const int region_end_block =
+      old_count > 0 ? block_of_paragraph_[static_cast<std::size_t>(first + old_count - 1)] + 1 : region_first_block;
+  const bool has_items = new_count > 0;
+  // Nothing may stand before the region when it goes without a successor (see below).
+  if (region_first_block == 0 && !has_items && region_end_block > 0) return false;
+
+  const int region_start = doc->findBlockByNumber(region_first_block).position();
+  const int region_end = doc->findBlockByNumber(region_end_block).position();
+  // Tags of the region go; those after it move with the text.
+  std::vector<std::pair<QString, std::pair<int, int>>> later;
+  for (auto it = tags_.begin(); it != tags_.end();) {
+    if (it->second.first < region_start) {
+      ++it;
+      continue;
+    }
+    if (it->second.first >= region_end) {
+      later.emplace_back(it->first, it->second);
+    } else if (it->first.startsWith(QLatin1String("cand-"))) {
+      tooltip_messages_.erase(it->first.mid(5, it->first.size() - 6 - side_.size()));
+    }
+    it = tags_.erase(it);
+  }
+
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  const int chars_before = doc->characterCount();
+  const int blocks_before = doc->blockCount();
+  std::vector<int> new_blocks;
+  if (has_items) {
+    // An empty block of the region's own format before the region receives the first item;
+    // each later item opens a block of its own, so that nothing after the items changes.
+    cursor.setPosition(region_start);
+    cursor.insertBlock(cursor.blockFormat(), cursor.blockCharFormat());
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    bool first_item = true;
+    const auto begin_item = [&] {
+      if (!first_item) {
+        QTextBlockFormat plain;
+        plain.setTopMargin(1);
+        plain.setBottomMargin(2);
+        cursor.insertBlock(plain, QTextCharFormat());
+      }
+      first_item = false;
+    };
+    for (int pi = first; pi < first + new_count; ++pi) {
+      _render_blocks(cursor, pi, begin_item, {});
+      begin_item();
+      new_blocks.push_back(cursor.blockNumber());
+      _render_item(cursor, pi);
+    }
+  }
+  const int inserted = doc->characterCount() - chars_before;
+  const int inserted_blocks = doc->blockCount() - blocks_before;
+  if (region_end > region_start) {
+    // From the end of the block before the region to the end of its last block: the block
+    // before keeps its format, the block after the region stays as it is.
+    cursor.setPosition(region_start + inserted - 1);
+    cursor.setPosition(region_end + inserted - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  cursor.endEditBlock();
+
+  const int shift = doc->characterCount() - chars_before;
+  const int block_shift = inserted_blocks - (region_end_block - region_first_block);
+  const int count_shift = new_count - old_count;
+  for (auto& [tag, range] : later) {
+    QString name = tag;
+    if (count_shift != 0) {
+      const auto [at, n] = position_digits(tag);
+      if (at >= 0) {
+        const int k = tag.mid(at, n).toInt();
+        if (k >= first + old_count) name = tag.left(at) + QString::number(k + count_shift) + tag.mid(at + n);
+      }
+    }
+    tags_[name] = {range.first + shift, range.second + shift};
+  }
+  std::vector<int> blocks(block_of_paragraph_.begin(), block_of_paragraph_.begin() + first);
+  blocks.insert(blocks.end(), new_blocks.begin(), new_blocks.end());
+  for (std::size_t k = static_cast<std::size_t>(first + old_count); k < block_of_paragraph_.size(); ++k) {
+    blocks.push_back(block_of_paragraph_[k] + block_shift);
+  }
+  block_of_paragraph_ = std::move(blocks);
+  drawn_ += count_shift;
+  if (render_timer_.isActive()) next_start_ += count_shift;
+  return true;
+}
+
+void PreviewPane::_set_counter(std::size_t total) {
+  if (total > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) {
+    counter_label_->setText(QString("%1 / %2 段落 (表示は上限まで)").arg(MAX_PARAGRAPHS_PER_PANE).arg(total));
+  } else {
+    counter_label_->setText(QString("%1 段落").arg(total));
+  }
+}
+
+void PreviewPane::redraw_paragraph(int pi) {
+  if (pi < 0 || pi >= drawn_) return;  // not drawn yet: the pending steps draw its new state
+  const auto [top, within] = top_paragraph();
+  const bool at_start = scrollbar->value() == scrollbar->minimum();
+  if (!_splice(pi, 1, 1)) {
+    redraw_keeping_place(std::move(styles_), std::move(candidates_by_para_), std::move(blocks_), total_);
+    return;
+  }
+  if (!render_timer_.isActive()) clamps_.flush();
+  if (top >= 0 && !at_start) scroll_to_paragraph(top, within);
+}
+
+void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& model, int first, int removed,
+                                     int inserted, BlocksBefore blocks) {
+  const int cap = MAX_PARAGRAPHS_PER_PANE;
+  const int shown_old = static_cast<int>(styles_.size());
+  const int total_new = static_cast<int>(model.size());
+  const int shown_new = std::min(total_new, cap);
+  const int total_old = total_new - inserted + removed;
+  const auto lines_at = [](const BlocksBefore& map, int key) {
+    const auto it = map.find(key);
+    return it == map.end() ? std::vector<QString>() : it->second;
+  };
+  const auto full = [&](BlocksBefore all_blocks) {
+    redraw_keeping_place(std::vector<core::ParagraphStyle>(model), std::move(candidates_by_para_),
+                         std::move(all_blocks));
+  };
+  if (styles_.empty() || first < 0 || removed < 0 || inserted < 0 || first + removed > total_old ||
+      first > shown_old) {
+    full(std::move(blocks));
+    return;
+  }
+  if (first >= cap) {
+    // Past what the page shows: only the count and the lines after the last paragraph can change.
+    if (std::vector<std::pair<int, std::vector<QString>>>(blocks_.lower_bound(cap), blocks_.end()) !=
+        std::vector<std::pair<int, std::vector<QString>>>(blocks.lower_bound(cap), blocks.end())) {
+      full(std::move(blocks));
+      return;
+    }
+    blocks_ = std::move(blocks);
+    total_ = model.size();
+    _set_counter(total_);
+    return;
+  }
+  // The lines that follow the replaced paragraphs stay where they are; a table that now
+  // lands elsewhere, or one near the cut of a long page, takes the whole redraw.
+  bool lines_move = lines_at(blocks_, first + removed) != lines_at(blocks, first + inserted);
+  if ((total_old > cap || total_new > cap) && removed != inserted) {
+    lines_move = lines_move || blocks_.lower_bound(cap - removed - inserted - 1) != blocks_.end() ||
+                 blocks.lower_bound(cap - removed - inserted - 1) != blocks.end();
+  }
+  const int drawn_removed = std::min(first + removed, shown_old) - first;
+  const int drawn_inserted = std::min(first + inserted, shown_new) - first;
+  const bool straddles = first < drawn_ && first + drawn_removed > drawn_;
+  if (lines_move || straddles) {
+    full(std::move(blocks));
+    return;
+  }
+
+  const auto [top, within] = top_paragraph();
+  const bool at_start = scrollbar->value() == scrollbar->minimum();
+  const int old_drawn = drawn_;
+  const bool was_pending = render_timer_.isActive();
+  // The page holds the first `shown_new` paragraphs of the new model.
+  styles_.erase(styles_.begin() + first, styles_.begin() + first + drawn_removed);
+  styles_.insert(styles_.begin() + first, model.begin() + first, model.begin() + first + drawn_inserted);
+  if (static_cast<int>(styles_.size()) > shown_new) {
+    styles_.resize(static_cast<std::size_t>(shown_new));
+  } else if (static_cast<int>(styles_.size()) < shown_new) {
+    styles_.insert(styles_.end(), model.begin() + static_cast<std::ptrdiff_t>(styles_.size()), model.begin() + shown_new);
+  }
+  blocks_ = std::move(blocks);
+  total_ = model.size();
+  _set_counter(total_);
+  if (first >= old_drawn) return;  // the pending steps draw it
+
+  bool spliced = _splice(first, drawn_removed, drawn_inserted);
+  if (spliced && drawn_ > shown_new) spliced = _splice(shown_new, drawn_ - shown_new, 0);
+  if (spliced && !was_pending && drawn_ < shown_new) spliced = _splice(drawn_, 0, shown_new - drawn_);
+  if (!spliced) {
+    full(blocks_);
+    return;
+  }
+  if (!render_timer_.isActive()) clamps_.flush();
+  if (top < 0 || at_start) return;
+  // The paragraph that was at the top stays there; one that was replaced gives way to the first new one.
+  int anchor = top;
+  double anchor_within = within;
+  if (top >= first + removed) {
+    anchor = top + inserted - removed;
+  } else if (top >= first) {
+    anchor = first;
+    anchor_within = 0.0;
+  }
+  scroll_to_paragraph(std::min(anchor, static_cast<int>(styles_.size()) - 1), anchor_within);
+}
+
+void PreviewPane::_render_blocks(QTextCursor& cursor, int before, const std::function<void()>& begin_item,
+                                 const std::function<void()>& end_item) {
   const auto it = blocks_.find(before);
   if (it == blocks_.end()) return;
   int k = 0;
   for (const QString& line : it->second) {
-    QTextCursor cursor(text->document());
-    cursor.movePosition(QTextCursor::End);
+    if (begin_item) begin_item();
     QTextBlockFormat block;
     block.setTopMargin(4);
     block.setBottomMargin(6);
@@ -513,20 +745,13 @@ void PreviewPane::_render_blocks(int before) {
     const int start = cursor.position();
     cursor.insertText(line, format);
     tags_[QString("block-%1-%2-%3").arg(before).arg(k++).arg(side_)] = {start, cursor.position()};
-    QTextBlockFormat plain;
-    plain.setTopMargin(1);
-    plain.setBottomMargin(2);
-    cursor.insertBlock(plain, QTextCharFormat());
+    if (end_item) end_item();
   }
 }
 
-void PreviewPane::_render_paragraph(int pi, const core::ParagraphStyle& ps) {
+void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps) {
   const core::ParagraphDisplay d =
       core::_compute_paragraph_style(pi, ps, zoom_percent_, default_family_.toStdString(), &clamps_);
-  QTextCursor cursor(text->document());
-  cursor.movePosition(QTextCursor::End);
-  if (block_of_paragraph_.size() <= static_cast<std::size_t>(pi)) block_of_paragraph_.resize(pi + 1, -1);
-  block_of_paragraph_[static_cast<std::size_t>(pi)] = cursor.blockNumber();
 
   QTextBlockFormat block;
   block.setLeftMargin(d.indent_px);
@@ -557,25 +782,15 @@ void PreviewPane::_render_paragraph(int pi, const core::ParagraphStyle& ps) {
   if (side_ == "left") {
     const auto it = candidates_by_para_.find(pi);
     if (it != candidates_by_para_.end() && !it->second.empty()) {
-      _render_markers(pi, it->second);
+      _render_markers(cursor, it->second);
       _apply_highlight(pi, start, end, qs(left_tint(it->second)));
     }
   } else if (!ps.modification_types.empty()) {
     _apply_highlight(pi, start, end, qs(right_tint(ps)));
   }
-
-  QTextBlockFormat plain;
-  plain.setTopMargin(1);
-  plain.setBottomMargin(2);
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertBlock(plain, QTextCharFormat());
 }
 
-void PreviewPane::_render_paragraph_fallback(int pi, const core::ParagraphStyle& ps) {
-  QTextCursor cursor(text->document());
-  cursor.movePosition(QTextCursor::End);
-  if (block_of_paragraph_.size() <= static_cast<std::size_t>(pi)) block_of_paragraph_.resize(pi + 1, -1);
-  block_of_paragraph_[static_cast<std::size_t>(pi)] = cursor.blockNumber();
+void PreviewPane::_render_paragraph_fallback(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps) {
   QTextBlockFormat block;
   block.setLeftMargin(0);
   block.setTopMargin(2);
@@ -588,13 +803,9 @@ void PreviewPane::_render_paragraph_fallback(int pi, const core::ParagraphStyle&
   const int start = cursor.position();
   cursor.insertText(shown, format);
   tags_[QString("p%1-%2-fb").arg(pi).arg(side_)] = {start, cursor.position()};
-  cursor.insertBlock();
 }
 
-void PreviewPane::_render_markers(int pi, const std::vector<const core::FormattingCandidate*>& cands) {
-  (void)pi;
-  QTextCursor cursor(text->document());
-  cursor.movePosition(QTextCursor::End);
+void PreviewPane::_render_markers(QTextCursor& cursor, const std::vector<const core::FormattingCandidate*>& cands) {
   const QTextCharFormat plain;
   cursor.insertText("   ", plain);
   QFont font(default_family_, _scaled(MARKER_FONT_SIZE));

@@ -75,12 +75,21 @@ class PreviewPane final : public QFrame {
               int zoom_percent = 100);
   ~PreviewPane() override;
 
+  // `total`: the length of the model when `styles` holds only its beginning (0: all of it).
   void show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para = {},
-                     BlocksBefore blocks = {});
+                     BlocksBefore blocks = {}, std::size_t total = 0);
   // Redraws like show_document, but keeps the reader's place: the paragraph at the
   // top of the view stays there (drawing synchronously as far as needed).
   void redraw_keeping_place(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
-                            BlocksBefore blocks);
+                            BlocksBefore blocks, std::size_t total = 0);
+  // After one candidate was switched: draws paragraph `pi` again (its markers show the new
+  // states) and nothing else; the view stays where it was.
+  void redraw_paragraph(int pi);
+  // The model changed from paragraph `first` on: `removed` paragraphs gave way to `inserted`
+  // ones (`model` is the whole new model, `blocks` its one-line blocks). Only those paragraphs
+  // are drawn again, and the paragraph at the top of the view stays there.
+  void replace_paragraphs(const std::vector<core::ParagraphStyle>& model, int first, int removed, int inserted,
+                          BlocksBefore blocks);
   // The paragraph at the top of the view and how far into it (0..1) the view starts; -1 when none is drawn.
   std::pair<int, double> top_paragraph() const;
   // Scrolls so that paragraph `pi` starts `within` (0..1) of its height above the view's top;
@@ -105,6 +114,7 @@ class PreviewPane final : public QFrame {
   // Character range [start, end) of a named range ("p3-left", "hl-3-left", "cand-font:3:0-left", "placeholder").
   std::pair<int, int> tag_range(const QString& tag) const;
   bool has_tag(const QString& tag) const { return tags_.count(tag) != 0; }
+  const std::map<QString, std::pair<int, int>>& tags() const { return tags_; }
   TextTooltip* tooltip() const { return tooltip_.get(); }
 
   PageTextEdit* text = nullptr;
@@ -117,17 +127,26 @@ class PreviewPane final : public QFrame {
   void _clear_text();
   void _render_all();
   void _render_chunk(int start);
-  void _render_paragraph(int pi, const core::ParagraphStyle& ps);
-  void _render_paragraph_fallback(int pi, const core::ParagraphStyle& ps);
-  void _render_markers(int pi, const std::vector<const core::FormattingCandidate*>& cands);
+  // The writers fill the block the cursor stands in; the caller opens the blocks.
+  void _render_item(QTextCursor& cursor, int pi);
+  void _render_paragraph(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
+  void _render_paragraph_fallback(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
+  void _render_markers(QTextCursor& cursor, const std::vector<const core::FormattingCandidate*>& cands);
+  // Draws paragraphs [first, first + new_count) of `styles_` (with the one-line blocks before
+  // each) in place of the `old_count` drawn from `first` on; false when it cannot, and then
+  // nothing has changed.
+  bool _splice(int first, int old_count, int new_count);
+  void _set_counter(std::size_t total);
   void _apply_highlight(int pi, int start, int end, const QString& color);
   void _on_anchor_hover(const QString& anchor, const QPoint& global);
-  void _render_blocks(int before);
+  void _render_blocks(QTextCursor& cursor, int before, const std::function<void()>& begin_item,
+                      const std::function<void()>& end_item);
   bool _focus_marker(bool next, int from);
 
   QString side_;
   ToggleCallback on_toggle_;
   std::vector<core::ParagraphStyle> styles_;
+  std::size_t total_ = 0;  // paragraphs of the model, drawn or beyond the cap
   CandidatesByParagraph candidates_by_para_;
   BlocksBefore blocks_;
   std::vector<int> block_of_paragraph_;  // text block number of each drawn paragraph

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "app/core/display_model.h"
+#include "app/core/virtual_model.h"
 #include "app/docx/document.h"
+#include "app/services/analyzers/document_analyzer.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
@@ -69,6 +72,61 @@ TEST(VirtualModel, equals_the_model_of_the_saved_copy_on_every_field) {
     ++compared;
   }
   EXPECT_GE(compared, 2);
+}
+
+// A switch recomputes one stretch of the body; after any sequence of switches the model must
+// be the one computed from scratch, paragraph for paragraph (changed kinds included), and
+// the reported change must say where it differs from the model before.
+TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation) {
+  auto documents = inputs();
+  documents.emplace_back("generated_400.docx", testing::generated_contract(400));
+  // Joins and removals side by side, a table inside a join, a numbered empty paragraph.
+  documents.emplace_back("chains.docx", testing::docx_from_body(
+      "<w:p><w:r><w:t>第1条　甲は、乙に対し</w:t></w:r></w:p><w:p><w:r><w:t>本件業務を</w:t></w:r></w:p>"
+      "<w:p/><w:p><w:r><w:t>委託する。</w:t></w:r></w:p><w:p/><w:p/>"
+      "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>表</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+      "<w:p><w:r><w:t>第2条　乙は</w:t></w:r></w:p><w:p><w:r><w:t>これを受託し</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:p>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">その　　対価は  別途</w:t></w:r></w:p><w:p/>"));
+  std::mt19937 random(15);
+  int switched = 0;
+  for (const auto& [name, bytes] : documents) {
+    SCOPED_TRACE(name);
+    std::optional<docx::WordDocument> source;
+    try {
+      source.emplace(docx::WordDocument::from_bytes(bytes));
+    } catch (const std::exception&) {
+      continue;  // refused with a message: nothing to show
+    }
+    auto candidates = analyzers::DocumentAnalyzer().analyze(
+        *source, Json::parse(R"({"margin_policy": "report"})"), Json::object());
+    if (candidates.empty()) continue;
+    core::VirtualModel model(*source, candidates);
+    ASSERT_EQ(model.paragraphs(), core::apply_candidates_virtually(*source, candidates));
+    const int rounds = std::min<int>(24, static_cast<int>(candidates.size()) * 2);
+    for (int round = 0; round < rounds; ++round) {
+      auto& c = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(random)];
+      if (c.is_locked()) c.unlock();
+      c.enabled = !c.enabled;
+      const auto before = model.paragraphs();
+      const core::VirtualModel::Change change = model.update(*source, candidates, c);
+      const auto whole = core::apply_candidates_virtually(*source, candidates);
+      ASSERT_EQ(model.paragraphs().size(), whole.size()) << c.id;
+      for (std::size_t i = 0; i < whole.size(); ++i) {
+        ASSERT_TRUE(model.paragraphs()[i] == whole[i]) << c.id << " paragraph " << i << "\n incremental: "
+                                                      << describe(model.paragraphs()[i]) << "\n whole: "
+                                                      << describe(whole[i]);
+      }
+      // Outside the reported range nothing moved but the indices.
+      ASSERT_EQ(before.size() - change.removed + change.inserted, whole.size());
+      for (std::size_t i = 0; i < change.first; ++i) ASSERT_TRUE(before[i] == whole[i]) << i;
+      for (std::size_t i = change.first + change.removed; i < before.size(); ++i) {
+        ASSERT_TRUE(before[i] == whole[i - change.removed + change.inserted]) << i;
+      }
+      ++switched;
+    }
+  }
+  EXPECT_GE(switched, 100);
 }
 
 }  // namespace

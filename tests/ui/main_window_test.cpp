@@ -23,6 +23,7 @@
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
 #include "tests/analyzers/analyzer_fixtures.h"
+#include "tests/support/generated_contract.h"
 #include "tests/ui/scripted_prompter.h"
 
 namespace pactline::ui {
@@ -293,6 +294,52 @@ TEST(MainWindow, import_toggle_and_run) {
   EXPECT_EQ(prompts.seen.back().text, "保存はできましたが、ファイルを自動で開けませんでした。\n保存先フォルダから手動で開いてください。");
   prompts.expect("yes_no", "no");
   window._on_run_clicked();
+}
+
+TEST(MainWindow, a_marker_click_keeps_both_places_and_shows_what_a_whole_redraw_shows) {
+  Fixture f;
+  const std::string src = f.dir.write("長い契約.docx", testing::generated_contract(40));
+  MainWindow window(f.store);
+  window.resize(1280, 800);
+  window.show();
+  window._import_file(src);
+  const auto settle = [&] {
+    for (int i = 0; i < 2000 && (window.preview()->left->render_pending() || window.preview()->right->render_pending());
+         ++i) {
+      QTest::qWait(5);
+    }
+  };
+  settle();
+  PreviewPane* left = window.preview()->left;
+  PreviewPane* right = window.preview()->right;
+  const int middle = left->paragraph_count() / 2;
+  for (const bool removal : {true, false}) {
+    SCOPED_TRACE(removal ? "removal" : "in place");
+    const auto& list = window.candidates();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const FormattingCandidate& c) {
+      const bool removes = c.candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH ||
+                           c.candidate_type == CandidateType::REMOVE_EXTRA_BREAK;
+      return !c.is_locked() && removes == removal && c.paragraph_index > middle;
+    });
+    ASSERT_NE(it, list.end());
+    left->scroll_to_paragraph(it->paragraph_index - 4, 0.5);
+    QApplication::processEvents();
+    const int left_value = left->scrollbar->value();
+    const int right_value = right->scrollbar->value();
+    const QString shown_before = right->text->toPlainText();
+    window._on_candidate_toggle(it->id);
+    EXPECT_NEAR(left->scrollbar->value(), left_value, 2);
+    EXPECT_NEAR(right->scrollbar->value(), right_value, 2);
+    const QString shown = right->text->toPlainText();
+    const auto tags = right->tags();
+    if (removal) {
+      EXPECT_NE(shown, shown_before);  // the paragraph is back (or gone)
+    }
+    window._refresh_virtual_only();  // the whole model computed again, both pages drawn anew
+    settle();
+    EXPECT_EQ(shown, right->text->toPlainText());
+    EXPECT_TRUE(tags == right->tags());
+  }
 }
 
 TEST(MainWindow, tracked_save_and_the_change_list_from_the_completion_report) {

@@ -12,6 +12,7 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
+#include <random>
 #include <sstream>
 
 #include "app/ui/comparison_preview_panel.h"
@@ -363,6 +364,175 @@ TEST(ComparisonPreviewPanel, a_redraw_after_a_toggle_keeps_both_places) {
   EXPECT_EQ(c.panel.left->top_paragraph().first, 170);
   EXPECT_NEAR(c.panel.left->scrollbar->value(), left_value, 2);
   EXPECT_NEAR(c.panel.right->scrollbar->value(), right_value, 2);
+}
+
+// What a drawing leaves in a page: text, block and character formats, named ranges, counter.
+void expect_same_drawing(const PreviewPane& got, const PreviewPane& fresh) {
+  ASSERT_EQ(got.text->toPlainText(), fresh.text->toPlainText());
+  ASSERT_EQ(got.text->document()->blockCount(), fresh.text->document()->blockCount());
+  const auto runs = [](const QTextBlock& block) {
+    std::vector<std::pair<QString, QTextCharFormat>> out;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!out.empty() && out.back().second == f.charFormat()) {
+        out.back().first += f.text();
+      } else {
+        out.emplace_back(f.text(), f.charFormat());
+      }
+    }
+    return out;
+  };
+  for (QTextBlock a = got.text->document()->begin(), b = fresh.text->document()->begin(); a.isValid();
+       a = a.next(), b = b.next()) {
+    EXPECT_TRUE(a.blockFormat() == b.blockFormat()) << "block " << a.blockNumber() << ": " << a.text().toStdString();
+    EXPECT_TRUE(a.charFormat() == b.charFormat()) << "block " << a.blockNumber();
+    EXPECT_TRUE(runs(a) == runs(b)) << "block " << a.blockNumber() << ": " << a.text().toStdString();
+  }
+  EXPECT_TRUE(got.tags() == fresh.tags());
+  EXPECT_EQ(got.counter_text(), fresh.counter_text());
+}
+
+void settle(const PreviewPane& pane) {
+  for (int i = 0; i < 2000 && pane.render_pending(); ++i) QTest::qWait(5);
+}
+
+// Paragraphs of several looks, some changed, so that each replacement shows.
+std::vector<ParagraphStyle> varied(int n, int seed) {
+  std::vector<ParagraphStyle> out = model(n, "段落" + std::to_string(seed) + "-");
+  for (int i = 0; i < n; ++i) {
+    auto& p = out[static_cast<std::size_t>(i)];
+    if ((i + seed) % 5 == 0) p.modification_types.insert(CandidateType::NORMALIZE_SPACE);
+    if ((i + seed) % 7 == 0) p.modification_types.insert(CandidateType::FONT_UNIFY);
+    if ((i + seed) % 4 == 1) p.left_indent_emu = 228600 * ((i + seed) % 3);
+    if ((i + seed) % 9 == 3) p.text.clear();
+  }
+  return out;
+}
+
+// Tables' lines before paragraph 0, in the middle and (on a short page) after the last one.
+BlocksBefore lines_of(int n) {
+  BlocksBefore lines = {{0, {"［表 1行×1列］"}}, {n / 2, {"［表 2行×2列］", "［表 3行×1列］"}}};
+  if (n < 100) lines[n] = {"［表 末尾］"};
+  return lines;
+}
+
+// The lines after `removed` paragraphs at `first` gave way to `inserted`: those of the
+// replaced paragraphs stand before the first new one (or what follows).
+BlocksBefore moved_lines(const BlocksBefore& lines, int first, int removed, int inserted) {
+  BlocksBefore out;
+  for (const auto& [key, list] : lines) {
+    const int to = key < first ? key : key >= first + removed ? key - removed + inserted : first;
+    auto& target = out[to];
+    target.insert(target.end(), list.begin(), list.end());
+  }
+  return out;
+}
+
+TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
+  std::mt19937 random(7);
+  for (const int n : {40, MAX_PARAGRAPHS_PER_PANE + 2}) {
+    SCOPED_TRACE(n);
+    std::vector<ParagraphStyle> current = varied(n, 0);
+    PreviewPane pane(nullptr, "t", "right");
+    pane.resize(500, 400);
+    pane.show();
+    BlocksBefore lines = lines_of(n);
+    pane.show_document(current, {}, lines);
+    settle(pane);
+    const int rounds = n > 100 ? 3 : 30;
+    for (int round = 1; round <= rounds; ++round) {
+      const int size = static_cast<int>(current.size());
+      // Now and then at either end, else near the middle (on a long page: by the cut).
+      int first = round % 5 == 0 ? 0 : round % 5 == 1 ? size - 1 : std::uniform_int_distribution<int>(1, size - 3)(random);
+      if (n > 100) first = MAX_PARAGRAPHS_PER_PANE - 3 + round;
+      const int removed = std::min(std::uniform_int_distribution<int>(0, 3)(random), size - first);
+      const int inserted = std::uniform_int_distribution<int>(removed == 0 ? 1 : 0, 3)(random);
+      const auto fresh_part = varied(inserted, round);
+      current.erase(current.begin() + first, current.begin() + first + removed);
+      current.insert(current.begin() + first, fresh_part.begin(), fresh_part.end());
+      // A mark on the page's first block tells a drawing in place from a drawing anew.
+      pane.text->document()->begin().setUserState(round);
+      const bool in_place = first > 0 && lines.lower_bound(first) == lines.upper_bound(first + removed);
+      lines = moved_lines(lines, first, removed, inserted);
+      pane.replace_paragraphs(current, first, removed, inserted, lines);
+      if (in_place && n < 100) {
+        EXPECT_EQ(pane.text->document()->begin().userState(), round);
+      }
+      settle(pane);
+      PreviewPane fresh(nullptr, "t", "right");
+      fresh.resize(500, 400);
+      fresh.show_document(current, {}, lines);
+      settle(fresh);
+      SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(removed) + " -> " +
+                   std::to_string(inserted) + " at " + std::to_string(first));
+      expect_same_drawing(pane, fresh);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST(PreviewPane, a_switched_marker_is_drawn_again_alone) {
+  std::vector<FormattingCandidate> list;
+  for (int i = 0; i < 30; i += 3) {
+    list.push_back(cand("space:" + std::to_string(i), CandidateType::NORMALIZE_SPACE));
+    list.back().paragraph_index = i;
+    list.push_back(cand("article:" + std::to_string(i), CandidateType::ARTICLE_HEADER));
+    list.back().paragraph_index = i;
+  }
+  core::SpaceData locked;
+  locked.is_protected = true;
+  list[4].data = locked;
+  list[4].enabled = false;
+  PreviewPane pane(nullptr, "t", "left", [](const std::string&) {});
+  pane.resize(500, 400);
+  pane.show();
+  pane.show_document(varied(30, 0), core::index_candidates_by_paragraph(list), lines_of(30));
+  settle(pane);
+  for (const std::size_t k : {0u, 4u, 5u, 19u}) {
+    if (list[k].is_locked()) list[k].unlock();
+    list[k].enabled = !list[k].enabled;
+    pane.redraw_paragraph(list[k].paragraph_index);
+    PreviewPane fresh(nullptr, "t", "left", [](const std::string&) {});
+    fresh.show_document(varied(30, 0), core::index_candidates_by_paragraph(list), lines_of(30));
+    settle(fresh);
+    SCOPED_TRACE(list[k].id);
+    expect_same_drawing(pane, fresh);
+  }
+}
+
+TEST(ComparisonPreviewPanel, a_switch_keeps_both_places_and_draws_only_its_paragraphs) {
+  std::vector<FormattingCandidate> list = {cand("break:30", CandidateType::REMOVE_EXTRA_BREAK),
+                                           cand("article:170", CandidateType::ARTICLE_HEADER)};
+  list[0].paragraph_index = 30;
+  list[1].paragraph_index = 170;
+  std::vector<int> map;
+  for (int i = 0; i < 240; ++i) map.push_back(i / 2);
+  CoupledPanel c;
+  c.panel.show_documents(model(240), model(120, "後"), core::index_candidates_by_paragraph(list), map);
+  c.settle();
+  c.panel.left->scroll_to_paragraph(170, 0.25);
+  const int left_value = c.panel.left->scrollbar->value();
+  const int right_value = c.panel.right->scrollbar->value();
+  const int right_top = c.panel.right->top_paragraph().first;
+  ASSERT_GT(right_value, 0);
+  // Above both views: the join takes paragraph 16 of the right page away.
+  list[0].enabled = false;
+  auto after = model(120, "後");
+  after.erase(after.begin() + 16);
+  c.panel.update_switched(30, after, 15, 2, 1, map, {});
+  EXPECT_EQ(c.panel.left->top_paragraph().first, 170);
+  EXPECT_NEAR(c.panel.left->scrollbar->value(), left_value, 2);
+  EXPECT_EQ(c.panel.right->top_paragraph().first, right_top - 1);
+  EXPECT_EQ(range_text(*c.panel.right, QString("p%1-right").arg(right_top - 1)),
+            QString::fromStdString(after[static_cast<std::size_t>(right_top - 1)].text));
+  // In the view: the place stays to the pixel.
+  list[1].enabled = false;
+  const int right_now = c.panel.right->scrollbar->value();
+  c.panel.update_switched(170, after, 0, 0, 0, map, {});
+  EXPECT_NEAR(c.panel.left->scrollbar->value(), left_value, 2);
+  EXPECT_NEAR(c.panel.right->scrollbar->value(), right_now, 2);
+  EXPECT_EQ(c.panel.left->counter_text(), "240 段落");
+  EXPECT_EQ(c.panel.right->counter_text(), "119 段落");
 }
 
 TEST(PreviewPane, a_marker_stays_on_one_line_and_double_clicks_select_nothing) {

@@ -87,7 +87,13 @@ FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, c
         "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。");
   }
 
-  FormattingResult result = apply_all(*document, candidates);
+  return save_formatted(std::move(*document), src_path, output_dir, candidates);
+}
+
+FormattingResult FormattingEngine::save_formatted(docx::WordDocument document, const std::string& src_path,
+                                                  const std::string& output_dir,
+                                                  const std::vector<core::FormattingCandidate>& candidates) const {
+  FormattingResult result = apply_all(document, candidates);
   std::string base;
   std::string wanted;
   try {
@@ -100,7 +106,7 @@ FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, c
                                 "）。保存先の設定を確認してください。");
   }
   try {
-    result.output_path = document->save_new(wanted, base);
+    result.output_path = document.save_new(wanted, base);
   } catch (const std::exception& e) {
     throw FormattingEngineError(std::string("保存に失敗しました: ") + e.what());
   }

@@ -63,6 +63,13 @@ class FormattingEngine {
                                   const std::vector<core::FormattingCandidate>& candidates,
                                   const std::string& source_digest = "") const;
 
+  // The same on a fresh copy of the source opened already (read at import, not from the
+  // file again): applies the switched-on candidates to `document` and saves it under the
+  // new name that `src_path` gives.
+  FormattingResult save_formatted(docx::WordDocument document, const std::string& src_path,
+                                  const std::string& output_dir,
+                                  const std::vector<core::FormattingCandidate>& candidates) const;
+
   const nlohmann::ordered_json& style_options() const { return style_options_; }
 
  private:

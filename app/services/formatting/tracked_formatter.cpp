@@ -522,7 +522,12 @@ TrackedResult save_with_tracked_changes(const std::string& src_path, const std::
     throw FormattingEngineError(
         "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。");
   }
-  TrackedResult out = apply_all_tracked(*document, candidates, stamp);
+  return save_tracked(std::move(*document), src_path, output_dir, candidates, stamp);
+}
+
+TrackedResult save_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
+                           const std::vector<FormattingCandidate>& candidates, const RevisionStamp& stamp) {
+  TrackedResult out = apply_all_tracked(document, candidates, stamp);
   std::string base;
   std::string wanted;
   try {
@@ -534,7 +539,7 @@ TrackedResult save_with_tracked_changes(const std::string& src_path, const std::
                                 "）。保存先の設定を確認してください。");
   }
   try {
-    out.result.output_path = document->save_new(wanted, base);
+    out.result.output_path = document.save_new(wanted, base);
   } catch (const std::exception& e) {
     throw FormattingEngineError(std::string("保存に失敗しました: ") + e.what());
   }

@@ -43,6 +43,10 @@ struct TrackedResult {
 TrackedResult apply_all_tracked(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
                                 const RevisionStamp& stamp);
 
+// Like FormattingEngine::save_formatted, with tracked changes and TRACKED_OUTPUT_SUFFIX.
+TrackedResult save_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
+                           const std::vector<core::FormattingCandidate>& candidates, const RevisionStamp& stamp);
+
 // Like FormattingEngine::apply_and_save, with tracked changes and TRACKED_OUTPUT_SUFFIX.
 TrackedResult save_with_tracked_changes(const std::string& src_path, const std::string& output_dir,
                                         const std::vector<core::FormattingCandidate>& candidates,

@@ -1,0 +1,133 @@
+#include "app/core/virtual_model.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <numeric>
+#include <set>
+#include <unordered_map>
+
+#include "app/docx/document.h"
+#include "app/services/formatting/engine.h"
+
+namespace pactline::core {
+
+namespace {
+
+// Whether an applied candidate changed its paragraph: every kind does, except a font
+// candidate without a target, which its formatter accepts and ignores.
+bool counts_as_change(const FormattingCandidate& c) {
+  if (c.candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) return false;
+  if (c.candidate_type != CandidateType::FONT_UNIFY) return true;
+  return !c.target_font().empty();
+}
+
+}  // namespace
+
+std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
+                                          const std::function<void(const FormattingCandidate&)>& took_paragraph) {
+  // Paragraph element -> kinds that changed it. Joins keep the front's element, removals drop theirs.
+  std::unordered_map<const void*, std::set<CandidateType>> changed;
+  std::size_t count = copy.paragraph_count();
+  formatting::apply_all(copy, candidates, [&](const FormattingCandidate& c, bool applied) {
+    // A join that found no next paragraph succeeds without a change.
+    const bool took = copy.paragraph_count() < count;
+    count = copy.paragraph_count();
+    if (took && took_paragraph) took_paragraph(c);
+    if (!applied || c.is_document_level() || !counts_as_change(c)) return;
+    if (c.candidate_type == CandidateType::REMOVE_EXTRA_BREAK && !took) return;
+    const docx::Paragraph p = copy.paragraph(static_cast<std::size_t>(c.paragraph_index));
+    if (p) changed[p.node_id()].insert(c.candidate_type);
+  });
+  std::vector<ParagraphStyle> out = extract_display_model(copy);
+  const auto paragraphs = copy.paragraphs();
+  for (std::size_t k = 0; k < out.size() && !changed.empty(); ++k) {
+    const auto it = changed.find(paragraphs[k].node_id());
+    if (it != changed.end()) out[k].modification_types = std::move(it->second);
+  }
+  return out;
+}
+
+VirtualModel::VirtualModel(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates) {
+  build(source, candidates);
+}
+
+void VirtualModel::build(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates) {
+  const std::size_t n = source.paragraph_count();
+  list_data_ = candidates.data();
+  list_size_ = candidates.size();
+  stretches_.clear();
+  stretch_of_.assign(n, 0);
+  model_.clear();
+  if (n == 0) return;
+
+  // A join at i reaches paragraph i + 1; a removal at i brings i + 1 next to what comes
+  // before. With several at one paragraph, each later one reaches one paragraph further.
+  std::vector<std::size_t> reach(n, 0);
+  for (const auto& c : candidates) {
+    if (c.is_document_level() || !is_destructive(c.candidate_type)) continue;
+    if (static_cast<std::size_t>(c.paragraph_index) < n) ++reach[static_cast<std::size_t>(c.paragraph_index)];
+  }
+  std::vector<bool> open(n, false);  // open[k]: paragraphs k and k + 1 may end up in one result
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t k = j; k < j + reach[j] && k + 1 < n; ++k) open[k] = true;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == 0 || !open[i - 1]) stretches_.push_back(Stretch{i, i, 0, {}});
+    stretches_.back().last = i;
+    stretch_of_[i] = stretches_.size() - 1;
+  }
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const auto& c = candidates[k];
+    if (c.is_document_level() || static_cast<std::size_t>(c.paragraph_index) >= n) continue;
+    stretches_[stretch_of_[static_cast<std::size_t>(c.paragraph_index)]].candidates.push_back(k);
+  }
+
+  docx::WordDocument copy = source.clone();
+  for (auto& s : stretches_) s.shown = s.last - s.first + 1;
+  model_ = apply_to_copy(copy, candidates, [&](const FormattingCandidate& c) {
+    --stretches_[stretch_of_[static_cast<std::size_t>(c.paragraph_index)]].shown;
+  });
+}
+
+VirtualModel::Change VirtualModel::update(const docx::WordDocument& source,
+                                          const std::vector<FormattingCandidate>& candidates,
+                                          const FormattingCandidate& changed) {
+  if (candidates.data() != list_data_ || candidates.size() != list_size_ ||
+      stretch_of_.size() != source.paragraph_count()) {
+    const std::size_t before = model_.size();
+    build(source, candidates);
+    return {0, before, model_.size()};
+  }
+  if (changed.is_document_level() || static_cast<std::size_t>(changed.paragraph_index) >= stretch_of_.size()) {
+    return {};  // margins are not part of the model; a stale index changes nothing
+  }
+  const std::size_t s = stretch_of_[static_cast<std::size_t>(changed.paragraph_index)];
+  Stretch& stretch = stretches_[s];
+  const std::size_t offset = std::accumulate(stretches_.begin(), stretches_.begin() + static_cast<std::ptrdiff_t>(s),
+                                             std::size_t{0}, [](std::size_t sum, const Stretch& x) { return sum + x.shown; });
+
+  std::vector<FormattingCandidate> local;
+  local.reserve(stretch.candidates.size());
+  for (std::size_t k : stretch.candidates) {
+    local.push_back(candidates[k]);
+    local.back().paragraph_index -= static_cast<int>(stretch.first);
+  }
+  docx::WordDocument part = source.excerpt(stretch.first, stretch.last);
+  std::vector<ParagraphStyle> fresh = apply_to_copy(part, local);
+
+  const Change change{offset, stretch.shown, fresh.size()};
+  const auto at = model_.begin() + static_cast<std::ptrdiff_t>(offset);
+  const std::size_t common = std::min(change.removed, change.inserted);
+  std::move(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(common), at);
+  if (change.removed > common) {
+    model_.erase(at + static_cast<std::ptrdiff_t>(common), at + static_cast<std::ptrdiff_t>(change.removed));
+  } else if (change.inserted > common) {
+    model_.insert(at + static_cast<std::ptrdiff_t>(common), std::make_move_iterator(fresh.begin() + static_cast<std::ptrdiff_t>(common)),
+                  std::make_move_iterator(fresh.end()));
+  }
+  stretch.shown = change.inserted;
+  return change;
+}
+
+}  // namespace pactline::core

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "app/core/candidate.h"
+#include "app/core/display_model.h"
+
+namespace pactline::docx {
+class WordDocument;
+}
+
+namespace pactline::core {
+
+// Applies the switched-on candidates to `copy` (the formatters themselves, in the engine's
+// order) and gives the model of the result, each paragraph with the kinds that changed it.
+// `took_paragraph` hears of every candidate that took a paragraph out of the body.
+std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
+                                          const std::function<void(const FormattingCandidate&)>& took_paragraph = {});
+
+// The virtual model kept up to date one switched candidate at a time. The body falls into
+// stretches that no join or removal can reach across (whatever the candidates' states), and
+// the model is the stretches' results one after the other; a switch recomputes the one
+// stretch of its candidate, on a copy of that stretch alone.
+class VirtualModel {
+ public:
+  // Where an update replaced paragraphs of the model: `removed` paragraphs from `first` on
+  // gave way to `inserted` new ones.
+  struct Change {
+    std::size_t first = 0;
+    std::size_t removed = 0;
+    std::size_t inserted = 0;
+  };
+
+  VirtualModel() = default;
+  // The whole model, as apply_candidates_virtually gives it.
+  VirtualModel(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates);
+
+  const std::vector<ParagraphStyle>& paragraphs() const { return model_; }
+
+  // Brings the model up to date after `changed` was switched. `source` and `candidates` are
+  // those of the construction (the same list, changed in place only); should the list have been
+  // replaced meanwhile, the whole model is computed again.
+  Change update(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates,
+                const FormattingCandidate& changed);
+
+ private:
+  struct Stretch {
+    std::size_t first = 0;  // source paragraphs first..last
+    std::size_t last = 0;
+    std::size_t shown = 0;  // paragraphs of the model that come from it
+    std::vector<std::size_t> candidates;  // positions in the list, in list order
+  };
+  void build(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates);
+
+  std::vector<Stretch> stretches_;
+  std::vector<std::size_t> stretch_of_;  // source paragraph -> its stretch
+  std::vector<ParagraphStyle> model_;
+  const FormattingCandidate* list_data_ = nullptr;
+  std::size_t list_size_ = 0;
+};
+
+}  // namespace pactline::core

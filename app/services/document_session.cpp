@@ -1,0 +1,99 @@
+#include "app/services/document_session.h"
+
+#include <filesystem>
+
+#include "app/docx/document.h"
+#include "app/docx/package.h"
+#include "app/services/analyzers/document_analyzer.h"
+#include "app/utils/file_utils.h"
+#include "app/utils/logger.h"
+
+namespace pactline::services {
+
+DocumentSession::DocumentSession(ImportedDocument imported, std::unique_ptr<docx::WordDocument> document)
+    : imported_(std::move(imported)), document_(std::move(document)) {}
+DocumentSession::DocumentSession(DocumentSession&&) noexcept = default;
+DocumentSession& DocumentSession::operator=(DocumentSession&&) noexcept = default;
+DocumentSession::~DocumentSession() = default;
+
+DocumentSession DocumentSession::open(const std::string& path) {
+  if (!file_utils::is_docx(path)) throw ImportError_("docxファイルを選択してください。");
+  std::unique_ptr<docx::WordDocument> document;
+  try {
+    document = std::make_unique<docx::WordDocument>(docx::WordDocument::open(path));
+  } catch (const std::exception& e) {
+    logging::log_error_with_details("docx 読み込み失敗: " + path, e);
+    throw ImportError_(std::string("ファイルを開けませんでした: ") + e.what());
+  }
+  ImportedDocument imported;
+  imported.src_path = path;
+  imported.file_name = file_utils::path_string(file_utils::u8path(path).filename());
+  imported.paragraphs.reserve(document->paragraph_count());
+  for (const docx::Paragraph& p : document->paragraphs()) imported.paragraphs.push_back(p.text());
+  imported.paragraph_count = imported.paragraphs.size();
+  imported.source_digest = document->source_digest();
+  // The size of what was read, not of what the file may hold a moment later.
+  imported.file_size = document->package().data().size();
+  logging::get_logger().info("取り込み完了: {} (段落数={})", imported.file_name, imported.paragraph_count);
+  return DocumentSession(std::move(imported), std::move(document));
+}
+
+const std::string& DocumentSession::source_bytes() const { return document_->package().data(); }
+
+std::vector<core::FormattingCandidate> DocumentSession::analyze(const nlohmann::ordered_json& style_options,
+                                                                const nlohmann::ordered_json& enabled_rules) const {
+  auto candidates = analyzers::DocumentAnalyzer().analyze(*document_, style_options, enabled_rules);
+  logging::get_logger().info("候補検出: {} 件", candidates.size());
+  return candidates;
+}
+
+void DocumentSession::check_source_unchanged() const {
+  std::string bytes;
+  try {
+    bytes = file_utils::read_file(file_utils::u8path(imported_.src_path), docx::MAX_SOURCE_BYTES);
+  } catch (const std::exception& e) {
+    logging::log_error_with_details("元ファイルの再確認に失敗: " + imported_.src_path, e);
+    throw formatting::FormattingEngineError("docx を開けませんでした: ファイルを読み込めませんでした。");
+  }
+  if (bytes != source_bytes()) {
+    logging::get_logger().warn("取り込み後に元ファイルが変更されています: {}", imported_.src_path);
+    throw formatting::FormattingEngineError(
+        "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。");
+  }
+}
+
+WordingCheck DocumentSession::check_wording(const std::string& output_path) const {
+  std::string output;
+  try {
+    output = file_utils::read_file(file_utils::u8path(output_path));
+  } catch (const std::exception& e) {
+    logging::log_error_with_details("文言の照合のための読み込み失敗: " + output_path, e);
+    throw ImportError_("ファイルを開けませんでした: 文言の照合のためにファイルを読み込めませんでした。");
+  }
+  return check_wording_bytes(source_bytes(), output);
+}
+
+docx::WordDocument DocumentSession::fresh_copy() const {
+  try {
+    return docx::WordDocument::from_bytes(source_bytes());
+  } catch (const std::exception& e) {
+    throw formatting::FormattingEngineError(std::string("docx を開けませんでした: ") + e.what());
+  }
+}
+
+formatting::FormattingResult DocumentSession::format(const std::string& output_dir,
+                                                     const std::vector<core::FormattingCandidate>& candidates,
+                                                     const nlohmann::ordered_json& style_options) const {
+  check_source_unchanged();
+  return formatting::FormattingEngine(style_options)
+      .save_formatted(fresh_copy(), imported_.src_path, output_dir, candidates);
+}
+
+formatting::TrackedResult DocumentSession::format_tracked(const std::string& output_dir,
+                                                          const std::vector<core::FormattingCandidate>& candidates,
+                                                          const formatting::RevisionStamp& stamp) const {
+  check_source_unchanged();
+  return formatting::save_tracked(fresh_copy(), imported_.src_path, output_dir, candidates, stamp);
+}
+
+}  // namespace pactline::services

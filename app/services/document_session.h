@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/candidate.h"
+#include "app/services/change_report.h"
+#include "app/services/formatting/engine.h"
+#include "app/services/formatting/tracked_formatter.h"
+#include "app/services/import_service.h"
+
+namespace pactline::docx {
+class WordDocument;
+}
+
+namespace pactline::services {
+
+// One imported document, read and parsed once: the summary, the display model, the
+// analysis and every formatted copy start from it. The source file is only ever read.
+class DocumentSession {
+ public:
+  // Checks the name and reads the file; fails with ImportError_ like import_docx.
+  static DocumentSession open(const std::string& path);
+
+  DocumentSession(DocumentSession&&) noexcept;
+  DocumentSession& operator=(DocumentSession&&) noexcept;
+  ~DocumentSession();
+
+  const ImportedDocument& imported() const { return imported_; }
+  const std::string& src_path() const { return imported_.src_path; }
+  // The source as read; nothing changes it.
+  const docx::WordDocument& document() const { return *document_; }
+  // The file's bytes as read.
+  const std::string& source_bytes() const;
+
+  // The candidates of the enabled analyzers, as analyze_document finds them.
+  std::vector<core::FormattingCandidate> analyze(const nlohmann::ordered_json& style_options,
+                                                 const nlohmann::ordered_json& enabled_rules) const;
+
+  // A copy of the source formatted with the switched-on candidates and saved under a new
+  // name. The copy is parsed from the bytes read at import; the file on disk is read only to
+  // refuse a source that has vanished or changed since (its candidates would land elsewhere).
+  // Fails with FormattingEngineError.
+  formatting::FormattingResult format(const std::string& output_dir,
+                                      const std::vector<core::FormattingCandidate>& candidates,
+                                      const nlohmann::ordered_json& style_options = nlohmann::ordered_json::object()) const;
+  // Whether the copy at `output_path` has the source's wording, compared with the source as
+  // read at import. Fails with ImportError_ when the copy cannot be read.
+  WordingCheck check_wording(const std::string& output_path) const;
+  // The same with tracked changes.
+  formatting::TrackedResult format_tracked(const std::string& output_dir,
+                                           const std::vector<core::FormattingCandidate>& candidates,
+                                           const formatting::RevisionStamp& stamp) const;
+
+ private:
+  DocumentSession(ImportedDocument imported, std::unique_ptr<docx::WordDocument> document);
+  void check_source_unchanged() const;
+  docx::WordDocument fresh_copy() const;
+
+  ImportedDocument imported_;
+  std::unique_ptr<docx::WordDocument> document_;
+};
+
+}  // namespace pactline::services

@@ -1,0 +1,90 @@
+#include "app/services/document_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/core/display_model.h"
+#include "app/utils/file_utils.h"
+#include "tests/analyzers/analyzer_fixtures.h"
+
+namespace pactline::services {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using testing::para;
+using testing::TempDir;
+
+std::string contract() {
+  return testing::docx_from_body(para("第1条（目的）") + para("本文   です") + para("") + para("") + para("以上"));
+}
+
+TEST(DocumentSession, formats_what_was_read_and_saves_what_the_engine_saves) {
+  TempDir dir;
+  const std::string src = dir.write("契約.docx", contract());
+  const DocumentSession session = DocumentSession::open(src);
+  EXPECT_EQ(session.imported().paragraph_count, 5u);
+  EXPECT_EQ(session.imported().file_size, fs::file_size(file_utils::u8path(src)));
+  EXPECT_EQ(session.source_bytes(), contract());
+  auto candidates = session.analyze(Json::object(), Json::object());
+  for (auto& c : candidates) c.enabled = true;
+  EXPECT_EQ(candidates.size(), analyze_document(src, Json::object(), Json::object()).size());
+
+  const auto result = session.format(file_utils::path_string(dir.path() / "a"), candidates);
+  const auto by_path = formatting::FormattingEngine().apply_and_save(src, file_utils::path_string(dir.path() / "b"),
+                                                                     candidates);
+  EXPECT_EQ(result.applied, by_path.applied);
+  EXPECT_EQ(testing::read_bytes(result.output_path), testing::read_bytes(by_path.output_path));
+  EXPECT_EQ(session.check_wording(result.output_path).message, "文言の変更：なし（非空白文字 13 字を照合）");
+  // The session's document is the source as read: formatting changed nothing in it.
+  EXPECT_EQ(core::extract_display_model(session.document()).size(), 5u);
+
+  const auto tracked = session.format_tracked(file_utils::path_string(dir.path() / "c"), candidates,
+                                              {"テスト", "2026-04-01T09:30:00Z"});
+  EXPECT_TRUE(fs::exists(file_utils::u8path(tracked.result.output_path)));
+  EXPECT_EQ(session.source_bytes(), contract());
+}
+
+TEST(DocumentSession, refuses_a_source_that_changed_or_vanished_since_the_import) {
+  TempDir dir;
+  const std::string src = dir.write("契約.docx", contract());
+  const DocumentSession session = DocumentSession::open(src);
+  const auto candidates = session.analyze(Json::object(), Json::object());
+  const std::string out = file_utils::path_string(dir.path() / "out");
+  struct Row {
+    const char* name;
+    std::string content;  // "" = the file is gone
+    const char* message;
+  };
+  const Row rows[] = {
+      {"changed", testing::docx_from_body(para("第1条（目的）") + para("別の本文")),
+       "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。"},
+      {"vanished", "", "docx を開けませんでした: ファイルを読み込めませんでした。"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.content.empty()) {
+      fs::remove(file_utils::u8path(src));
+    } else {
+      dir.write("契約.docx", row.content);
+    }
+    for (const bool tracked : {false, true}) {
+      try {
+        if (tracked) {
+          session.format_tracked(out, candidates, formatting::default_stamp());
+        } else {
+          session.format(out, candidates);
+        }
+        ADD_FAILURE() << "formatted";
+      } catch (const formatting::FormattingEngineError& e) {
+        EXPECT_STREQ(e.what(), row.message);
+      }
+    }
+    EXPECT_FALSE(fs::exists(file_utils::u8path(out)));
+  }
+}
+
+}  // namespace
+}  // namespace pactline::services
