@@ -4,6 +4,7 @@
 
 #include "app/services/change_report.h"
 #include "app/ui/prompter.h"
+#include "app/ui/widgets_kit.h"
 #include "app/utils/logger.h"
 
 namespace pactline::ui {
@@ -31,16 +32,15 @@ void show_completion_report(QWidget* parent, const std::string& report_text, con
       }
     }
   }
-  const auto q = [](const std::string& s) { return QString::fromStdString(s); };
-  if (!prompter().info_with_action(parent, "整形完了", q(text), q(SAVE_REPORT_LABEL))) return;
+  if (!prompter().info_with_action(parent, "整形完了", qs(text), qs(SAVE_REPORT_LABEL))) return;
   try {
     const std::string csv = services::change_report_csv(
         services::change_rows(candidates, outcome.result.applied_ids, outcome.skipped), check, source_path,
         output_path);
     const std::string written = services::save_change_report(services::default_report_path(output_path), csv);
-    prompter().info(parent, "情報", q("変更一覧を保存しました。\n" + written));
+    prompter().info(parent, "情報", qs("変更一覧を保存しました。\n" + written));
   } catch (const std::exception& e) {
-    prompter().error(parent, "整形エラー", q(e.what()));
+    prompter().error(parent, "整形エラー", qs(e.what()));
   }
 }
 

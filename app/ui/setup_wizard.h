@@ -45,9 +45,6 @@ class SetupWizard final : public QDialog {
   QString confirmation_text() const;
   QString content_text() const;
 
-  // The text of the last step for a draft.
-  static std::string confirmation_for(const config::Json& draft);
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -57,7 +54,7 @@ class SetupWizard final : public QDialog {
   void _render_step();
   void write_step();
   void clear_content();
-  QLabel* content_label(const QString& text);
+  void add_content_label(const QString& text);
 
   SettingsCallback on_finish_;
   config::Json draft_;
