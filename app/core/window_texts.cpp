@@ -179,6 +179,20 @@ std::string completion_report(const std::vector<std::string>& summary_lines, int
   return text;
 }
 
+std::string skipped_candidates_text(const std::vector<std::string>& skipped_ids,
+                                    const std::vector<FormattingCandidate>& candidates) {
+  if (skipped_ids.empty()) return "";
+  std::string text = "【変更履歴の中にあるため適用しなかった候補】";
+  for (const auto& id : skipped_ids) {
+    for (const auto& c : candidates) {
+      if (c.id != id) continue;
+      text += "\n" + std::string(c.label()) + "（" + std::to_string(c.paragraph_index + 1) + " 段落目）";
+      break;
+    }
+  }
+  return text;
+}
+
 std::string saved_status_text(const std::string& file_name, int applied, int skipped_disabled) {
   return "保存しました：" + file_name + "（適用 " + std::to_string(applied) + " 件 / 除外 " +
          std::to_string(skipped_disabled) + " 件）";

@@ -37,6 +37,10 @@ std::vector<std::string> _build_protection_summary(const std::vector<FormattingC
 // The completion box after a save; `summary_lines` are the engine's lines per kind.
 std::string completion_report(const std::vector<std::string>& summary_lines, int applied, int skipped_disabled,
                               const std::string& output_path, const std::vector<std::string>& protection_lines);
+// The completion box's list of the candidates a save with tracked changes left alone,
+// by id; "" when there are none.
+std::string skipped_candidates_text(const std::vector<std::string>& skipped_ids,
+                                    const std::vector<FormattingCandidate>& candidates);
 // The status line after a save; `file_name` without its folder.
 std::string saved_status_text(const std::string& file_name, int applied, int skipped_disabled);
 std::string auto_open_failed_text();

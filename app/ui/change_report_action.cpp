@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/core/window_texts.h"
 #include "app/services/change_report.h"
 #include "app/ui/prompter.h"
 #include "app/ui/widgets_kit.h"
@@ -22,16 +23,9 @@ void show_completion_report(QWidget* parent, const std::string& report_text, con
     check.message = "文言の照合ができませんでした。保存したファイルを開いて内容を確かめてください。";
   }
   std::string text = report_text + "\n\n" + check.message;
-  if (!outcome.skipped.empty()) {
-    text += "\n\n【変更履歴の中にあるため適用しなかった候補】";
-    for (const auto& s : outcome.skipped) {
-      for (const auto& c : candidates) {
-        if (c.id != s.id) continue;
-        text += "\n" + std::string(c.label()) + "（" + std::to_string(c.paragraph_index + 1) + " 段落目）";
-        break;
-      }
-    }
-  }
+  std::vector<std::string> skipped_ids;
+  for (const auto& s : outcome.skipped) skipped_ids.push_back(s.id);
+  if (!skipped_ids.empty()) text += "\n\n" + core::skipped_candidates_text(skipped_ids, candidates);
   if (!prompter().info_with_action(parent, "整形完了", qs(text), qs(SAVE_REPORT_LABEL))) return;
   try {
     const std::string csv = services::change_report_csv(

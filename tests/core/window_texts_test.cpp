@@ -145,6 +145,12 @@ TEST(WindowTexts, completion_and_status_after_a_save) {
             "適用合計: 3 件 / 除外: 1 件\n保存先:\n/out/a_整形済み.docx");
   EXPECT_EQ(completion_report({}, 0, 0, "/out/b.docx", {}),
             "整形済みファイルを保存しました。\n\n【整形結果サマリー】\n\n\n適用合計: 0 件 / 除外: 0 件\n保存先:\n/out/b.docx");
+  std::vector<FormattingCandidate> list;
+  list.emplace_back("space:4", CandidateType::NORMALIZE_SPACE, 4, -1, "", "");
+  list.emplace_back("font:0", CandidateType::FONT_UNIFY, 0, 0, "", "");
+  EXPECT_EQ(skipped_candidates_text({"font:0", "gone", "space:4"}, list),
+            "【変更履歴の中にあるため適用しなかった候補】\nフォント統一（1 段落目）\n空白整理（5 段落目）");
+  EXPECT_EQ(skipped_candidates_text({}, list), "");
   EXPECT_EQ(saved_status_text("a_整形済み.docx", 3, 1), "保存しました：a_整形済み.docx（適用 3 件 / 除外 1 件）");
   EXPECT_EQ(file_info_text("契約書.docx", 2048, 5), "ファイル名: 契約書.docx\nサイズ: 2.0 KB\n段落数: 5");
   config::SettingsView view;
