@@ -93,10 +93,11 @@ QString SetupWizard::content_text() const {
   return texts.join("\n");
 }
 
-void SetupWizard::add_content_label(const QString& text) {
+QLabel* SetupWizard::content_label(const QString& text) {
   auto* l = ui_label(content_, text);
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   content_layout_->addWidget(l);
+  return l;
 }
 
 void SetupWizard::clear_content() {
@@ -124,10 +125,10 @@ void SetupWizard::_render_step() {
   title_->setText(QString::fromUtf8(STEP_TITLES[step_]));
   switch (step_) {
     case 0:
-      add_content_label(QString::fromUtf8(WELCOME));
+      content_label(QString::fromUtf8(WELCOME));
       break;
     case 1: {
-      add_content_label("整形後の Word ファイルを保存するフォルダを指定してください。\n（空のままにすると、元ファイルと同じフォルダに保存されます）");
+      content_label("整形後の Word ファイルを保存するフォルダを指定してください。\n（空のままにすると、元ファイルと同じフォルダに保存されます）");
       content_layout_->addSpacing(8);
       auto* row = new QWidget(content_);
       auto* h = new QHBoxLayout(row);
@@ -143,7 +144,7 @@ void SetupWizard::_render_step() {
       break;
     }
     case 2: {
-      add_content_label("適用したい整形ルールを選んでください。");
+      content_label("適用したい整形ルールを選んでください。");
       content_layout_->addSpacing(8);
       if (!draft_.contains("enabled_rules") || !draft_["enabled_rules"].is_object()) {
         draft_["enabled_rules"] = config::Json::object();
@@ -152,13 +153,13 @@ void SetupWizard::_render_step() {
       break;
     }
     case 3: {
-      add_content_label("プレビューの表示方式を選択してください。");
+      content_label("プレビューの表示方式を選択してください。");
       content_layout_->addSpacing(8);
       add_preview_radios(content_, content_layout_, shown, preview_radios_);
       break;
     }
     case 4: {
-      add_content_label("整形が完了したら、整形済みファイルを自動で開きますか？");
+      content_label("整形が完了したら、整形済みファイルを自動で開きますか？");
       content_layout_->addSpacing(8);
       auto* group = new QButtonGroup(content_);
       auto_open_yes_ = new QRadioButton("はい、自動で開く", content_);

@@ -54,7 +54,7 @@ class SetupWizard final : public QDialog {
   void _render_step();
   void write_step();
   void clear_content();
-  void add_content_label(const QString& text);
+  QLabel* content_label(const QString& text);
 
   SettingsCallback on_finish_;
   config::Json draft_;
