@@ -55,8 +55,7 @@ bool nests_deeper_than(std::string_view raw, int limit) {
 }  // namespace
 
 std::optional<Json> parse_settings_text(std::string_view raw) {
-  // A byte-order mark is not JSON.
-  if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
+  if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.remove_prefix(3);
   if (nests_deeper_than(raw, MAX_SETTINGS_DEPTH)) return std::nullopt;
   Json parsed = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) return std::nullopt;

@@ -13,8 +13,9 @@ namespace pactline::config {
 // so a hostile file nested a hundred thousand levels deep would overflow the stack.
 inline constexpr int MAX_SETTINGS_DEPTH = 64;
 
-// The parsed settings text, or nothing when it is not JSON, starts with a byte-order
-// mark, or nests deeper than MAX_SETTINGS_DEPTH.
+// The parsed settings text, or nothing when it is not JSON or nests deeper than
+// MAX_SETTINGS_DEPTH. A leading UTF-8 byte-order mark is skipped: editors that add it
+// leave valid JSON behind it, and the window and the command line must agree on it.
 std::optional<Json> parse_settings_text(std::string_view raw);
 // Merges `given` over a fresh copy of the defaults, one level deep.
 Json merge_with_defaults(const Json& given);

@@ -1,11 +1,9 @@
 #include "app/ui/about_dialog.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,31 +11,12 @@
 #include <stdexcept>
 
 #include "app/constants.h"
-#include "app/ui/desktop_open.h"
 #include "app/ui/prompter.h"
+#include "app/ui/widgets_kit.h"
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
 
 namespace pactline::ui {
-
-namespace {
-
-QLabel* text_label(QWidget* parent, const QString& text, const char* color, int points, bool bold = false,
-                   bool italic = false) {
-  auto* l = new QLabel(text, parent);
-  QFont f("Yu Gothic UI", points);
-  f.setBold(bold);
-  f.setItalic(italic);
-  l->setFont(f);
-  l->setStyleSheet(QString("color: %1; background: #ffffff;").arg(color));
-  return l;
-}
-
-}  // namespace
-
-std::function<bool(const QString&)> AboutDialog::folder_opener = [](const QString& folder) {
-  return open_with_desktop(folder);
-};
 
 AboutDialog::AboutDialog(QWidget* master) : InfoDialog(master, "このソフトについて", 560, 600) {
   _build();
@@ -45,12 +24,12 @@ AboutDialog::AboutDialog(QWidget* master) : InfoDialog(master, "このソフト�
 }
 
 QLabel* AboutDialog::_section_label(QWidget* parent, const QString& text) {
-  return text_label(parent, text, "#1a2942", 10, true);
+  return ui_label(parent, text, on_white("#1a2942", 10, true));
 }
 
 QTextEdit* AboutDialog::_section_box(QWidget* parent, const QString& text, int height) {
   auto* box = new QTextEdit(parent);
-  box->setFont(QFont("Yu Gothic UI", 10));
+  box->setFont(ui_font(10));
   box->setStyleSheet(
       "QTextEdit { background: #f6f7fa; color: #1f1f1f; border: 1px solid #e0e3ea; padding: 8px 12px; }");
   box->setPlainText(text);
@@ -71,11 +50,11 @@ void AboutDialog::_build() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 22, 24, 22);
   outer->setSpacing(0);
-  outer->addWidget(text_label(this, APP_NAME, "#1a2942", 17, true));
+  outer->addWidget(ui_label(this, APP_NAME, on_white("#1a2942", 17, true)));
   outer->addSpacing(2);
-  outer->addWidget(text_label(this, QString("Version %1").arg(APP_VERSION), "#777777", 10));
+  outer->addWidget(ui_label(this, QString("Version %1").arg(APP_VERSION), on_white("#777777", 10)));
   outer->addSpacing(12);
-  auto* tagline = text_label(this, APP_TAGLINE, "#444444", 10, false, true);
+  auto* tagline = ui_label(this, APP_TAGLINE, on_white("#444444", 10, false, true));
   tagline->setWordWrap(true);
   tagline->setMaximumWidth(500);
   outer->addWidget(tagline);
@@ -87,12 +66,12 @@ void AboutDialog::_build() {
   outer->addWidget(_section_box(this, DISCLAIMER_TEXT, 5));
   outer->addSpacing(10);
   auto* row = new QHBoxLayout();
-  row->addWidget(text_label(this, APP_DESCRIPTION, "#555555", 9));
+  row->addWidget(ui_label(this, APP_DESCRIPTION, on_white("#555555", 9)));
   row->addStretch(1);
-  row->addWidget(text_label(this, APP_COPYRIGHT, "#777777", 9));
+  row->addWidget(ui_label(this, APP_COPYRIGHT, on_white("#777777", 9)));
   outer->addLayout(row);
   outer->addSpacing(2);
-  outer->addWidget(text_label(this, QString("発行元: %1").arg(APP_VENDOR), "#888888", 9));
+  outer->addWidget(ui_label(this, QString("発行元: %1").arg(APP_VENDOR), on_white("#888888", 9)));
   outer->addSpacing(14);
   outer->addStretch(1);
   auto* buttons = new QHBoxLayout();
@@ -110,12 +89,12 @@ void AboutDialog::_open_log_folder() {
   const std::string folder = paths::log_dir();
   bool opened = false;
   try {
-    opened = folder_opener && folder_opener(QString::fromStdString(folder));
+    opened = prompter().open_path(qs(folder));
     if (!opened) throw std::runtime_error("the desktop did not open the folder");
   } catch (const std::exception& e) {
     logging::log_error_with_details("ログフォルダを開けませんでした: " + folder, e);
     prompter().warning(this, "情報",
-                       QString::fromStdString("ログフォルダを自動で開けませんでした。\n以下のパスを直接開いてください。\n\n" + folder));
+                       qs("ログフォルダを自動で開けませんでした。\n以下のパスを直接開いてください。\n\n" + folder));
   }
 }
 

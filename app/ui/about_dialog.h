@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "app/ui/info_dialog.h"
 
 class QTextEdit;
@@ -22,9 +20,6 @@ class AboutDialog final : public InfoDialog {
  public:
   explicit AboutDialog(QWidget* master);
   void _open_log_folder();
-
-  // Opens a folder with the desktop's handler; replaceable in tests.
-  static std::function<bool(const QString& folder)> folder_opener;
 
  private:
   void _build();

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include "app/core/window_texts.h"
 #include "app/services/change_report.h"
 #include "app/ui/prompter.h"
+#include "app/ui/widgets_kit.h"
 #include "app/utils/logger.h"
 
 namespace pactline::ui {
@@ -21,26 +23,18 @@ void show_completion_report(QWidget* parent, const std::string& report_text, con
     check.message = "文言の照合ができませんでした。保存したファイルを開いて内容を確かめてください。";
   }
   std::string text = report_text + "\n\n" + check.message;
-  if (!outcome.skipped.empty()) {
-    text += "\n\n【変更履歴の中にあるため適用しなかった候補】";
-    for (const auto& s : outcome.skipped) {
-      for (const auto& c : candidates) {
-        if (c.id != s.id) continue;
-        text += "\n" + std::string(c.label()) + "（" + std::to_string(c.paragraph_index + 1) + " 段落目）";
-        break;
-      }
-    }
-  }
-  const auto q = [](const std::string& s) { return QString::fromStdString(s); };
-  if (!prompter().info_with_action(parent, "整形完了", q(text), q(SAVE_REPORT_LABEL))) return;
+  std::vector<std::string> skipped_ids;
+  for (const auto& s : outcome.skipped) skipped_ids.push_back(s.id);
+  if (!skipped_ids.empty()) text += "\n\n" + core::skipped_candidates_text(skipped_ids, candidates);
+  if (!prompter().info_with_action(parent, "整形完了", qs(text), qs(SAVE_REPORT_LABEL))) return;
   try {
     const std::string csv = services::change_report_csv(
         services::change_rows(candidates, outcome.result.applied_ids, outcome.skipped), check, source_path,
         output_path);
     const std::string written = services::save_change_report(services::default_report_path(output_path), csv);
-    prompter().info(parent, "情報", q("変更一覧を保存しました。\n" + written));
+    prompter().info(parent, "情報", qs("変更一覧を保存しました。\n" + written));
   } catch (const std::exception& e) {
-    prompter().error(parent, "整形エラー", q(e.what()));
+    prompter().error(parent, "整形エラー", qs(e.what()));
   }
 }
 

@@ -11,17 +11,11 @@
 #include <cmath>
 
 #include "app/core/candidate.h"
+#include "app/ui/widgets_kit.h"
 
 namespace pactline::ui {
 
 namespace {
-
-QLabel* legend_label(QWidget* parent, const QString& text, const QString& color) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(QFont("Yu Gothic UI", 9));
-  label->setStyleSheet(QString("color: %1;").arg(color));
-  return label;
-}
 
 // The fraction of the document height above the visible part.
 double top_fraction(const QScrollBar* bar) {
@@ -42,8 +36,8 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   legend_layout->setContentsMargins(0, 0, 0, 0);
   legend_layout->setSpacing(0);
   // The explanation wraps rather than being cut when the window is narrow.
-  auto* explanation =
-      legend_label(legend, "左：元文書／右：整形後プレビュー（候補マーカーのクリックで対象/除外を切替）", "#555555");
+  auto* explanation = ui_label(legend, "左：元文書／右：整形後プレビュー（候補マーカーのクリックで対象/除外を切替）",
+                               {.points = 9, .color = "#555555"});
   explanation->setObjectName("legendExplanation");
   explanation->setWordWrap(true);
   explanation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -59,7 +53,7 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   };
   for (const auto& [label, color] : items) {
     legend_layout->addSpacing(6);
-    legend_layout->addWidget(legend_label(legend, QString::fromUtf8(label), std::string(color).c_str()));
+    legend_layout->addWidget(ui_label(legend, QString::fromUtf8(label), {.points = 9, .color = std::string(color).c_str()}));
     legend_layout->addSpacing(6);
   }
   layout->addWidget(legend);

@@ -5,25 +5,19 @@
 #include <QVBoxLayout>
 
 #include "app/core/display_model.h"
-#include "app/ui/main_window_texts.h"
+#include "app/core/window_texts.h"
+#include "app/ui/widgets_kit.h"
 
 namespace pactline::ui {
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 FindingsSection::FindingsSection(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 10, 0, 0);
   layout->setSpacing(4);
-  heading_ = new QLabel(this);
-  QFont bold("Yu Gothic UI", 10);
-  bold.setBold(true);
-  heading_->setFont(bold);
+  heading_ = ui_label(this, "", {.bold = true});
   layout->addWidget(heading_);
   list_ = new QListWidget(this);
-  list_->setFont(QFont("Yu Gothic UI", 9));
+  list_->setFont(ui_font(9));
   list_->setWordWrap(true);
   list_->setFixedHeight(150);
   list_->setStyleSheet("QListWidget { background: #fafafa; border: none; }");

@@ -6,20 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/widgets_kit.h"
+
 namespace pactline::ui {
-
-namespace {
-
-QLabel* text_label(QWidget* parent, const QString& text, const char* color, int points, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  QFont f("Yu Gothic UI", points);
-  f.setBold(bold);
-  l->setFont(f);
-  l->setStyleSheet(QString("color: %1; background: #ffffff;").arg(color));
-  return l;
-}
-
-}  // namespace
 
 HelpDialog::HelpDialog(QWidget* master) : InfoDialog(master, "操作方法", 560, 400) {
   _build();
@@ -30,14 +19,14 @@ void HelpDialog::_build() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 22, 24, 22);
   outer->setSpacing(0);
-  outer->addWidget(text_label(this, "操作方法", "#1a2942", 15, true));
+  outer->addWidget(ui_label(this, "操作方法", on_white("#1a2942", 15, true)));
   outer->addSpacing(14);
   for (const auto& [number, body] : HELP_STEPS) {
     auto* row = new QHBoxLayout();
-    auto* n = text_label(this, QString::fromUtf8(number), "#1a2942", 11, true);
+    auto* n = ui_label(this, QString::fromUtf8(number), on_white("#1a2942", 11, true));
     n->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     n->setMinimumWidth(QFontMetrics(n->font()).horizontalAdvance("00"));
-    auto* b = text_label(this, QString::fromUtf8(body), "#1f1f1f", 10);
+    auto* b = ui_label(this, QString::fromUtf8(body), on_white("#1f1f1f", 10));
     b->setWordWrap(true);
     b->setMaximumWidth(480);
     row->addWidget(n, 0, Qt::AlignTop);
@@ -50,7 +39,7 @@ void HelpDialog::_build() {
   separator->setFrameShape(QFrame::HLine);
   outer->addWidget(separator);
   outer->addSpacing(12);
-  outer->addWidget(text_label(this, "不明点は「このソフトについて」内の連絡先をご確認ください。", "#666666", 9));
+  outer->addWidget(ui_label(this, "不明点は「このソフトについて」内の連絡先をご確認ください。", on_white("#666666", 9)));
   outer->addSpacing(12);
   outer->addStretch(1);
   auto* buttons = new QHBoxLayout();

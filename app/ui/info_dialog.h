@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "app/ui/widgets_kit.h"
+
 class QPushButton;
 
 namespace pactline::ui {
@@ -18,6 +20,11 @@ class InfoDialog : public QDialog {
   QPushButton* make_close_button();
   QPushButton* close_button_ = nullptr;
 };
+
+// The look of a label of these dialogs, on their white background.
+inline TextLook on_white(const char* color, int points, bool bold = false, bool italic = false) {
+  return {.points = points, .bold = bold, .italic = italic, .color = color, .background = "#ffffff"};
+}
 
 // The top-left corner that centres a box on its owner, clamped to 0.
 QPoint centered_position(const QRect& master, const QSize& dialog);

@@ -23,7 +23,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/config/settings_view.h"
 #include "app/constants.h"
+#include "app/core/window_texts.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
@@ -31,12 +33,11 @@
 #include "app/ui/change_report_action.h"
 #include "app/ui/comparison_preview_panel.h"
 #include "app/ui/findings_section.h"
-#include "app/ui/desktop_open.h"
 #include "app/ui/help_dialog.h"
-#include "app/ui/main_window_texts.h"
 #include "app/ui/prompter.h"
 #include "app/ui/settings_dialog.h"
 #include "app/ui/setup_wizard.h"
+#include "app/ui/widgets_kit.h"
 #include "app/ui/window_state.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
@@ -44,34 +45,21 @@
 
 namespace pactline::ui {
 
+using core::_parse_dnd_paths;
+using core::display_error_text;
+using core::docx_paths;
+using core::engine_error_text;
+using core::join_lines;
+using core::ParagraphCorrespondence;
+using core::unexpected_error_text;
+
 namespace {
-
-constexpr const char* UI_FAMILY = "Yu Gothic UI";
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QFont ui_font(int points, bool bold = false) {
-  QFont f(UI_FAMILY, points);
-  f.setBold(bold);
-  return f;
-}
-
-QLabel* label(QWidget* parent, const QString& text, int points, const char* color = nullptr, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setFont(ui_font(points, bold));
-  if (color) l->setStyleSheet(QString("color: %1;").arg(color));
-  return l;
-}
 
 // The wait cursor for the blocking steps of a handler.
 struct BusyCursor {
   BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-config::Json object_or_empty(const config::Json& value) {
-  return value.is_object() ? value : config::Json::object();
-}
 
 // Everything an import computes before the window takes the document.
 struct Loaded {
@@ -156,7 +144,6 @@ auto run_in_worker(Work work) -> decltype(work()) {
 
 MainWindow::MainWindow(config::SettingsManager& settings, bool has_dnd)
     : QWidget(nullptr), settings_(settings), has_dnd_(has_dnd) {
-  opener = [](const std::string& path) { return open_with_desktop(qs(path)); };
   wizard_launcher = [this] { _launch_wizard(); };
   setObjectName("mainWindow");
   setWindowTitle(APP_NAME);
@@ -250,9 +237,9 @@ QWidget* MainWindow::_build_header() {
   auto* layout = new QVBoxLayout(header);
   layout->setContentsMargins(20, 14, 20, 6);
   layout->setSpacing(0);
-  layout->addWidget(label(header, APP_NAME, 18, nullptr, true));
+  layout->addWidget(ui_label(header, APP_NAME, {.points = 18, .bold = true}));
   layout->addSpacing(3);
-  layout->addWidget(label(header, APP_TAGLINE, 10, "#555555"));
+  layout->addWidget(ui_label(header, APP_TAGLINE, {.points = 10, .color = "#555555"}));
   return header;
 }
 
@@ -284,7 +271,7 @@ QWidget* MainWindow::_build_toolbar() {
   }
   layout->addStretch(1);
   layout->addSpacing(8);
-  layout->addWidget(label(bar, QString("v") + APP_VERSION, 9, "#888888"));
+  layout->addWidget(ui_label(bar, QString("v") + APP_VERSION, {.points = 9, .color = "#888888"}));
   return bar;
 }
 
@@ -293,9 +280,9 @@ QWidget* MainWindow::_build_output_row() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(20, 4, 20, 0);
   layout->setSpacing(0);
-  layout->addWidget(label(row, "保存先:", 10, nullptr, true));
+  layout->addWidget(ui_label(row, "保存先:", {.points = 10, .bold = true}));
   layout->addSpacing(6);
-  output_dir_label_ = label(row, "", 10, "#333333");
+  output_dir_label_ = ui_label(row, "", {.points = 10, .color = "#333333"});
   output_dir_label_->setObjectName("outputDirLabel");
   layout->addWidget(output_dir_label_);
   layout->addStretch(1);
@@ -318,9 +305,9 @@ QWidget* MainWindow::_build_main_split() {
   auto* col = new QVBoxLayout(summary);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  col->addWidget(label(summary, "整形候補サマリー", 11, nullptr, true));
+  col->addWidget(ui_label(summary, "整形候補サマリー", {.points = 11, .bold = true}));
   col->addSpacing(2);
-  file_info_label_ = label(summary, "(まだファイルが取り込まれていません)", 10, "#444444");
+  file_info_label_ = ui_label(summary, "(まだファイルが取り込まれていません)", {.points = 10, .color = "#444444"});
   file_info_label_->setObjectName("fileInfoLabel");
   file_info_label_->setWordWrap(true);
   file_info_label_->setMaximumWidth(340);
@@ -340,7 +327,7 @@ QWidget* MainWindow::_build_main_split() {
   col->addSpacing(14);
   for (const char* text : {"✓ 元ファイルは変更されません", "✓ 整形済みWordを別ファイルで保存します", "✓ 契約内容には触れません"}) {
     col->addSpacing(1);
-    col->addWidget(label(summary, QString::fromUtf8(text), 9, "#7c828c"));
+    col->addWidget(ui_label(summary, QString::fromUtf8(text), {.points = 9, .color = "#7c828c"}));
     col->addSpacing(1);
   }
   col->addSpacing(4);
@@ -348,7 +335,8 @@ QWidget* MainWindow::_build_main_split() {
 
   summary->setObjectName("summaryColumn");
   preview_ = new ComparisonPreviewPanel(
-      split, [this](const std::string& id) { _on_candidate_toggle(id); }, preview_zoom_from(settings_.data()));
+      split, [this](const std::string& id) { _on_candidate_toggle(id); },
+      config::read_settings(settings_.data()).preview_zoom);
   preview_->setObjectName("preview");
   layout->addWidget(preview_, 1);
   return split;
@@ -361,11 +349,12 @@ QWidget* MainWindow::_build_action_bar() {
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(20, 12, 20, 12);
   layout->setSpacing(0);
-  action_stats_label_ = label(bar, "Wordファイルを取り込むと実行できます", 10, "#1f1f1f");
+  action_stats_label_ = ui_label(bar, "Wordファイルを取り込むと実行できます", {.points = 10, .color = "#1f1f1f"});
   action_stats_label_->setObjectName("actionStatsLabel");
   layout->addWidget(action_stats_label_, 0, Qt::AlignVCenter);
   layout->addStretch(1);
-  layout->addWidget(label(bar, "元ファイルは変更されません。整形済みWordを別ファイルで保存します。", 9, "#666666"));
+  layout->addWidget(
+      ui_label(bar, "元ファイルは変更されません。整形済みWordを別ファイルで保存します。", {.points = 9, .color = "#666666"}));
   layout->addSpacing(16);
   track_changes_box_ = new QCheckBox(TRACK_CHANGES_LABEL, bar);
   track_changes_box_->setToolTip("各変更を Word の変更履歴として記録した別ファイルを保存します。");
@@ -390,11 +379,11 @@ QWidget* MainWindow::_build_status_bar() {
   auto* bar = new QWidget(this);
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(20, 4, 20, 10);
-  status_label_ = label(bar, "準備完了", 9, "#666666");
+  status_label_ = ui_label(bar, "準備完了", {.points = 9, .color = "#666666"});
   status_label_->setObjectName("statusLabel");
   layout->addWidget(status_label_);
   layout->addStretch(1);
-  if (!has_dnd_) layout->addWidget(label(bar, "（ドラッグ＆ドロップ無効）", 9, "#a06060"));
+  if (!has_dnd_) layout->addWidget(ui_label(bar, "（ドラッグ＆ドロップ無効）", {.points = 9, .color = "#a06060"}));
   return bar;
 }
 
@@ -410,7 +399,9 @@ void MainWindow::_begin_busy(const QString& message) {
   status_label_->repaint();
 }
 
-void MainWindow::_refresh_output_dir_label() { output_dir_label_->setText(qs(output_dir_label(settings_.data()))); }
+void MainWindow::_refresh_output_dir_label() {
+  output_dir_label_->setText(qs(core::output_dir_label(config::read_settings(settings_.data()))));
+}
 
 void MainWindow::_update_dnd_status_hint() {
   if (!has_dnd_) {
@@ -534,8 +525,9 @@ void MainWindow::_import_file(const std::string& path) {
   if (loading_) return;  // one import at a time
   run_guarded("import", [&] {
     const QString previous_status = status_text();
-    const config::Json style_options = object_or_empty(settings_.get("style_options"));
-    const config::Json enabled_rules = object_or_empty(settings_.get("enabled_rules"));
+    const config::SettingsView settings = config::read_settings(settings_.data());
+    const config::Json style_options = settings.style_options;
+    const config::Json enabled_rules = settings.enabled_rules_map();
     Loaded loaded;
     {
       _begin_busy(qs("取り込み中です: " + file_utils::path_string(file_utils::u8path(path).filename())));
@@ -573,7 +565,8 @@ void MainWindow::_import_file(const std::string& path) {
     virtual_ = std::move(loaded.virtual_model);
     virtual_ready_ = virtual_.has_value();
     findings_->show_findings(std::move(loaded.findings));
-    file_info_label_->setText(qs(ui::file_info_text(*imported_)));
+    file_info_label_->setText(
+        qs(core::file_info_text(imported_->file_name, imported_->file_size, imported_->paragraph_count)));
     _refresh_title();
     _refresh_preview();
     _refresh_summary();
@@ -583,13 +576,14 @@ void MainWindow::_import_file(const std::string& path) {
 }
 
 std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& path) {
-  const config::Json style_options = object_or_empty(settings_.get("style_options"));
-  const config::Json enabled_rules = object_or_empty(settings_.get("enabled_rules"));
   try {
     BusyCursor busy;
+    const config::SettingsView settings = config::read_settings(settings_.data());
     // The imported document is analysed as it was read, never parsed again.
-    if (session_ && session_->src_path() == path) return session_->analyze(style_options, enabled_rules);
-    return services::analyze_document(path, style_options, enabled_rules);
+    if (session_ && session_->src_path() == path) {
+      return session_->analyze(settings.style_options, settings.enabled_rules_map());
+    }
+    return services::analyze_document(path, settings.style_options, settings.enabled_rules_map());
   } catch (const services::ImportError_& e) {
     prompter().warning(this, "候補検出エラー", qs(std::string("候補検出中にエラーが発生しました:\n") + e.what()));
     return {};
@@ -610,8 +604,9 @@ void MainWindow::_reanalyze_if_imported() {
     if (session_) {
       // The document as read at import, analysed in the worker like the import itself.
       loading_ = true;
-      const config::Json style_options = object_or_empty(settings_.get("style_options"));
-      const config::Json enabled_rules = object_or_empty(settings_.get("enabled_rules"));
+      const config::SettingsView settings = config::read_settings(settings_.data());
+      const config::Json style_options = settings.style_options;
+      const config::Json enabled_rules = settings.enabled_rules_map();
       auto [found, model] = run_in_worker([&] {
         std::pair<std::vector<core::FormattingCandidate>, std::optional<core::VirtualModel>> out;
         out.first = session_->analyze(style_options, enabled_rules);
@@ -692,13 +687,13 @@ void MainWindow::_on_finding_activated(int paragraph_index) {
 }
 
 void MainWindow::_refresh_action_bar() {
-  action_stats_label_->setText(qs(ui::action_stats_text(imported_ ? &candidates_ : nullptr)));
+  action_stats_label_->setText(qs(core::action_stats_text(imported_ ? &candidates_ : nullptr)));
   run_button_->setEnabled(imported_.has_value());
 }
 
 void MainWindow::_refresh_summary() {
   auto lines = imported_ ? services::format_summary_lines(*imported_, candidates_)
-                         : no_document_summary_lines(settings_.data());
+                         : core::no_document_summary_lines(config::read_settings(settings_.data()));
   if (imported_ && content_report_) {
     for (auto& line : left_alone_lines(*content_report_)) lines.push_back(std::move(line));
   }
@@ -724,8 +719,7 @@ void MainWindow::_on_candidate_toggle(const std::string& cand_id) {
 
 void MainWindow::_on_change_output_dir() {
   run_guarded("output folder", [this] {
-    const config::Json current = settings_.get("output_dir", "");
-    QString start = current.is_string() ? qs(current.get<std::string>()) : QString();
+    QString start = qs(config::read_settings(settings_.data()).output_dir);
     if (start.isEmpty()) start = QDir::homePath();
     const QString chosen = prompter().choose_folder(this, "保存先フォルダを選択", start);
     if (chosen.isEmpty()) return;
@@ -745,14 +739,14 @@ void MainWindow::_on_run_clicked() {
     if (!prompter().ask_yes_no(this, "整形の実行確認", qs(run_confirmation_text(candidates_)))) return;
     formatting::TrackedResult outcome;
     const formatting::FormattingResult& result = outcome.result;
-    const config::Json output_dir_value = settings_.get("output_dir", "");
-    const std::string output_dir = output_dir_value.is_string() ? output_dir_value.get<std::string>() : "";
+    const config::SettingsView settings = config::read_settings(settings_.data());
+    const std::string& output_dir = settings.output_dir;
     try {
       BusyCursor busy;
       if (track_changes_box_->isChecked()) {
         outcome = session_->format_tracked(output_dir, candidates_, formatting::default_stamp());
       } else {
-        outcome.result = session_->format(output_dir, candidates_, object_or_empty(settings_.get("style_options")));
+        outcome.result = session_->format(output_dir, candidates_, settings.style_options);
       }
     } catch (const formatting::FormattingEngineError& e) {
       logging::log_error_with_details("整形エラー", e);
@@ -766,13 +760,13 @@ void MainWindow::_on_run_clicked() {
     }
     const auto protection = _build_protection_summary(candidates_);
     const std::string file_name = file_utils::path_string(file_utils::u8path(result.output_path).filename());
-    _set_status(qs("保存しました：" + file_name + "（適用 " + std::to_string(result.applied) + " 件 / 除外 " +
-                   std::to_string(result.skipped_disabled) + " 件）"));
-    show_completion_report(this, completion_report(result, protection), imported_->src_path, outcome, candidates_);
-    const config::Json auto_open = settings_.get("auto_open_output", true);
-    if (!(auto_open.is_boolean() && !auto_open.get<bool>()) && !opener(result.output_path)) {
-      prompter().warning(this, "情報",
-                         "保存はできましたが、ファイルを自動で開けませんでした。\n保存先フォルダから手動で開いてください。");
+    _set_status(qs(core::saved_status_text(file_name, result.applied, result.skipped_disabled)));
+    show_completion_report(this,
+                           core::completion_report(result.summary_lines(), result.applied, result.skipped_disabled,
+                                                   result.output_path, protection),
+                           imported_->src_path, outcome, candidates_);
+    if (settings.auto_open_output && !prompter().open_path(qs(result.output_path))) {
+      prompter().warning(this, "情報", qs(core::auto_open_failed_text()));
     }
   });
 }
@@ -793,9 +787,7 @@ void MainWindow::store_settings(const config::Json& new_settings) {
   } catch (const std::exception& e) {
     // The window goes on with the new settings in memory.
     logging::log_error_with_details("settings.json の保存に失敗", e);
-    prompter().error(this, "エラー",
-                     "設定を保存できませんでした。設定ファイルの保存先に書き込めるか確認してください。"
-                     "今回の設定はアプリを閉じるまで有効です。");
+    prompter().error(this, "エラー", qs(core::settings_not_saved_text()));
   }
   _refresh_output_dir_label();
 }
@@ -812,7 +804,7 @@ void MainWindow::apply_wizard_result(const config::Json& new_settings) {
 void MainWindow::apply_saved_settings(const config::Json& new_settings) {
   run_guarded("settings", [&] {
     store_settings(new_settings);
-    preview_->set_zoom(preview_zoom_from(settings_.data()));
+    preview_->set_zoom(config::read_settings(settings_.data()).preview_zoom);
     _reanalyze_if_imported();
     _refresh_summary();
     _set_status("設定を保存しました。");

@@ -88,8 +88,7 @@ class MainWindow final : public QWidget {
   QPushButton* run_button() const { return run_button_; }
   QCheckBox* track_changes_box() const { return track_changes_box_; }
 
-  // Seams for tests: what opens a saved file, and what the first-run timer launches.
-  std::function<bool(const std::string&)> opener;
+  // Seam for tests: what the first-run timer launches.
   std::function<void()> wizard_launcher;
 
  protected:

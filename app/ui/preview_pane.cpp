@@ -20,6 +20,7 @@
 
 #include "app/ui/preview_markers.h"
 #include "app/ui/text_tooltip.h"
+#include "app/ui/widgets_kit.h"
 #include "app/utils/logger.h"
 
 namespace pactline::ui {
@@ -62,8 +63,6 @@ class Desk final : public QWidget {
     QWidget::resizeEvent(event);
   }
 };
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Text-wrapping breaks stay inside the paragraph's block.
 QString block_text(const std::string& s) {

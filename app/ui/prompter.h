@@ -7,7 +7,8 @@ class QWidget;
 
 namespace pactline::ui {
 
-// Every message box and chooser goes through this, so that tests can answer them.
+// Everything the program asks of the desktop: message boxes, choosers, and opening a
+// file or folder with its default application. Tests put a scripted one in place.
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -25,9 +26,14 @@ class Prompter {
   virtual QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters,
                                    const QString& start_dir = {}) = 0;
   virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) = 0;
+  // Opens a file or a folder with the application the desktop associates with it.
+  // False when nothing could open it (no default application, no opener program),
+  // so that the caller can tell the user instead of failing silently.
+  virtual bool open_path(const QString& path) = 0;
 };
 
-// Message boxes and choosers of the toolkit, modal and parented to the given window.
+// Message boxes and choosers of the toolkit, modal and parented to the given window,
+// and the desktop's own open action.
 class QtPrompter final : public Prompter {
  public:
   bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
@@ -38,6 +44,7 @@ class QtPrompter final : public Prompter {
   QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters,
                            const QString& start_dir = {}) override;
   QString choose_folder(QWidget* parent, const QString& title, const QString& start_dir) override;
+  bool open_path(const QString& path) override;
 };
 
 // The process-wide prompter (a QtPrompter unless a test put another in place).

@@ -13,40 +13,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/main_window_texts.h"
 #include "app/ui/prompter.h"
+#include "app/ui/widgets_kit.h"
 #include "app/utils/text.h"
 
 namespace pactline::ui {
 
-namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QLabel* plain_label(QWidget* parent, const QString& text, const char* color = nullptr) {
-  auto* l = new QLabel(text, parent);
-  l->setFont(QFont("Yu Gothic UI", 10));
-  if (color) l->setStyleSheet(QString("color: %1;").arg(color));
-  return l;
-}
-
-}  // namespace
-
-bool rule_enabled(const config::Json& settings, const std::string& key) {
-  const auto rules = settings.find("enabled_rules");
-  if (rules == settings.end() || !rules->is_object()) return true;
-  const auto it = rules->find(key);
-  if (it == rules->end()) return true;
-  return it->is_boolean() ? it->get<bool>() : !it->is_null() && !(it->is_number() && it->get<double>() == 0);
-}
-
-bool auto_open_enabled(const config::Json& settings) {
-  const auto it = settings.find("auto_open_output");
-  if (it == settings.end()) return true;
-  return it->is_boolean() ? it->get<bool>() : !it->is_null();
-}
-
-QWidget* build_rule_grid(QWidget* parent, const config::Json& settings, std::map<std::string, QCheckBox*>& boxes) {
+QWidget* build_rule_grid(QWidget* parent, const config::SettingsView& settings,
+                         std::map<std::string, QCheckBox*>& boxes) {
   auto* widget = new QWidget(parent);
   auto* grid = new QGridLayout(widget);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +29,7 @@ QWidget* build_rule_grid(QWidget* parent, const config::Json& settings, std::map
   const auto& rules = config::RULE_LABELS();
   for (std::size_t i = 0; i < rules.size(); ++i) {
     auto* box = new QCheckBox(qs(rules[i].second), widget);
-    box->setChecked(rule_enabled(settings, rules[i].first));
+    box->setChecked(settings.rule_on(rules[i].first));
     boxes[rules[i].first] = box;
     grid->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2), Qt::AlignLeft);
   }
@@ -68,15 +42,9 @@ config::Json rules_from(const std::map<std::string, QCheckBox*>& boxes) {
   return rules;
 }
 
-std::string stored_preview_mode(const config::Json& settings) {
-  const auto it = settings.find("preview_mode");
-  if (it == settings.end()) return "word_like";
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
-void add_preview_radios(QWidget* parent, QBoxLayout* layout, const config::Json& settings,
+void add_preview_radios(QWidget* parent, QBoxLayout* layout, const config::SettingsView& settings,
                         std::map<std::string, QRadioButton*>& radios) {
-  const std::string mode = stored_preview_mode(settings);
+  const std::string& mode = settings.preview_mode;
   auto* group = new QButtonGroup(parent);
   for (const auto& [key, label] : config::PREVIEW_MODES()) {
     auto* radio = new QRadioButton(qs(label), parent);
@@ -88,18 +56,17 @@ void add_preview_radios(QWidget* parent, QBoxLayout* layout, const config::Json&
 }
 
 SettingsDialog::SettingsDialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved)
-    : QDialog(master), on_saved_(std::move(on_saved)), draft_(current_settings) {
+    : QDialog(master),
+      on_saved_(std::move(on_saved)),
+      draft_(current_settings),
+      shown_(config::read_settings(current_settings)) {
   setWindowTitle("設定");
   setModal(true);
   setFixedSize(620, 520);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(14, 14, 14, 14);
   outer->setSpacing(0);
-  auto* heading = new QLabel("設定", this);
-  QFont hf("Yu Gothic UI", 13);
-  hf.setBold(true);
-  heading->setFont(hf);
-  outer->addWidget(heading);
+  outer->addWidget(ui_label(this, "設定", {.points = 13, .bold = true}));
   outer->addSpacing(8);
   auto* tabs = new QTabWidget(this);
   tabs->addTab(build_output_tab(), "保存先 / オープン");
@@ -125,11 +92,10 @@ QWidget* SettingsDialog::build_output_tab() {
   grid->setContentsMargins(12, 12, 12, 12);
   grid->setColumnStretch(0, 1);
   grid->setVerticalSpacing(0);
-  grid->addWidget(plain_label(tab, "保存先フォルダ"), 0, 0, Qt::AlignLeft);
+  grid->addWidget(ui_label(tab, "保存先フォルダ"), 0, 0, Qt::AlignLeft);
   auto* row = new QHBoxLayout();
   output_dir_ = new QLineEdit(tab);
-  const auto dir = draft_.find("output_dir");
-  output_dir_->setText(dir != draft_.end() && dir->is_string() ? qs(dir->get<std::string>()) : QString());
+  output_dir_->setText(qs(shown_.output_dir));
   output_dir_->setMinimumWidth(QFontMetrics(output_dir_->font()).averageCharWidth() * 54);
   auto* browse = new QPushButton("参照…", tab);
   QObject::connect(browse, &QPushButton::clicked, this, [this] { _choose_dir(); });
@@ -139,10 +105,10 @@ QWidget* SettingsDialog::build_output_tab() {
   grid->addItem(new QSpacerItem(0, 4), 1, 0);
   grid->addLayout(row, 2, 0);
   grid->addItem(new QSpacerItem(0, 4), 3, 0);
-  grid->addWidget(plain_label(tab, "（空欄なら元ファイルと同じフォルダに保存します）", "#666666"), 4, 0, Qt::AlignLeft);
+  grid->addWidget(ui_label(tab, "（空欄なら元ファイルと同じフォルダに保存します）", {.color = "#666666"}), 4, 0, Qt::AlignLeft);
   grid->addItem(new QSpacerItem(0, 16), 5, 0);
   auto_open_ = new QCheckBox("整形後に整形済みファイルを自動で開く", tab);
-  auto_open_->setChecked(auto_open_enabled(draft_));
+  auto_open_->setChecked(shown_.auto_open_output);
   grid->addWidget(auto_open_, 6, 0, Qt::AlignLeft);
   grid->setRowStretch(7, 1);
   return tab;
@@ -153,9 +119,9 @@ QWidget* SettingsDialog::build_rules_tab() {
   auto* layout = new QVBoxLayout(tab);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(0);
-  layout->addWidget(plain_label(tab, "整形候補として表示するルール（Phase 2 以降で実処理を実装）"));
+  layout->addWidget(ui_label(tab, "整形候補として表示するルール（Phase 2 以降で実処理を実装）"));
   layout->addSpacing(8);
-  layout->addWidget(build_rule_grid(tab, draft_, rule_boxes_));
+  layout->addWidget(build_rule_grid(tab, shown_, rule_boxes_));
   layout->addStretch(1);
   return tab;
 }
@@ -165,16 +131,16 @@ QWidget* SettingsDialog::build_preview_tab() {
   auto* layout = new QVBoxLayout(tab);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(4);
-  layout->addWidget(plain_label(tab, "プレビュー方式"));
-  add_preview_radios(tab, layout, draft_, preview_radios_);
+  layout->addWidget(ui_label(tab, "プレビュー方式"));
+  add_preview_radios(tab, layout, shown_, preview_radios_);
   layout->addSpacing(12);
   auto* separator = new QFrame(tab);
   separator->setFrameShape(QFrame::HLine);
   layout->addWidget(separator);
   layout->addSpacing(8);
-  layout->addWidget(plain_label(tab, "プレビュー表示倍率"));
+  layout->addWidget(ui_label(tab, "プレビュー表示倍率"));
   auto* zooms = new QButtonGroup(tab);
-  const int zoom = preview_zoom_from(draft_);
+  const int zoom = shown_.preview_zoom;
   for (const auto& [percent, label] : config::PREVIEW_ZOOM_CHOICES()) {
     auto* radio = new QRadioButton(qs(label), tab);
     radio->setChecked(percent == zoom);
@@ -183,8 +149,8 @@ QWidget* SettingsDialog::build_preview_tab() {
     layout->addWidget(radio);
   }
   layout->addSpacing(8);
-  auto* note = plain_label(tab, "※ 倍率はプレビュー表示のみに影響します。整形結果（出力 Word のフォントサイズ）には影響しません。",
-                           "#666666");
+  auto* note = ui_label(tab, "※ 倍率はプレビュー表示のみに影響します。整形結果（出力 Word のフォントサイズ）には影響しません。",
+                        {.color = "#666666"});
   note->setWordWrap(true);
   note->setMaximumWidth(520);
   layout->addWidget(note);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/config/settings_manager.h"
+#include "app/config/settings_view.h"
 
 class QBoxLayout;
 class QButtonGroup;
@@ -39,6 +40,7 @@ class SettingsDialog final : public QDialog {
 
   SettingsCallback on_saved_;
   config::Json draft_;
+  config::SettingsView shown_;  // what the boxes start from
   QLineEdit* output_dir_ = nullptr;
   QCheckBox* auto_open_ = nullptr;
   std::map<std::string, QCheckBox*> rule_boxes_;
@@ -49,17 +51,13 @@ class SettingsDialog final : public QDialog {
 // Runs the dialog modally; returns when it is closed.
 void open_settings_dialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved);
 
-// A rule's stored switch as true/false: true when the key or the whole map is missing.
-bool rule_enabled(const config::Json& settings, const std::string& key);
-bool auto_open_enabled(const config::Json& settings);
-
 // The check boxes of every rule, two per row in RULE_LABELS order, ticked from `settings`.
-QWidget* build_rule_grid(QWidget* parent, const config::Json& settings, std::map<std::string, QCheckBox*>& boxes);
+QWidget* build_rule_grid(QWidget* parent, const config::SettingsView& settings,
+                         std::map<std::string, QCheckBox*>& boxes);
 // `enabled_rules` with all eleven keys, from the check boxes.
 config::Json rules_from(const std::map<std::string, QCheckBox*>& boxes);
 // One radio button per preview mode, the stored one selected, added to `layout`.
-void add_preview_radios(QWidget* parent, QBoxLayout* layout, const config::Json& settings,
+void add_preview_radios(QWidget* parent, QBoxLayout* layout, const config::SettingsView& settings,
                         std::map<std::string, QRadioButton*>& radios);
-std::string stored_preview_mode(const config::Json& settings);
 
 }  // namespace pactline::ui

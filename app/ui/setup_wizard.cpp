@@ -15,15 +15,15 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/core/window_texts.h"
 #include "app/ui/prompter.h"
 #include "app/ui/settings_dialog.h"
+#include "app/ui/widgets_kit.h"
 #include "app/utils/text.h"
 
 namespace pactline::ui {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* STEP_TITLES[SetupWizard::STEP_COUNT] = {
     "ようこそ", "保存先フォルダ", "整形ルール ON / OFF", "プレビュー方式", "整形後の自動オープン", "設定の確認",
@@ -36,34 +36,6 @@ constexpr const char* WELCOME =
 
 }  // namespace
 
-std::string SetupWizard::confirmation_for(const config::Json& draft) {
-  std::string out = "(元ファイルと同じフォルダ)";
-  if (auto it = draft.find("output_dir"); it != draft.end() && it->is_string() && !it->get<std::string>().empty()) {
-    out = it->get<std::string>();
-  }
-  const std::string mode = stored_preview_mode(draft);
-  std::string preview = "—";
-  for (const auto& [key, label] : config::PREVIEW_MODES()) {
-    if (key == mode) preview = label;
-  }
-  const auto auto_open = draft.find("auto_open_output");
-  const bool open = auto_open != draft.end() && auto_open->is_boolean() && auto_open->get<bool>();
-  std::string rules;
-  if (auto map = draft.find("enabled_rules"); map != draft.end() && map->is_object()) {
-    for (const auto& [key, value] : map->items()) {
-      if (!(value.is_boolean() && value.get<bool>())) continue;
-      for (const auto& [rule, label] : config::RULE_LABELS()) {
-        if (rule != key) continue;
-        if (!rules.empty()) rules += "\n  ・";
-        rules += label;
-      }
-    }
-  }
-  if (rules.empty()) rules = "(なし)";
-  return "以下の内容で初期設定を保存します。\n\n・保存先フォルダ: " + out + "\n・プレビュー方式: " + preview +
-         "\n・自動オープン: " + (open ? "はい" : "いいえ") + "\n・有効な整形ルール:\n  ・" + rules;
-}
-
 SetupWizard::SetupWizard(QWidget* master, const config::Json& current_settings, SettingsCallback on_finish)
     : QDialog(master), on_finish_(std::move(on_finish)) {
   setWindowTitle("Quorvel Pactline — 初回セットアップ");
@@ -74,14 +46,9 @@ SetupWizard::SetupWizard(QWidget* master, const config::Json& current_settings, 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(16, 16, 16, 16);
   outer->setSpacing(0);
-  title_ = new QLabel(this);
-  QFont tf("Yu Gothic UI", 14);
-  tf.setBold(true);
-  title_->setFont(tf);
+  title_ = ui_label(this, "", {.points = 14, .bold = true});
   outer->addWidget(title_);
-  step_label_ = new QLabel(this);
-  step_label_->setFont(QFont("Yu Gothic UI", 9));
-  step_label_->setStyleSheet("color: #666666;");
+  step_label_ = ui_label(this, "", {.points = 9, .color = "#666666"});
   outer->addWidget(step_label_);
   outer->addSpacing(8);
   auto* separator = new QFrame(this);
@@ -127,8 +94,7 @@ QString SetupWizard::content_text() const {
 }
 
 QLabel* SetupWizard::content_label(const QString& text) {
-  auto* l = new QLabel(text, content_);
-  l->setFont(QFont("Yu Gothic UI", 10));
+  auto* l = ui_label(content_, text);
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   content_layout_->addWidget(l);
   return l;
@@ -154,6 +120,7 @@ void SetupWizard::clear_content() {
 
 void SetupWizard::_render_step() {
   clear_content();
+  const config::SettingsView shown = config::read_settings(draft_);
   step_label_->setText(QString("ステップ %1 / %2").arg(step_ + 1).arg(STEP_COUNT));
   title_->setText(QString::fromUtf8(STEP_TITLES[step_]));
   switch (step_) {
@@ -167,8 +134,7 @@ void SetupWizard::_render_step() {
       auto* h = new QHBoxLayout(row);
       h->setContentsMargins(0, 0, 0, 0);
       output_dir_ = new QLineEdit(row);
-      const auto dir = draft_.find("output_dir");
-      output_dir_->setText(dir != draft_.end() && dir->is_string() ? qs(dir->get<std::string>()) : QString());
+      output_dir_->setText(qs(shown.output_dir));
       auto* browse = new QPushButton("参照…", row);
       QObject::connect(browse, &QPushButton::clicked, this, [this] { _choose_dir(); });
       h->addWidget(output_dir_, 1);
@@ -183,13 +149,13 @@ void SetupWizard::_render_step() {
       if (!draft_.contains("enabled_rules") || !draft_["enabled_rules"].is_object()) {
         draft_["enabled_rules"] = config::Json::object();
       }
-      content_layout_->addWidget(build_rule_grid(content_, draft_, rule_boxes_));
+      content_layout_->addWidget(build_rule_grid(content_, shown, rule_boxes_));
       break;
     }
     case 3: {
       content_label("プレビューの表示方式を選択してください。");
       content_layout_->addSpacing(8);
-      add_preview_radios(content_, content_layout_, draft_, preview_radios_);
+      add_preview_radios(content_, content_layout_, shown, preview_radios_);
       break;
     }
     case 4: {
@@ -200,19 +166,18 @@ void SetupWizard::_render_step() {
       auto_open_no_ = new QRadioButton("いいえ、開かない", content_);
       group->addButton(auto_open_yes_);
       group->addButton(auto_open_no_);
-      const bool open = auto_open_enabled(draft_);
-      auto_open_yes_->setChecked(open);
-      auto_open_no_->setChecked(!open);
+      auto_open_yes_->setChecked(shown.auto_open_output);
+      auto_open_no_->setChecked(!shown.auto_open_output);
       content_layout_->addWidget(auto_open_yes_);
       content_layout_->addWidget(auto_open_no_);
       break;
     }
     default: {
       confirmation_ = new QTextEdit(content_);
-      confirmation_->setFont(QFont("Yu Gothic UI", 10));
+      confirmation_->setFont(ui_font(10));
       confirmation_->setFrameShape(QFrame::NoFrame);
       confirmation_->setStyleSheet("QTextEdit { background: #fafafa; }");
-      confirmation_->setPlainText(qs(confirmation_for(draft_)));
+      confirmation_->setPlainText(qs(core::wizard_confirmation_text(shown)));
       confirmation_->setReadOnly(true);
       content_layout_->addWidget(confirmation_, 1);  // the summary fills its step
       break;

@@ -45,9 +45,6 @@ class SetupWizard final : public QDialog {
   QString confirmation_text() const;
   QString content_text() const;
 
-  // The text of the last step for a draft.
-  static std::string confirmation_for(const config::Json& draft);
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

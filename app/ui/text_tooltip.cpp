@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "app/ui/widgets_kit.h"
+
 namespace pactline::ui {
 
 namespace {
@@ -13,9 +15,9 @@ void TextTooltip::_show(const QPoint& global_pos, const QString& message) {
   auto* tip = new QLabel(message, text_, Qt::ToolTip | Qt::FramelessWindowHint);
   tip->setAttribute(Qt::WA_DeleteOnClose);
   tip->setAttribute(Qt::WA_ShowWithoutActivating);
-  tip->setStyleSheet(
-      "QLabel { background: #fffdcb; color: #1f1f1f; border: 1px solid #1f1f1f;"
-      " padding: 6px 10px; font-family: 'Yu Gothic UI'; font-size: 9pt; }");
+  tip->setStyleSheet(QString("QLabel { background: #fffdcb; color: #1f1f1f; border: 1px solid #1f1f1f;"
+                             " padding: 6px 10px; font-family: '%1'; font-size: 9pt; }")
+                         .arg(UI_FONT_FAMILY));
   tip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   tip->setWordWrap(true);
   tip->setMaximumWidth(360 + 22);  // wrap at 360 pixels of text, plus padding and border

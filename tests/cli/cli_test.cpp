@@ -61,11 +61,17 @@ TEST(PactlineCli, analyze_names_the_tables_it_leaves_alone) {
 TEST(PactlineCli, settings_file_is_read_and_never_written) {
   TempDir dir;
   const std::string file = dir.write("a.docx", testing::docx_from_body(para("本文   です")));
-  const std::string settings = dir.write("settings.json", R"({"enabled_rules": {"remove_extra_space": false}})");
-  const Result r = run("analyze " + quoted(file) + " --settings " + quoted(settings));
-  ASSERT_EQ(r.status, 0);
-  EXPECT_TRUE(Json::parse(r.out)["candidates"].empty());
-  EXPECT_EQ(testing::read_bytes(settings), R"({"enabled_rules": {"remove_extra_space": false}})");
+  // A byte-order mark and a switch written as 0 read as the window reads them.
+  for (const std::string text : {R"({"enabled_rules": {"remove_extra_space": false}})",
+                                 "\xEF\xBB\xBF{\"enabled_rules\": {\"remove_extra_space\": false}}",
+                                 R"({"enabled_rules": {"remove_extra_space": 0}})"}) {
+    SCOPED_TRACE(text);
+    const std::string settings = dir.write("settings.json", text);
+    const Result r = run("analyze " + quoted(file) + " --settings " + quoted(settings));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(Json::parse(r.out)["candidates"].empty());
+    EXPECT_EQ(testing::read_bytes(settings), text);
+  }
 }
 
 std::vector<Json> lines_of(const std::string& out) {

@@ -101,8 +101,8 @@ TEST(SettingsManager, merge_fills_partial_maps_and_keeps_unknown_keys_after_the_
   EXPECT_LT(saved.find("\"style_options\""), saved.find("\"extra_key\""));
 }
 
-TEST(SettingsManager, bom_or_broken_json_is_a_first_run_and_leaves_the_file) {
-  for (const std::string& content : {std::string("\xEF\xBB\xBF{}"), std::string("{not json"), std::string("")}) {
+TEST(SettingsManager, broken_json_is_a_first_run_and_leaves_the_file) {
+  for (const std::string& content : {std::string("{not json"), std::string(""), std::string("\xEF\xBB\xBF")}) {
     SCOPED_TRACE(content);
     TempDir dir;
     const std::string path = dir.write("settings.json", content);
@@ -134,13 +134,25 @@ TEST(SettingsManager, nesting_beyond_the_cap_is_unusable_and_leaves_the_file) {
       {"{\"a\":" + std::string(MAX_SETTINGS_DEPTH - 1, '[') + std::string(MAX_SETTINGS_DEPTH - 1, ']') + "}", true},
       {"{\"a\":" + std::string(MAX_SETTINGS_DEPTH, '[') + std::string(MAX_SETTINGS_DEPTH, ']') + "}", false},
       {"{\"a\":\"" + std::string(1000, '[') + "\\\"{\"}", true},
-      {"\xEF\xBB\xBF{}", false},
+      {"\xEF\xBB\xBF{}", true},
       {"{", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text.substr(0, 20));
     EXPECT_EQ(parse_settings_text(row.text).has_value(), row.usable);
   }
+}
+
+TEST(SettingsManager, a_byte_order_mark_is_skipped_and_not_written_back) {
+  TempDir dir;
+  const std::string path = dir.write("settings.json", "\xEF\xBB\xBF{\"auto_open_output\": false}");
+  SettingsManager store(path);
+  store.load();
+  EXPECT_FALSE(store.is_first_run());
+  EXPECT_EQ(store.get("auto_open_output"), false);
+  EXPECT_EQ(store.data().size(), DEFAULT_SETTINGS().size());
+  store.save();
+  EXPECT_EQ(testing::read_bytes(path).front(), '{');
 }
 
 TEST(SettingsManager, non_object_or_non_utf8_raises) {

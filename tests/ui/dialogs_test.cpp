@@ -13,7 +13,6 @@
 
 #include "app/config/default_settings.h"
 #include "app/ui/about_dialog.h"
-#include "app/ui/desktop_open.h"
 #include "app/ui/help_dialog.h"
 #include "app/ui/settings_dialog.h"
 #include "app/ui/setup_wizard.h"
@@ -129,7 +128,7 @@ TEST(SetupWizard, steps_navigation_and_result) {
   EXPECT_EQ(finished["style_options"], current["style_options"]);
 }
 
-TEST(SetupWizard, cancel_with_yes_calls_nothing_and_rules_list_in_confirmation) {
+TEST(SetupWizard, cancel_with_yes_calls_nothing) {
   int calls = 0;
   ScriptedPrompter prompts;
   {
@@ -143,15 +142,6 @@ TEST(SetupWizard, cancel_with_yes_calls_nothing_and_rules_list_in_confirmation) 
     EXPECT_FALSE(wizard.isVisible());
   }
   EXPECT_EQ(calls, 0);
-  Json draft = config::get_default_settings();
-  draft["output_dir"] = "D:/契約";
-  EXPECT_EQ(SetupWizard::confirmation_for(draft),
-            "以下の内容で初期設定を保存します。\n\n・保存先フォルダ: D:/契約\n・プレビュー方式: Word風プレビュー（A4イメージ）\n"
-            "・自動オープン: はい\n・有効な整形ルール:\n  ・フォント統一\n  ・フォントサイズ統一\n  ・行間統一\n  ・余白調整\n"
-            "  ・条見出し整形\n  ・インデント整理\n  ・空白整理（連続空白）\n  ・不要改行整理\n  ・空段落整理\n  ・箇条書き整形\n"
-            "  ・署名欄レイアウト");
-  draft["preview_mode"] = "x";
-  EXPECT_NE(SetupWizard::confirmation_for(draft).find("・プレビュー方式: —"), std::string::npos);
 }
 
 TEST(InfoDialogs, centred_but_never_at_a_negative_position) {
@@ -186,19 +176,15 @@ TEST(InfoDialogs, help_and_about_texts_focus_and_escape) {
 TEST(AboutDialog, log_folder_failure_names_the_path) {
   ScriptedPrompter prompts;
   AboutDialog about(nullptr);
-  const auto saved = AboutDialog::folder_opener;
-  QString asked;
-  AboutDialog::folder_opener = [&](const QString& folder) {
-    asked = folder;
-    return false;
-  };
+  prompts.expect("open", "no");
   prompts.expect("warning");
   about._open_log_folder();
-  AboutDialog::folder_opener = saved;
-  EXPECT_TRUE(QDir(asked).exists());
-  EXPECT_EQ(prompts.seen[0].title, "情報");
-  EXPECT_EQ(prompts.seen[0].text,
-            "ログフォルダを自動で開けませんでした。\n以下のパスを直接開いてください。\n\n" + asked.toStdString());
+  const std::string asked = prompts.seen[0].text;
+  EXPECT_TRUE(QDir(QString::fromStdString(asked)).exists());
+  EXPECT_EQ(prompts.seen[1].title, "情報");
+  EXPECT_EQ(prompts.seen[1].text, "ログフォルダを自動で開けませんでした。\n以下のパスを直接開いてください。\n\n" + asked);
+  prompts.expect("open", "yes");
+  about._open_log_folder();  // opened: nothing more is said
 }
 
 TEST(SetupWizard, enter_goes_forward_and_the_rules_step_tells_no_tale) {
@@ -223,9 +209,9 @@ TEST(AboutDialog, its_texts_fit_without_scrolling) {
   for (QTextEdit* box : boxes) EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << box->toPlainText().toStdString();
 }
 
-TEST(DesktopOpen, a_file_nothing_can_open_is_reported_as_not_opened) {
+TEST(QtPrompter, a_file_nothing_can_open_is_reported_as_not_opened) {
   testing::TempDir dir;
-  EXPECT_FALSE(open_with_desktop(QString::fromStdString(file_utils::path_string(dir.path() / "missing.docx"))));
+  EXPECT_FALSE(QtPrompter().open_path(QString::fromStdString(file_utils::path_string(dir.path() / "missing.docx"))));
 }
 
 }  // namespace

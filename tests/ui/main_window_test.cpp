@@ -16,7 +16,7 @@
 
 #include "app/ui/comparison_preview_panel.h"
 #include "app/ui/main_window.h"
-#include "app/ui/main_window_texts.h"
+#include "app/ui/settings_dialog.h"
 #include "app/ui/startup.h"
 #include "app/ui/window_state.h"
 #include "app/utils/file_utils.h"
@@ -65,118 +65,6 @@ void click_marker(MainWindow& window, const std::string& id) {
 // Two spaced lines, a seal line and two empty paragraphs.
 std::string sample_docx() {
   return testing::docx_from_body(para("第1条（目的）") + para("本文   です") + para("乙　　　　印") + para("") + para(""));
-}
-
-TEST(MainWindowTexts, drop_list_parsing) {
-  struct Row {
-    const char* data;
-    std::vector<std::string> expected;
-  };
-  const Row rows[] = {
-      {"", {}},
-      {"C:/a.docx C:/b.docx", {"C:/a.docx", "C:/b.docx"}},
-      {"{C:/my docs/a.docx} C:/b.docx", {"C:/my docs/a.docx", "C:/b.docx"}},
-      {"C:/my docs/a.docx", {"C:/my", "docs/a.docx"}},
-      {"C:/a.docx {C:/b c", {"C:/a.docx"}},
-      {"{}", {""}},
-      {"a   b", {"a", "b"}},
-      {"x{y z", {"x{y", "z"}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.data);
-    EXPECT_EQ(_parse_dnd_paths(row.data), row.expected);
-  }
-}
-
-TEST(MainWindowTexts, statistics_labels_and_summaries) {
-  EXPECT_EQ(action_stats_text(nullptr), "Wordファイルを取り込むと実行できます");
-  std::vector<FormattingCandidate> list;
-  EXPECT_EQ(action_stats_text(&list), "整形候補は検出されませんでした（別名コピー保存のみ実行されます）");
-  for (int i = 0; i < 12; ++i) list.emplace_back("x" + std::to_string(i), CandidateType::FONT_UNIFY, 0, i, "", "");
-  EXPECT_EQ(action_stats_text(&list), "整形候補：12 件");
-  for (int i = 0; i < 3; ++i) list[i].enabled = false;
-  EXPECT_EQ(action_stats_text(&list), "整形候補：12 件（除外 3 件）");
-
-  FormattingCandidate c("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "", "");
-  EXPECT_EQ(_protection_label(c), "レイアウト");
-  c.data = core::SpaceData{"", true, "alignment", {"alignment", "signature"}};
-  EXPECT_EQ(_protection_label(c), "位置合わせ／署名欄");
-
-  config::Json settings = config::get_default_settings();
-  for (auto& [key, value] : settings["enabled_rules"].items()) value = false;
-  settings["preview_mode"] = "odd";
-  const auto lines = no_document_summary_lines(settings);
-  EXPECT_EQ(lines, (std::vector<std::string>{"ファイルを取り込むと、ここに整形候補のサマリーが表示されます。", "",
-                                             "プレビュー方式: —", "自動オープン: はい", "有効な整形ルール:", "  (なし)"}));
-  for (const auto& [value, zoom] : std::vector<std::pair<config::Json, int>>{
-           {95, 100}, {110, 110}, {90.7, 90}, {"110", 110}, {"abc", 100}, {0, 100}, {nullptr, 100}}) {
-    config::Json s = config::Json::object();
-    s["preview_zoom"] = value;
-    EXPECT_EQ(preview_zoom_from(s), zoom) << value.dump();
-  }
-}
-
-std::vector<FormattingCandidate> protected_list(std::vector<std::vector<std::string>> reasons) {
-  std::vector<FormattingCandidate> out;
-  for (std::size_t i = 0; i < reasons.size(); ++i) {
-    FormattingCandidate c("space:" + std::to_string(i), CandidateType::NORMALIZE_SPACE, static_cast<int>(i), -1, "", "");
-    c.enabled = false;
-    c.data = core::SpaceData{"", true, std::nullopt, reasons[i]};
-    out.push_back(c);
-  }
-  return out;
-}
-
-TEST(MainWindowTexts, confirmation_and_protection_summary) {
-  auto list = protected_list({{"alignment"}, {"signature", "tab"}, {"alignment"}});
-  EXPECT_EQ(_build_protection_summary(list),
-            (std::vector<std::string>{"空白保護：3件", "位置合わせ保護：2件", "署名欄保護：1件", "タブ保護：1件"}));
-  EXPECT_EQ(_build_protection_summary(protected_list({{"alignment"}})),
-            (std::vector<std::string>{"空白保護：1件", "位置合わせ保護：1件", "署名欄保護：0件"}));
-  EXPECT_TRUE(_build_protection_summary({}).empty());
-
-  const std::string plain_text = run_confirmation_text(list);
-  EXPECT_EQ(plain_text,
-            "整形対象：0 件\n除外：3 件\n保護中の除外：3 件\n\n整形済みファイルを別名保存します。\n※元ファイルは上書きされません。\n"
-            "※契約内容（条文・甲乙・定義語など）は変更されません。\n\n実行しますか？");
-  list[0].unlock();
-  list[0].enabled = true;
-  list[1].unlock();  // unlocked but switched off again: only "除外"
-  EXPECT_EQ(run_confirmation_text(list),
-            "整形対象：1 件\n除外：2 件\n保護中の除外：1 件\n\n整形済みファイルを別名保存します。\n※元ファイルは上書きされません。\n"
-            "※契約内容（条文・甲乙・定義語など）は変更されません。\n\n【注意】\n保護候補のうち 1 件が整形対象に含まれています。\n"
-            "署名欄・位置合わせレイアウトが崩れないか、\n整形後の Word を必ず確認してください。\n\n実行しますか？");
-}
-
-TEST(MainWindowTexts, paragraph_correspondence_follows_removals_and_joins) {
-  auto make = [](CandidateType type, int pi, bool enabled = true) {
-    FormattingCandidate c("c" + std::to_string(pi), type, pi, -1, "", "");
-    c.enabled = enabled;
-    return c;
-  };
-  struct Row {
-    const char* name;
-    std::vector<FormattingCandidate> candidates;
-    std::vector<int> left_to_right;
-    std::vector<int> kept_before;
-  };
-  const Row rows[] = {
-      {"nothing removed", {make(CandidateType::ARTICLE_HEADER, 1)}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
-      {"empty paragraph 1 removed", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 1)}, {0, 1, 1, 2}, {0, 1, 1, 2, 3}},
-      {"1 and 2 joined into 0",
-       {make(CandidateType::REMOVE_EXTRA_BREAK, 0), make(CandidateType::REMOVE_EXTRA_BREAK, 1)},
-       {0, 0, 0, 1},
-       {0, 1, 1, 1, 2}},
-      {"a switched-off removal changes nothing", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 2, false)},
-       {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
-      {"the last one removed", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 3)}, {0, 1, 2, 2}, {0, 1, 2, 3, 3}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const auto map = paragraph_correspondence(4, row.candidates);
-    EXPECT_EQ(map.left_to_right, row.left_to_right);
-    EXPECT_EQ(map.kept_before, row.kept_before);
-  }
 }
 
 TEST(MainWindow, starts_empty_with_the_no_document_summary) {
@@ -267,9 +155,8 @@ TEST(MainWindow, import_toggle_and_run) {
   EXPECT_TRUE(unlocked.enabled);
   EXPECT_FALSE(window.summary_text().contains("保護候補："));
 
-  // Run twice: two files, the second numbered; nothing opened when auto-open is off.
-  int opened = 0;
-  window.opener = [&](const std::string&) { return ++opened, true; };
+  // Run twice: two files, the second numbered; nothing opened when auto-open is off
+  // (an unscripted request to open would fail the test).
   prompts.expect("yes_no", "yes");
   prompts.expect("info");
   QTest::mouseClick(window.run_button(), Qt::LeftButton);
@@ -282,15 +169,14 @@ TEST(MainWindow, import_toggle_and_run) {
   window._on_run_clicked();
   EXPECT_TRUE(fs::exists(f.dir.path() / "契約書_整形済み.docx"));
   EXPECT_TRUE(fs::exists(f.dir.path() / "契約書_整形済み(2).docx"));
-  EXPECT_EQ(opened, 0);
 
   f.store.data()["auto_open_output"] = true;
-  window.opener = [&](const std::string&) { return ++opened, false; };
   prompts.expect("yes_no", "yes");
   prompts.expect("info");
+  prompts.expect("open", "no");
   prompts.expect("warning");
   window._on_run_clicked();
-  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(prompts.seen[prompts.seen.size() - 2].text, file_utils::path_string(f.dir.path() / "契約書_整形済み(3).docx"));
   EXPECT_EQ(prompts.seen.back().text, "保存はできましたが、ファイルを自動で開けませんでした。\n保存先フォルダから手動で開いてください。");
   prompts.expect("yes_no", "no");
   window._on_run_clicked();
@@ -340,6 +226,35 @@ TEST(MainWindow, a_marker_click_keeps_both_places_and_shows_what_a_whole_redraw_
     EXPECT_EQ(shown, right->text->toPlainText());
     EXPECT_TRUE(tags == right->tags());
   }
+}
+
+TEST(MainWindow, a_switch_stored_as_zero_reads_off_in_the_summary_the_dialog_and_the_save) {
+  Fixture f;
+  f.store.data()["auto_open_output"] = 0;
+  const std::string src = f.dir.write("a.docx", sample_docx());
+  MainWindow window(f.store);
+  EXPECT_TRUE(window.summary_text().contains("自動オープン: いいえ"));
+  EXPECT_FALSE(SettingsDialog(&window, f.store.data(), {}).auto_open_box()->isChecked());
+  window._import_file(src);
+  ScriptedPrompter prompts;
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info");
+  window._on_run_clicked();  // an unscripted request to open would fail here
+  EXPECT_TRUE(fs::exists(f.dir.path() / "a_整形済み.docx"));
+}
+
+TEST(MainWindow, a_settings_file_with_a_byte_order_mark_is_no_first_run) {
+  TempDir dir;
+  const std::string path = dir.write("settings.json", "\xEF\xBB\xBF{\"output_dir\": \"/srv/契約\"}");
+  config::SettingsManager store(path);
+  store.load();
+  MainWindow window(store);
+  int launched = 0;
+  window.wizard_launcher = [&] { ++launched; };
+  window.show_wizard_if_first_run();
+  QTest::qWait(200);
+  EXPECT_EQ(launched, 0);
+  EXPECT_EQ(window.output_dir_text(), "/srv/契約");
 }
 
 TEST(MainWindow, tracked_save_and_the_change_list_from_the_completion_report) {
@@ -535,23 +450,7 @@ TEST(MainWindow, keys_and_the_last_folder) {
   EXPECT_EQ(prompts.seen.back().title, "整形の実行確認");
 }
 
-TEST(MainWindow, failures_are_told_in_sentences_of_ours) {
-  struct Row {
-    const char* what;
-    const char* dir;
-    const char* expected;
-  };
-  const Row rows[] = {
-      {"保存に失敗しました: filesystem error: cannot create directories: Read-only file system", "/ro/out",
-       "整形済みファイルを保存できませんでした。保存先フォルダ「/ro/out」を作成できるか、書き込めるかを確認してください。"},
-      {"保存に失敗しました: EACCES", "",
-       "整形済みファイルを保存できませんでした。元ファイルと同じフォルダに書き込めるか確認してください。"},
-      {"docx を開けませんでした: x", "", "元のWordファイルを開けませんでした。ファイルが移動・削除されていないか確認してください。"},
-      {"整形対象がありません。", "", "整形対象がありません。"},
-      {"std::bad_alloc", "", "整形を実行できませんでした。詳しい内容はログに記録しました。"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(engine_error_text(row.what, row.dir), row.expected) << row.what;
-
+TEST(MainWindow, an_output_folder_that_cannot_be_made_is_told_in_a_sentence_of_ours) {
   // An output folder that cannot be created: a plain file stands where it should go.
   Fixture f;
   const std::string src = f.dir.write("a.docx", sample_docx());

@@ -9,12 +9,13 @@
 
 namespace pactline::testing {
 
-// Answers message boxes and choosers from a script; an unexpected prompt fails the test.
+// Stands in for the desktop: answers message boxes and choosers and takes the requests
+// to open a file from a script; anything unexpected fails the test.
 class ScriptedPrompter final : public ui::Prompter {
  public:
   struct Step {
-    std::string kind;  // "yes_no", "info", "warning", "error", "open_file", "folder"
-    std::string answer;  // "yes"/"no", or the chosen path ("" = cancelled)
+    std::string kind;  // "yes_no", "info", "warning", "error", "open_file", "folder", "open"
+    std::string answer;  // "yes"/"no" (for "open": whether it opened), or the chosen path ("" = cancelled)
   };
   struct Seen {
     std::string kind;
@@ -48,6 +49,8 @@ class ScriptedPrompter final : public ui::Prompter {
   QString choose_folder(QWidget*, const QString& title, const QString& start) override {
     return QString::fromStdString(take("folder", title, start));
   }
+  // Scripted as "open"; the path is recorded as the text.
+  bool open_path(const QString& path) override { return take("open", "", path) == "yes"; }
 
   std::deque<Step> script;
   std::vector<Seen> seen;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/config/settings_view.h"
 #include "app/utils/text.h"
 
 namespace pactline::analyzers {
@@ -26,12 +27,6 @@ std::string option_text(const StyleOptions& options, const char* key, const char
   return it->dump();
 }
 
-bool truthy(const nlohmann::ordered_json& value) {
-  if (value.is_null()) return false;
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number()) return value.get<double>() != 0.0;
-  if (value.is_string()) return !value.get_ref<const std::string&>().empty();
-  return !value.empty();
-}
+bool truthy(const nlohmann::ordered_json& value) { return config::is_on(value); }
 
 }  // namespace pactline::analyzers

@@ -11,7 +11,7 @@ namespace pactline::analyzers {
 double option_number(const StyleOptions& options, const char* key, double fallback);
 // The option as text; a non-text value is written as JSON.
 std::string option_text(const StyleOptions& options, const char* key, const char* fallback);
-// Python-like truth of a settings value (false, 0, "", null, empty containers are false).
+// A switch of the settings read by the one rule of config::is_on.
 bool truthy(const nlohmann::ordered_json& value);
 
 }  // namespace pactline::analyzers

@@ -1,7 +1,7 @@
-#include "app/ui/main_window_texts.h"
+#include "app/core/window_texts.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -9,7 +9,7 @@
 #include "app/core/protection_labels.h"
 #include "app/utils/file_utils.h"
 
-namespace pactline::ui {
+namespace pactline::core {
 
 namespace {
 
@@ -66,45 +66,16 @@ std::vector<std::string> docx_paths(const std::vector<std::string>& paths) {
   return out;
 }
 
-int preview_zoom_from(const Settings& settings) {
-  const auto it = settings.find("preview_zoom");
-  if (it == settings.end() || it->is_null()) return 100;
-  double value = 0;
-  if (it->is_number()) {
-    value = it->get<double>();
-  } else if (it->is_boolean()) {
-    value = it->get<bool>() ? 1 : 0;
-  } else if (it->is_string()) {
-    try {
-      std::size_t used = 0;
-      const std::string& s = it->get_ref<const std::string&>();
-      value = s.empty() ? 0 : std::stod(s, &used);
-      if (used != s.size()) return 100;
-    } catch (...) {
-      return 100;
-    }
-  } else {
-    return 100;
-  }
-  if (!std::isfinite(value)) return 100;
-  const double whole = std::trunc(value);
-  return (whole == 90 || whole == 100 || whole == 110) ? static_cast<int>(whole) : 100;
+std::string output_dir_label(const config::SettingsView& settings) {
+  return settings.output_dir.empty() ? "(元ファイルと同じフォルダに保存)" : settings.output_dir;
 }
 
-std::string output_dir_label(const Settings& settings) {
-  const auto it = settings.find("output_dir");
-  if (it != settings.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) {
-    return it->get<std::string>();
-  }
-  return "(元ファイルと同じフォルダに保存)";
+std::string file_info_text(const std::string& file_name, std::uint64_t file_size, std::size_t paragraph_count) {
+  return "ファイル名: " + file_name + "\nサイズ: " + file_utils::human_readable_size(file_size) +
+         "\n段落数: " + std::to_string(paragraph_count);
 }
 
-std::string file_info_text(const services::ImportedDocument& imported) {
-  return "ファイル名: " + imported.file_name + "\nサイズ: " + file_utils::human_readable_size(imported.file_size) +
-         "\n段落数: " + std::to_string(imported.paragraph_count);
-}
-
-std::string action_stats_text(const std::vector<core::FormattingCandidate>* candidates) {
+std::string action_stats_text(const std::vector<FormattingCandidate>* candidates) {
   if (!candidates) return "Wordファイルを取り込むと実行できます";
   const std::size_t total = candidates->size();
   const auto disabled = static_cast<std::size_t>(
@@ -114,36 +85,31 @@ std::string action_stats_text(const std::vector<core::FormattingCandidate>* cand
   return "整形候補：" + std::to_string(total) + " 件（除外 " + std::to_string(disabled) + " 件）";
 }
 
-std::vector<std::string> no_document_summary_lines(const Settings& settings) {
+std::vector<std::string> no_document_summary_lines(const config::SettingsView& settings) {
   std::vector<std::string> lines = {"ファイルを取り込むと、ここに整形候補のサマリーが表示されます。", ""};
-  std::string mode = "word_like";
-  if (auto it = settings.find("preview_mode"); it != settings.end()) mode = it->is_string() ? it->get<std::string>() : it->dump();
-  std::string mode_label = "—";
-  for (const auto& [key, label] : config::PREVIEW_MODES()) {
-    if (key == mode) mode_label = label;
-  }
-  lines.push_back("プレビュー方式: " + mode_label);
-  bool auto_open = true;
-  if (auto it = settings.find("auto_open_output"); it != settings.end()) auto_open = it->is_boolean() && it->get<bool>();
-  lines.push_back(std::string("自動オープン: ") + (auto_open ? "はい" : "いいえ"));
+  lines.push_back("プレビュー方式: " + settings.preview_mode_label());
+  lines.push_back(std::string("自動オープン: ") + (settings.auto_open_output ? "はい" : "いいえ"));
   lines.emplace_back("有効な整形ルール:");
-  bool any = false;
-  if (auto rules = settings.find("enabled_rules"); rules != settings.end() && rules->is_object()) {
-    for (const auto& [key, value] : rules->items()) {
-      if (!(value.is_boolean() && value.get<bool>())) continue;
-      for (const auto& [rule, label] : config::RULE_LABELS()) {
-        if (rule == key) {
-          lines.push_back("  ・" + label);
-          any = true;
-        }
-      }
-    }
-  }
-  if (!any) lines.emplace_back("  (なし)");
+  const auto labels = settings.enabled_rule_labels();
+  for (const auto& label : labels) lines.push_back("  ・" + label);
+  if (labels.empty()) lines.emplace_back("  (なし)");
   return lines;
 }
 
-std::string _protection_label(const core::FormattingCandidate& candidate) {
+std::string wizard_confirmation_text(const config::SettingsView& draft) {
+  const std::string out = draft.output_dir.empty() ? "(元ファイルと同じフォルダ)" : draft.output_dir;
+  std::string rules;
+  for (const auto& label : draft.enabled_rule_labels()) {
+    if (!rules.empty()) rules += "\n  ・";
+    rules += label;
+  }
+  if (rules.empty()) rules = "(なし)";
+  return "以下の内容で初期設定を保存します。\n\n・保存先フォルダ: " + out + "\n・プレビュー方式: " +
+         draft.preview_mode_label() + "\n・自動オープン: " + (draft.auto_open_output ? "はい" : "いいえ") +
+         "\n・有効な整形ルール:\n  ・" + rules;
+}
+
+std::string _protection_label(const FormattingCandidate& candidate) {
   std::string out;
   for (const std::string& key : candidate.protection_reasons()) {
     if (!out.empty()) out += "／";
@@ -152,12 +118,12 @@ std::string _protection_label(const core::FormattingCandidate& candidate) {
   return out.empty() ? "レイアウト" : out;
 }
 
-std::string unlock_question(const core::FormattingCandidate& candidate) {
+std::string unlock_question(const FormattingCandidate& candidate) {
   return "この候補は、" + _protection_label(candidate) +
          "の可能性があるため、初期状態では保護されています。\n\n整形対象に戻しますか？\n（後からもう一度クリックすれば再度除外できます）";
 }
 
-std::string run_confirmation_text(const std::vector<core::FormattingCandidate>& candidates) {
+std::string run_confirmation_text(const std::vector<FormattingCandidate>& candidates) {
   int enabled = 0;
   int disabled = 0;
   int protected_disabled = 0;
@@ -185,11 +151,11 @@ std::string run_confirmation_text(const std::vector<core::FormattingCandidate>& 
   return join_lines(lines);
 }
 
-std::vector<std::string> _build_protection_summary(const std::vector<core::FormattingCandidate>& candidates) {
+std::vector<std::string> _build_protection_summary(const std::vector<FormattingCandidate>& candidates) {
   std::set<int> paragraphs;
   std::map<std::string, int> counts;
   for (const auto& c : candidates) {
-    if (c.candidate_type != core::CandidateType::NORMALIZE_SPACE || !c.is_protected()) continue;
+    if (c.candidate_type != CandidateType::NORMALIZE_SPACE || !c.is_protected()) continue;
     paragraphs.insert(c.paragraph_index);
     for (const std::string& key : c.protection_reasons()) ++counts[key];
   }
@@ -204,13 +170,36 @@ std::vector<std::string> _build_protection_summary(const std::vector<core::Forma
   return lines;
 }
 
-std::string completion_report(const formatting::FormattingResult& result,
-                              const std::vector<std::string>& protection_lines) {
-  std::string text = "整形済みファイルを保存しました。\n\n【整形結果サマリー】\n" + join_lines(result.summary_lines());
+std::string completion_report(const std::vector<std::string>& summary_lines, int applied, int skipped_disabled,
+                              const std::string& output_path, const std::vector<std::string>& protection_lines) {
+  std::string text = "整形済みファイルを保存しました。\n\n【整形結果サマリー】\n" + join_lines(summary_lines);
   if (!protection_lines.empty()) text += "\n\n【レイアウト保護】\n" + join_lines(protection_lines);
-  text += "\n\n適用合計: " + std::to_string(result.applied) + " 件 / 除外: " + std::to_string(result.skipped_disabled) +
-          " 件\n保存先:\n" + result.output_path;
+  text += "\n\n適用合計: " + std::to_string(applied) + " 件 / 除外: " + std::to_string(skipped_disabled) +
+          " 件\n保存先:\n" + output_path;
   return text;
+}
+
+std::string skipped_candidates_text(const std::vector<std::string>& skipped_ids,
+                                    const std::vector<FormattingCandidate>& candidates) {
+  if (skipped_ids.empty()) return "";
+  std::string text = "【変更履歴の中にあるため適用しなかった候補】";
+  for (const auto& id : skipped_ids) {
+    for (const auto& c : candidates) {
+      if (c.id != id) continue;
+      text += "\n" + std::string(c.label()) + "（" + std::to_string(c.paragraph_index + 1) + " 段落目）";
+      break;
+    }
+  }
+  return text;
+}
+
+std::string saved_status_text(const std::string& file_name, int applied, int skipped_disabled) {
+  return "保存しました：" + file_name + "（適用 " + std::to_string(applied) + " 件 / 除外 " +
+         std::to_string(skipped_disabled) + " 件）";
+}
+
+std::string auto_open_failed_text() {
+  return "保存はできましたが、ファイルを自動で開けませんでした。\n保存先フォルダから手動で開いてください。";
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {
@@ -223,11 +212,11 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 ParagraphCorrespondence paragraph_correspondence(std::size_t count,
-                                                 const std::vector<core::FormattingCandidate>& candidates) {
+                                                 const std::vector<FormattingCandidate>& candidates) {
   // The same order as the formatter: removals from the highest paragraph down.
-  std::vector<const core::FormattingCandidate*> destructive;
+  std::vector<const FormattingCandidate*> destructive;
   for (const auto& c : candidates) {
-    if (c.enabled && c.paragraph_index >= 0 && core::is_destructive(c.candidate_type)) destructive.push_back(&c);
+    if (c.enabled && c.paragraph_index >= 0 && is_destructive(c.candidate_type)) destructive.push_back(&c);
   }
   std::stable_sort(destructive.begin(), destructive.end(),
                    [](const auto* a, const auto* b) { return a->paragraph_index > b->paragraph_index; });
@@ -240,7 +229,7 @@ ParagraphCorrespondence paragraph_correspondence(std::size_t count,
   for (const auto* c : destructive) {
     const std::size_t at = live_from(static_cast<std::size_t>(c->paragraph_index));
     if (at >= count) continue;
-    if (c->candidate_type == core::CandidateType::REMOVE_EMPTY_PARAGRAPH) {
+    if (c->candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) {
       live[at] = false;
     } else {
       const std::size_t next = live_from(at + 1);
@@ -269,7 +258,7 @@ ParagraphCorrespondence paragraph_correspondence(std::size_t count,
   return out;
 }
 
-std::vector<std::string> left_alone_lines(const core::ContentReport& report) {
+std::vector<std::string> left_alone_lines(const ContentReport& report) {
   std::vector<std::string> lines = report.summary_lines();
   if (lines.empty()) return lines;
   lines.insert(lines.begin(), {"", "整形の対象外:"});
@@ -284,6 +273,11 @@ std::string unexpected_error_text() {
 std::string display_error_text() {
   return "プレビュー用データを作成できませんでした。ファイルが壊れていないか確認してください。"
          "詳しい内容はログに記録しました。";
+}
+
+std::string settings_not_saved_text() {
+  return "設定を保存できませんでした。設定ファイルの保存先に書き込めるか確認してください。"
+         "今回の設定はアプリを閉じるまで有効です。";
 }
 
 std::string engine_error_text(const std::string& what, const std::string& output_dir) {
@@ -305,4 +299,4 @@ std::string engine_error_text(const std::string& what, const std::string& output
   return "整形を実行できませんでした。詳しい内容はログに記録しました。";
 }
 
-}  // namespace pactline::ui
+}  // namespace pactline::core
