@@ -144,11 +144,11 @@ spdlog::logger& get_logger() {
   return *logger;
 }
 
-spdlog::logger& setup_logger(const std::optional<std::string>& log_dir) {
+spdlog::logger& setup_logger(const std::optional<std::string>& log_dir, bool console) {
   static std::once_flag once;
   std::call_once(once, [&] {
     spdlog::logger& logger = get_logger();
-    logger.sinks().push_back(std::make_shared<ConsoleSink>());
+    if (console) logger.sinks().push_back(std::make_shared<ConsoleSink>());
     if (log_dir && !log_dir->empty()) {
       const fs::path dir = file_utils::u8path(*log_dir);
       std::error_code ec;
