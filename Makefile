@@ -27,12 +27,13 @@ build: configure
 run: build
 	@$(BUILD_DIR)/Quorvel_Pactline
 
-# The unit tests, then the same tests and the saved fuzz inputs under AddressSanitizer and UBSan.
+# The unit tests, then the same tests and the saved fuzz inputs under AddressSanitizer and UBSan
+# (without the window and the benchmarks; line tables are all the sanitizers' reports need).
 test: build test-asan
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-asan: bootstrap
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 	  -DPACTLINE_SANITIZE=ON -DPACTLINE_BUILD_UI=OFF -DPACTLINE_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
