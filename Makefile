@@ -8,7 +8,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # ccache: paths relative to the checkout, so that clones and worktrees share objects.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
-# The core library uses a precompiled header; ccache caches such compiles only with these.
+# Precompiled headers are off when ccache is used (see CMakeLists.txt); should one be on,
+# ccache caches such compiles only with these.
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all bootstrap configure build run test test-asan fuzz package clean
