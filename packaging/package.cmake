@@ -48,16 +48,17 @@ set(CPACK_DEBIAN_PACKAGE_VERSION "${DEB_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_CONTACT}")
+# CPack indents the lines after the synopsis and turns the empty line into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tidies the formatting of Japanese contracts in Word files
- Quorvel Pactline reads a contract stored as a Word document (.docx) and
- proposes reversible formatting fixes: unified fonts, sizes and line spacing,
- aligned indents, bold article headings, lines joined where a PDF copy broke
- them, surplus empty paragraphs and runs of blanks removed. The wording is
- never changed and the source file is never written; the result is saved as
- a new copy, optionally with every change as a tracked change.
- .
- The package holds the desktop program and the pactline command for
- scripts and batches.")
+Quorvel Pactline reads a contract stored as a Word document (.docx) and
+proposes reversible formatting fixes: unified fonts, sizes and line spacing,
+aligned indents, bold article headings, lines joined where a PDF copy broke
+them, surplus empty paragraphs and runs of blanks removed. The wording is
+never changed and the source file is never written; the result is saved as
+a new copy, optionally with every change as a tracked change.
+
+The package holds the desktop program and the pactline command for
+scripts and batches.")
 # Library dependencies come from dpkg-shlibdeps; the display plug-ins of Qt are loaded at
 # run time, so they are named here, with the Japanese texts of Qt's own dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
