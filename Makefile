@@ -2,15 +2,17 @@
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+PACKAGE_DIR ?= build-package
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # ccache: paths relative to the checkout, so that clones and worktrees share objects.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
-# The core library uses a precompiled header; ccache caches such compiles only with these.
+# Precompiled headers are off when ccache is used (see CMakeLists.txt); should one be on,
+# ccache caches such compiles only with these.
 export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all bootstrap configure build run test test-asan fuzz clean
+.PHONY: all bootstrap configure build run test test-asan fuzz package clean
 
 all: build
 
@@ -26,12 +28,13 @@ build: configure
 run: build
 	@$(BUILD_DIR)/Quorvel_Pactline
 
-# The unit tests, then the same tests and the saved fuzz inputs under AddressSanitizer and UBSan.
+# The unit tests, then the same tests and the saved fuzz inputs under AddressSanitizer and UBSan
+# (without the window and the benchmarks; line tables are all the sanitizers' reports need).
 test: build test-asan
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test-asan: bootstrap
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 	  -DPACTLINE_SANITIZE=ON -DPACTLINE_BUILD_UI=OFF -DPACTLINE_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -56,5 +59,17 @@ fuzz: bootstrap
 	$(FUZZ_DIR)/fuzz/fuzz_body $(FUZZ_DIR)/corpus/body fuzz/seeds/body $(FUZZ_FLAGS) || status=1; \
 	exit $$status
 
+# The Debian package, built for the installed paths (user data under the home folder), then
+# checked with lintian; manual pages are the one thing it may miss.
+package:
+	@scripts/bootstrap --package
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DPACTLINE_DEV_RUN=OFF -DPACTLINE_PACKAGE=ON -DPACTLINE_BUILD_TESTS=OFF -DPACTLINE_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	@rm -f $(PACKAGE_DIR)/*.deb
+	@cd $(PACKAGE_DIR) && cpack -G DEB >/dev/null
+	@lintian --fail-on error,warning --suppress-tags binary-without-manpage $(PACKAGE_DIR)/*.deb
+	@ls $(PACKAGE_DIR)/*.deb
+
 clean:
-	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)

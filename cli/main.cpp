@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/config/settings_manager.h"
+#include "app/constants.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
 #include "app/services/change_report.h"
@@ -21,6 +22,7 @@
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
+#include "app/utils/paths.h"
 #include "cli/candidate_json.h"
 
 namespace {
@@ -36,7 +38,8 @@ constexpr const char* USAGE = R"(usage:
   pactline model FILE.docx [--settings PATH] [--enable ID,...] [--disable ID,...]
                  [--unlock ID,...] [--all]
   pactline check FILE.docx
-  pactline --help
+  pactline --help | --version
+  Every command also takes -v (--verbose).
 
 analyze   Reads FILE.docx (never writes it) and prints one JSON object on one line:
             file_name, file_size, paragraph_count,
@@ -94,10 +97,17 @@ options
   --report FILE.csv (format) also write the change list (UTF-8 with BOM; numbered
                     when the name is taken); prints report_path. wording_check, the
                     comparison of the saved file's text with the source, is always printed.
+  -v, --verbose     also print the log lines on standard error.
+  --version         print the program's name and version.
   --help            show this text.
 
+log
+  Log lines go to app.log in the log folder of the user data folder (the same one
+  the window uses), not to the terminal unless -v is given. Errors are printed on
+  standard error as one Japanese line.
+
 exit status
-  0  success
+  0  success (for check: whatever is found)
   1  a document could not be read, formatted or saved (the reason is printed on
      standard error, in Japanese)
   2  wrong usage, or a settings file that cannot be read
@@ -452,24 +462,46 @@ int run_check(const std::vector<std::string>& files) {
   }
 }
 
+// A usage error's message, with where to look next.
+std::string usage_message(const std::string& what) { return what + "使い方は pactline --help で表示できます。"; }
+
+bool is_command(const std::string& c) { return c == "analyze" || c == "format" || c == "model" || c == "check"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::cerr << USAGE;
-    return 2;
-  }
+  bool verbose = false;
+  // -v may stand anywhere; it is no file and no option of a command.
+  std::erase_if(args, [&](const std::string& a) {
+    const bool flag = a == "-v" || a == "--verbose";
+    verbose = verbose || flag;
+    return flag;
+  });
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
       std::cout << USAGE;
       return 0;
     }
   }
-  // Log lines go to standard error only; the JSON owns standard output.
-  logging::setup_logger(std::nullopt);
+  for (const auto& a : args) {
+    if (a == "--version") {
+      std::cout << APP_NAME << ' ' << APP_VERSION << '\n';
+      return 0;
+    }
+  }
+  if (args.empty()) {
+    std::cerr << "pactline: " << usage_message("コマンドが指定されていません。") << "\n";
+    return 2;
+  }
+  // Log lines go to app.log in the user data folder; the terminal gets them only with -v,
+  // so that standard output holds the JSON alone and standard error the one-line errors.
+  paths::ensure_user_dirs();
+  auto& log = logging::setup_logger(paths::log_dir(), verbose);
   try {
     const std::string command = args.front();
+    if (!is_command(command)) throw UsageError(usage_message("コマンド「" + command + "」はありません。"));
+    log.info("pactline {} (v{})", command, APP_VERSION);
     std::optional<std::string> settings_path;
     std::optional<std::string> out_dir;
     Switches switches;
@@ -478,7 +510,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < args.size(); ++i) {
       const std::string& a = args[i];
       auto value = [&]() -> std::string {
-        if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+        if (i + 1 >= args.size()) throw UsageError(usage_message("オプション " + a + " には値が必要です。"));
         return args[++i];
       };
       if (a == "--settings") {
@@ -498,19 +530,25 @@ int main(int argc, char** argv) {
       } else if (a == "--all" && (command == "format" || command == "model")) {
         switches.all = true;
       } else if (a.rfind("--", 0) == 0) {
-        throw UsageError("unknown option " + a);
+        throw UsageError(usage_message("オプション " + a + " は " + command + " では使えません。"));
       } else {
         files.push_back(a);
       }
+    }
+    if (command == "format" && files.empty()) {
+      throw UsageError(usage_message("format には FILE.docx を1つ以上指定してください。"));
+    }
+    if (command != "format" && files.size() != 1) {
+      throw UsageError(usage_message(command + " には FILE.docx をちょうど1つ指定してください。"));
     }
     const Json settings = load_settings(settings_path);
     if (command == "analyze") return run_analyze(files, settings);
     if (command == "format") return run_format(files, settings, switches, out_dir, save);
     if (command == "model") return run_model(files, settings, switches);
-    if (command == "check") return run_check(files);
-    throw UsageError("unknown command " + command);
+    return run_check(files);
   } catch (const UsageError& e) {
-    std::cerr << "pactline: " << e.what() << "\n\n" << USAGE;
+    log.warn("{}", e.what());
+    std::cerr << "pactline: " << e.what() << "\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "pactline: " << user_message(e) << "\n";

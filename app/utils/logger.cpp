@@ -143,11 +143,11 @@ spdlog::logger& get_logger() {
   return *logger;
 }
 
-spdlog::logger& setup_logger(const std::optional<std::string>& log_dir) {
+spdlog::logger& setup_logger(const std::optional<std::string>& log_dir, bool console) {
   static std::once_flag once;
   std::call_once(once, [&] {
     spdlog::logger& logger = get_logger();
-    logger.sinks().push_back(std::make_shared<ConsoleSink>());
+    if (console) logger.sinks().push_back(std::make_shared<ConsoleSink>());
     if (log_dir && !log_dir->empty()) {
       // UTF-8 through u8string, as everywhere; the logger sits below the file helpers, which log.
       const fs::path dir(std::u8string(reinterpret_cast<const char8_t*>(log_dir->data()), log_dir->size()));

@@ -14,9 +14,10 @@ namespace pactline::logging {
 inline constexpr const char* LOGGER_NAME = "quorvel_pactline";
 inline constexpr std::size_t LOG_ROTATE_BYTES = 524'288;
 
-// First call attaches the console (standard error) and, when `log_dir` is given
-// and usable, app.log in that folder; later calls change nothing.
-spdlog::logger& setup_logger(const std::optional<std::string>& log_dir = std::nullopt);
+// First call attaches the console (standard error) unless `console` is false and,
+// when `log_dir` is given and usable, app.log in that folder; later calls change nothing.
+// The command line leaves the console out so that a terminal sees only its errors.
+spdlog::logger& setup_logger(const std::optional<std::string>& log_dir = std::nullopt, bool console = true);
 // The application logger, configured or not.
 spdlog::logger& get_logger();
 

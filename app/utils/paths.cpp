@@ -69,13 +69,19 @@ std::string resolve_user_data_dir(bool frozen, const std::string& base_dir, cons
   return join(home_dir, APP_DIRNAME);
 }
 
+std::string development_data_dir() {
+  // The tests point this elsewhere so that they never write into the project tree.
+  const char* moved = std::getenv(DEV_DATA_DIR_VARIABLE);
+  return (moved && *moved) ? std::string(moved) : app_base_dir();
+}
+
 std::string user_data_dir() {
 #ifdef _WIN32
   const char* home = std::getenv("USERPROFILE");
 #else
   const char* home = std::getenv("HOME");
 #endif
-  return resolve_user_data_dir(is_frozen(), app_base_dir(), std::getenv("APPDATA"), home);
+  return resolve_user_data_dir(is_frozen(), development_data_dir(), std::getenv("APPDATA"), home);
 }
 
 std::string settings_path() { return join(user_data_dir(), "settings.json"); }

@@ -24,6 +24,11 @@ void ensure_user_dirs();
 // ("frozen", "True"/"False") then the six folders, in the order of the start-up log.
 std::vector<std::pair<std::string, std::string>> describe();
 
+// The development run keeps user files in the project tree, or in the folder this
+// environment variable names; an installed build ignores it.
+inline constexpr const char* DEV_DATA_DIR_VARIABLE = "PACTLINE_DEV_DATA_DIR";
+std::string development_data_dir();
+
 // The user data folder for a run mode, with the environment read as given.
 std::string resolve_user_data_dir(bool frozen, const std::string& base_dir,
                                   const char* appdata, const char* home);

@@ -8,8 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/constants.h"
+#include "app/utils/paths.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 #include "tests/cli/run_pactline.h"
+#include "tests/support/isolated_user_data.h"
 
 namespace pactline::cli {
 namespace {
@@ -188,6 +191,68 @@ TEST(PactlineCli, exit_status_for_errors_and_usage) {
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("pactline analyze FILE.docx"), std::string::npos);
+  // The exit codes are listed, each with its meaning.
+  const std::string codes = help.out.substr(help.out.find("exit status"));
+  for (const char* code : {"\n  0  success", "\n  1  a document", "\n  2  wrong usage"}) {
+    EXPECT_NE(codes.find(code), std::string::npos) << code;
+  }
+}
+
+TEST(PactlineCli, version_prints_name_and_version) {
+  const Result r = run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(APP_NAME) + " " + APP_VERSION + "\n");
+}
+
+// Log lines go to app.log in the user data folder; the terminal sees them only with -v.
+TEST(PactlineCli, log_lines_go_to_the_log_file_unless_verbose) {
+  TempDir dir;
+  const testing::ScopedEnv data(paths::DEV_DATA_DIR_VARIABLE, (dir.path() / "data").c_str());
+  const std::string file = dir.write("契約書.docx", testing::docx_from_body(para("本文   です")));
+  const std::string err = (dir.path() / "stderr.txt").string();
+  const std::string log = (dir.path() / "data" / "logs" / "app.log").string();
+
+  Result r = run_pactline("analyze " + quoted(file), err);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(testing::read_bytes(log).find("[INFO] quorvel_pactline: 取り込み完了: 契約書.docx"), std::string::npos);
+
+  for (const char* flag : {"-v", "--verbose"}) {
+    r = run_pactline(std::string(flag) + " analyze " + quoted(file), err);
+    ASSERT_EQ(r.status, 0) << flag;
+    EXPECT_NE(r.err.find("[INFO] quorvel_pactline: 取り込み完了: 契約書.docx"), std::string::npos) << flag;
+    EXPECT_EQ(Json::parse(r.out)["file_name"], "契約書.docx");  // standard output stays JSON only
+  }
+}
+
+// Every error is one Japanese line on standard error, whatever went wrong.
+TEST(PactlineCli, errors_are_one_japanese_line) {
+  TempDir dir;
+  const std::string bad = quoted(dir.write("bad.docx", "junk"));
+  const std::string err = (dir.path() / "stderr.txt").string();
+  struct Row {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"analyze " + bad, 1, "ファイルを開けませんでした: "},
+      {"", 2, "pactline: コマンドが指定されていません。使い方は pactline --help で表示できます。"},
+      {"frobnicate x.docx", 2, "pactline: コマンド「frobnicate」はありません。"},
+      {"analyze", 2, "pactline: analyze には FILE.docx をちょうど1つ指定してください。"},
+      {"format --all", 2, "pactline: format には FILE.docx を1つ以上指定してください。"},
+      {"analyze x.docx --settings", 2, "pactline: オプション --settings には値が必要です。"},
+      {"analyze x.docx --out-dir d", 2, "pactline: オプション --out-dir は analyze では使えません。"},
+      {"analyze x.docx --settings " + quoted(dir.path().string() + "/none.json"), 2, "pactline: 設定ファイルを読み込めません"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    const Result r = run_pactline(row.args, err);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+  }
 }
 
 }  // namespace

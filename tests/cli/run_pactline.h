@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -16,11 +17,17 @@ struct Result {
   std::string err;  // only when a file for it was given
 };
 
+// The program of the same build: its path relative to this test program is compiled in,
+// so that the object files do not depend on where the checkout lies.
+inline std::string pactline_path() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / PACTLINE_CLI_FROM_TESTS).string();
+}
+
 // `args` go to the shell as they are: single-quote paths (test paths hold no quotes).
 // Standard error goes to `err_file` when one is given, and is discarded otherwise.
 inline Result run_pactline(const std::string& args, const std::string& err_file = "") {
   const std::string command =
-      std::string("'") + PACTLINE_CLI + "' " + args + (err_file.empty() ? " 2>/dev/null" : " 2>'" + err_file + "'");
+      "'" + pactline_path() + "' " + args + (err_file.empty() ? " 2>/dev/null" : " 2>'" + err_file + "'");
   Result r;
   FILE* pipe = popen(command.c_str(), "r");
   std::array<char, 4096> buffer{};

@@ -6,6 +6,7 @@
 
 #include "app/utils/file_utils.h"
 #include "tests/support/docx_builder.h"
+#include "tests/support/isolated_user_data.h"
 
 namespace pactline::paths {
 namespace {
@@ -24,11 +25,20 @@ TEST(Paths, development_run_keeps_user_files_in_the_project_root) {
   EXPECT_EQ(resolve_user_data_dir(false, "/src", "/appdata", "/home/u"), "/src");
   const fs::path root = PACTLINE_SOURCE_DIR;
   EXPECT_EQ(fs::path(app_base_dir()), root);
-  EXPECT_EQ(fs::path(settings_path()), root / "settings.json");
-  EXPECT_EQ(fs::path(log_dir()), root / "logs");
   EXPECT_EQ(fs::path(sample_docs_dir()), root / "sample_docs");
   EXPECT_EQ(fs::path(docs_dir()), root / "docs");
   EXPECT_EQ(fs::path(readme_path()), root / "README.txt");
+  {
+    const testing::ScopedEnv unset(DEV_DATA_DIR_VARIABLE, nullptr);
+    EXPECT_EQ(fs::path(settings_path()), root / "settings.json");
+    EXPECT_EQ(fs::path(log_dir()), root / "logs");
+  }
+  // The tests' own folder, named by the environment, takes the place of the project root.
+  const testing::ScopedEnv moved(DEV_DATA_DIR_VARIABLE, "/tmp/elsewhere");
+  EXPECT_EQ(user_data_dir(), "/tmp/elsewhere");
+  EXPECT_EQ(fs::path(settings_path()), fs::path("/tmp/elsewhere/settings.json"));
+  EXPECT_EQ(fs::path(log_dir()), fs::path("/tmp/elsewhere/logs"));
+  EXPECT_EQ(fs::path(app_base_dir()), root);
 }
 
 TEST(Paths, describe_lists_seven_entries_in_order) {
