@@ -92,7 +92,10 @@ std::string readme_path() { return join(app_base_dir(), "README.txt"); }
 
 std::optional<std::string> app_icon_path() {
   const fs::path base = u8path(app_base_dir());
-  for (const fs::path& candidate : {base / "assets" / "app.ico", base / "_internal" / "assets" / "app.ico"}) {
+  // The last one is where the Debian package puts it, beside the program in /usr/bin.
+  for (const fs::path& candidate :
+       {base / "assets" / "app.ico", base / "_internal" / "assets" / "app.ico",
+        base.parent_path() / "share" / "icons" / "hicolor" / "256x256" / "apps" / "quorvel-pactline.png"}) {
     std::error_code ec;
     if (fs::exists(candidate, ec)) return path_string(candidate);
   }

@@ -91,7 +91,9 @@ constexpr std::array<HandlerRow, core::CANDIDATE_KIND_COUNT> HANDLER_ROWS = {{
 constexpr bool rows_match_kinds() {
   for (std::size_t i = 0; i < HANDLER_ROWS.size(); ++i) {
     if (HANDLER_ROWS[i].type != core::CANDIDATE_KINDS[i].type) return false;
+#ifndef __SANITIZE_ADDRESS__  // the address sanitizer makes a function's address no constant
     if ((HANDLER_ROWS[i].formatter != nullptr) != core::CANDIDATE_KINDS[i].has_formatter) return false;
+#endif
   }
   return true;
 }
