@@ -55,6 +55,16 @@ using core::unexpected_error_text;
 
 namespace {
 
+// Ends an import or re-analysis however it leaves: the window takes input again and the
+// busy cursor set by _begin_busy goes.
+struct EndOfLoading {
+  bool& loading;
+  ~EndOfLoading() {
+    loading = false;
+    QApplication::restoreOverrideCursor();
+  }
+};
+
 // The wait cursor for the blocking steps of a handler.
 struct BusyCursor {
   BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -531,13 +541,7 @@ void MainWindow::_import_file(const std::string& path) {
     Loaded loaded;
     {
       _begin_busy(qs("取り込み中です: " + file_utils::path_string(file_utils::u8path(path).filename())));
-      struct Restore {
-        bool& loading;
-        ~Restore() {
-          loading = false;
-          QApplication::restoreOverrideCursor();
-        }
-      } restore{loading_};
+      const EndOfLoading restore{loading_};
       loading_ = true;
       loaded = run_in_worker([&] { return load_document(path, style_options, enabled_rules); });
     }
@@ -594,13 +598,7 @@ void MainWindow::_reanalyze_if_imported() {
   if (!imported_ || loading_) return;
   {
     _begin_busy("候補を検出し直しています…");
-    struct Restore {
-      bool& loading;
-      ~Restore() {
-        loading = false;
-        QApplication::restoreOverrideCursor();
-      }
-    } restore{loading_};
+    const EndOfLoading restore{loading_};
     if (session_) {
       // The document as read at import, analysed in the worker like the import itself.
       loading_ = true;

@@ -72,9 +72,7 @@ FormattingResult apply_all(docx::WordDocument& document, const std::vector<core:
 FormattingEngine::FormattingEngine(nlohmann::ordered_json style_options)
     : style_options_(style_options.is_object() ? std::move(style_options) : nlohmann::ordered_json::object()) {}
 
-FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, const std::string& output_dir,
-                                                  const std::vector<core::FormattingCandidate>& candidates,
-                                                  const std::string& source_digest) const {
+docx::WordDocument open_unchanged_source(const std::string& src_path, const std::string& source_digest) {
   std::optional<docx::WordDocument> document;
   try {
     document.emplace(docx::WordDocument::open(src_path));
@@ -86,8 +84,13 @@ FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, c
     throw FormattingEngineError(
         "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。");
   }
+  return std::move(*document);
+}
 
-  return save_formatted(std::move(*document), src_path, output_dir, candidates);
+FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, const std::string& output_dir,
+                                                  const std::vector<core::FormattingCandidate>& candidates,
+                                                  const std::string& source_digest) const {
+  return save_formatted(open_unchanged_source(src_path, source_digest), src_path, output_dir, candidates);
 }
 
 FormattingResult FormattingEngine::save_formatted(docx::WordDocument document, const std::string& src_path,

@@ -47,6 +47,10 @@ using Applier = std::function<bool(docx::WordDocument& document, const core::For
 FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
                            const AppliedObserver& after_each = {}, const Applier& applier = {});
 
+// Opens the source for a save; refuses it when it cannot be read or no longer has the bytes
+// of the import (`source_digest`, empty: not checked).
+docx::WordDocument open_unchanged_source(const std::string& src_path, const std::string& source_digest);
+
 // Applies the switched-on candidates to a fresh copy of the source and saves it under a new name.
 class FormattingEngine {
  public:

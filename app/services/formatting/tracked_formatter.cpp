@@ -511,18 +511,7 @@ TrackedResult apply_all_tracked(docx::WordDocument& document, const std::vector<
 TrackedResult save_with_tracked_changes(const std::string& src_path, const std::string& output_dir,
                                         const std::vector<FormattingCandidate>& candidates,
                                         const RevisionStamp& stamp, const std::string& source_digest) {
-  std::optional<docx::WordDocument> document;
-  try {
-    document.emplace(docx::WordDocument::open(src_path));
-  } catch (const std::exception& e) {
-    throw FormattingEngineError(std::string("docx を開けませんでした: ") + e.what());
-  }
-  if (!source_digest.empty() && document->source_digest() != source_digest) {
-    logging::get_logger().warn("取り込み後に元ファイルが変更されています: {}", src_path);
-    throw FormattingEngineError(
-        "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。");
-  }
-  return save_tracked(std::move(*document), src_path, output_dir, candidates, stamp);
+  return save_tracked(open_unchanged_source(src_path, source_digest), src_path, output_dir, candidates, stamp);
 }
 
 TrackedResult save_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
