@@ -72,6 +72,26 @@ FormattingResult apply_all(docx::WordDocument& document, const std::vector<core:
 FormattingEngine::FormattingEngine(nlohmann::ordered_json style_options)
     : style_options_(style_options.is_object() ? std::move(style_options) : nlohmann::ordered_json::object()) {}
 
+std::string save_under_new_name(const docx::WordDocument& document, const std::string& src_path,
+                                const std::string& output_dir, const std::string& suffix) {
+  std::string base;
+  std::string wanted;
+  try {
+    base = services::output_base_path(src_path, output_dir, suffix);
+    wanted = services::_ensure_unique(base);
+  } catch (const std::filesystem::filesystem_error& e) {
+    // The folder could not be made (a file of that name, no permission...): say so plainly.
+    logging::log_error_with_details("保存先フォルダの作成失敗: " + output_dir, e);
+    throw FormattingEngineError("保存先フォルダを用意できませんでした（" + file_utils::describe_error(e.code()) +
+                                "）。保存先の設定を確認してください。");
+  }
+  try {
+    return document.save_new(wanted, base);
+  } catch (const std::exception& e) {
+    throw FormattingEngineError(std::string("保存に失敗しました: ") + e.what());
+  }
+}
+
 docx::WordDocument open_unchanged_source(const std::string& src_path, const std::string& source_digest) {
   std::optional<docx::WordDocument> document;
   try {
@@ -97,22 +117,7 @@ FormattingResult FormattingEngine::save_formatted(docx::WordDocument document, c
                                                   const std::string& output_dir,
                                                   const std::vector<core::FormattingCandidate>& candidates) const {
   FormattingResult result = apply_all(document, candidates);
-  std::string base;
-  std::string wanted;
-  try {
-    base = services::output_base_path(src_path, output_dir, services::OUTPUT_SUFFIX);
-    wanted = services::_ensure_unique(base);
-  } catch (const std::filesystem::filesystem_error& e) {
-    // The folder could not be made (a file of that name, no permission...): say so plainly.
-    logging::log_error_with_details("保存先フォルダの作成失敗: " + output_dir, e);
-    throw FormattingEngineError("保存先フォルダを用意できませんでした（" + file_utils::describe_error(e.code()) +
-                                "）。保存先の設定を確認してください。");
-  }
-  try {
-    result.output_path = document.save_new(wanted, base);
-  } catch (const std::exception& e) {
-    throw FormattingEngineError(std::string("保存に失敗しました: ") + e.what());
-  }
+  result.output_path = save_under_new_name(document, src_path, output_dir, services::OUTPUT_SUFFIX);
   logging::get_logger().info("整形完了: applied={}, skipped_disabled={}, failed={}, dst={}", result.applied,
                              result.skipped_disabled, result.failed, result.output_path);
   return result;

@@ -51,6 +51,11 @@ FormattingResult apply_all(docx::WordDocument& document, const std::vector<core:
 // of the import (`source_digest`, empty: not checked).
 docx::WordDocument open_unchanged_source(const std::string& src_path, const std::string& source_digest);
 
+// Saves `document` under the first free name `<stem><suffix>.docx` (then (2), (3), ...) in
+// `output_dir` (empty: beside the source); failures read as a FormattingEngineError.
+std::string save_under_new_name(const docx::WordDocument& document, const std::string& src_path,
+                                const std::string& output_dir, const std::string& suffix);
+
 // Applies the switched-on candidates to a fresh copy of the source and saves it under a new name.
 class FormattingEngine {
  public:

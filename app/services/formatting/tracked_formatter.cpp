@@ -1,7 +1,6 @@
 #include "app/services/formatting/tracked_formatter.h"
 
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -12,8 +11,6 @@
 #include "app/docx/document.h"
 #include "app/docx/wml.h"
 #include "app/services/formatting/formatters.h"
-#include "app/services/output_service.h"
-#include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
 
@@ -517,21 +514,7 @@ TrackedResult save_with_tracked_changes(const std::string& src_path, const std::
 TrackedResult save_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
                            const std::vector<FormattingCandidate>& candidates, const RevisionStamp& stamp) {
   TrackedResult out = apply_all_tracked(document, candidates, stamp);
-  std::string base;
-  std::string wanted;
-  try {
-    base = services::output_base_path(src_path, output_dir, TRACKED_OUTPUT_SUFFIX);
-    wanted = services::_ensure_unique(base);
-  } catch (const std::filesystem::filesystem_error& e) {
-    logging::log_error_with_details("保存先フォルダの作成失敗: " + output_dir, e);
-    throw FormattingEngineError("保存先フォルダを用意できませんでした（" + file_utils::describe_error(e.code()) +
-                                "）。保存先の設定を確認してください。");
-  }
-  try {
-    out.result.output_path = document.save_new(wanted, base);
-  } catch (const std::exception& e) {
-    throw FormattingEngineError(std::string("保存に失敗しました: ") + e.what());
-  }
+  out.result.output_path = save_under_new_name(document, src_path, output_dir, TRACKED_OUTPUT_SUFFIX);
   logging::get_logger().info("変更履歴付きで整形完了: applied={}, skipped_disabled={}, failed={}, skipped_revisions={}, dst={}",
                              out.result.applied, out.result.skipped_disabled, out.result.failed, out.skipped.size(),
                              out.result.output_path);
