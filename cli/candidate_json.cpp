@@ -8,12 +8,12 @@ nlohmann::ordered_json to_json(const core::FormattingCandidate& c) {
   j["candidate_type"] = std::string(core::to_value(c.candidate_type));
   j["paragraph_index"] = c.paragraph_index;
   j["run_index"] = c.run_index;
-  j["before_text"] = c.before_text;
-  j["after_text"] = c.after_text;
+  j["before_text"] = c.before_text.str();
+  j["after_text"] = c.after_text.str();
   j["enabled"] = c.enabled;
   j["reason"] = c.reason;
-  j["color"] = c.color;
-  j["formatter_key"] = c.formatter_key;
+  j["color"] = c.color();
+  j["formatter_key"] = c.formatter_key();
   j["confidence"] = c.confidence;
   j["extra"] = core::extra_json(c);
   return j;

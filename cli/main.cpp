@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <system_error>
+#include <tuple>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
+#include "app/utils/large_pages.h"
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
 #include "cli/candidate_json.h"
@@ -171,15 +173,23 @@ class ObjectLine {
   // A member whose value is an array of `count` elements, each produced by `element(i)`.
   template <typename F>
   void array_member(std::string_view key, std::size_t count, F element) {
+    begin_array(key);
+    for (std::size_t i = 0; i < count; ++i) array_element(element(i));
+    end_array();
+  }
+  // The same, element by element, for elements that are made (and freed) in turn.
+  void begin_array(std::string_view key) {
     open(key);
     text_ += '[';
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i) text_ += ',';
-      text_ += dump(element(i));
-      if (text_.size() >= CHUNK) flush_chunk();
-    }
-    text_ += ']';
+    first_element_ = true;
   }
+  void array_element(const Json& value) {
+    if (!first_element_) text_ += ',';
+    first_element_ = false;
+    text_ += dump(value);
+    if (text_.size() >= CHUNK) flush_chunk();
+  }
+  void end_array() { text_ += ']'; }
   // A member whose value is an object, given as (key, value) pairs with unique keys.
   template <typename Pairs>
   void object_member(std::string_view key, const Pairs& pairs) {
@@ -206,10 +216,14 @@ class ObjectLine {
     text_.clear();
   }
   void open(std::string_view key) {
-    text_ += text_.size() == 1 ? "" : ",";
+    // Not judged from the text: a chunk may have gone out just before.
+    if (!first_member_) text_ += ',';
+    first_member_ = false;
     text_ += dump(Json(std::string(key))) + ':';
   }
   std::string text_ = "{";
+  bool first_member_ = true;
+  bool first_element_ = true;
 };
 
 // Hands `value` over to the end of the process: freeing a document's worth of small
@@ -307,10 +321,12 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       auto candidates = session.analyze(style, rules);
       apply_switches(candidates, sw, file);
       formatting::TrackedResult tracked;
+      services::WordingCheck check;
       if (save.track_changes) {
         tracked = session.format_tracked(output_dir, candidates, formatting::default_stamp());
+        check = session.check_wording(tracked.result.output_path);
       } else {
-        tracked.result = session.format(output_dir, candidates, style);
+        std::tie(tracked.result, check) = std::move(session).format_once(output_dir, candidates, style);
       }
       const auto& result = tracked.result;
       out["output_path"] = result.output_path;
@@ -326,7 +342,6 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
         for (const auto& s : tracked.skipped) skipped.push_back({{"id", s.id}, {"reason", s.reason}});
         out["skipped_revisions"] = std::move(skipped);
       }
-      const auto check = session.check_wording(result.output_path);
       out["wording_check"] = check.message;
       if (save.report) {
         const std::string csv = services::change_report_csv(
@@ -415,20 +430,26 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   try {
     auto session = services::DocumentSession::open(file);
     const services::ImportedDocument& imported = session.imported();
-    auto candidates = session.analyze(settings.value("style_options", Json::object()),
-                                      settings.value("enabled_rules", Json::object()));
-    // Everything that can still fail comes before the first byte goes out.
-    const Json summary_lines = services::format_summary_lines(imported, candidates);
+    // What can still fail comes before the first byte goes out. The candidates are written
+    // as each analyzer finds them and then freed: a long contract has hundreds of thousands.
     const Json left_alone = core::build_content_report(session.document()).to_json();
     ObjectLine out;
     out.member("file_name", imported.file_name);
     out.member("file_size", imported.file_size);
     out.member("paragraph_count", imported.paragraph_count);
-    out.array_member("candidates", candidates.size(), [&](std::size_t i) { return cli::to_json(candidates[i]); });
-    out.member("summary_lines", summary_lines);
+    services::SummaryTally tally;
+    out.begin_array("candidates");
+    session.analyze_each(settings.value("style_options", Json::object()), settings.value("enabled_rules", Json::object()),
+                         [&](std::vector<core::FormattingCandidate>&& found) {
+                           for (const auto& c : found) {
+                             tally.add(c);
+                             out.array_element(cli::to_json(c));
+                           }
+                         });
+    out.end_array();
+    out.member("summary_lines", tally.lines(imported));
     out.member("left_alone", left_alone);
     out.print();
-    keep_until_exit(candidates);
     keep_until_exit(session);
     return 0;
   } catch (const std::exception& e) {
@@ -442,7 +463,7 @@ int run_check(const std::vector<std::string>& files) {
   try {
     const auto session = services::DocumentSession::open(files.front());
     const services::ImportedDocument& imported = session.imported();
-    const auto findings = checks::check_contract(imported.paragraphs);
+    const auto findings = checks::check_contract(session.document());
     ObjectLine out;
     out.member("file_name", imported.file_name);
     out.member("paragraph_count", imported.paragraph_count);
@@ -470,6 +491,7 @@ bool is_command(const std::string& c) { return c == "analyze" || c == "format" |
 }  // namespace
 
 int main(int argc, char** argv) {
+  utils::restart_with_large_heap_pages(argv);
   std::vector<std::string> args(argv + 1, argv + argc);
   bool verbose = false;
   // -v may stand anywhere; it is no file and no option of a command.

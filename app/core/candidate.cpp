@@ -7,15 +7,13 @@
 namespace pactline::core {
 
 FormattingCandidate::FormattingCandidate(std::string id_, CandidateType type, int paragraph_index_,
-                                         int run_index_, std::string before, std::string after)
+                                         int run_index_, SharedText before, SharedText after)
     : id(std::move(id_)),
       candidate_type(type),
       paragraph_index(paragraph_index_),
       run_index(run_index_),
       before_text(std::move(before)),
-      after_text(std::move(after)),
-      color(kind_of(type).color),
-      formatter_key(kind_of(type).value) {}
+      after_text(std::move(after)) {}
 
 std::string_view FormattingCandidate::target_font() const {
   const auto* d = data_as<FontUnifyData>();
@@ -120,23 +118,25 @@ nlohmann::ordered_json extra_json(const FormattingCandidate& c) {
   return out;
 }
 
+void CandidateSummary::add(const FormattingCandidate& c) {
+  ++total;
+  auto it = std::find_if(per_type.begin(), per_type.end(), [&](const auto& entry) { return entry.first == c.candidate_type; });
+  if (it == per_type.end()) {
+    per_type.emplace_back(c.candidate_type, TypeCount{});
+    it = std::prev(per_type.end());
+  }
+  ++it->second.total;
+  if (c.enabled) {
+    ++enabled;
+    ++it->second.enabled;
+  } else {
+    ++disabled;
+  }
+}
+
 CandidateSummary summarize(const std::vector<FormattingCandidate>& candidates) {
   CandidateSummary s;
-  for (const auto& c : candidates) {
-    ++s.total;
-    auto it = std::find_if(s.per_type.begin(), s.per_type.end(),
-                           [&](const auto& entry) { return entry.first == c.candidate_type; });
-    if (it == s.per_type.end()) {
-      s.per_type.emplace_back(c.candidate_type, TypeCount{});
-      it = std::prev(s.per_type.end());
-    }
-    ++it->second.total;
-    if (c.enabled) {
-      ++s.enabled;
-      ++it->second.enabled;
-    }
-  }
-  s.disabled = s.total - s.enabled;
+  for (const auto& c : candidates) s.add(c);
   return s;
 }
 

@@ -10,31 +10,33 @@
 
 #include "app/core/candidate_data.h"
 #include "app/core/candidate_kinds.h"
+#include "app/core/shared_text.h"
 
 // The record of one proposed change.
 namespace pactline::core {
 
 struct FormattingCandidate {
-  // Fills `color` and `formatter_key` from the kind.
   FormattingCandidate(std::string id, CandidateType candidate_type, int paragraph_index, int run_index,
-                      std::string before_text, std::string after_text);
+                      SharedText before_text, SharedText after_text);
 
   std::string id;
   CandidateType candidate_type;
   int paragraph_index;  // -1: the whole document
   int run_index;        // -1: the whole paragraph
-  std::string before_text;
-  std::string after_text;
+  // Usually the run's or paragraph's text, shared with the other candidates of that text.
+  SharedText before_text;
+  SharedText after_text;
   bool enabled = true;
   std::string reason;
-  std::string color;
-  std::string formatter_key;
   double confidence = 1.0;
   CandidateData data;
   // Set by the user's confirmation of a protected record; stays true for the record's life.
   bool unlocked = false;
 
   std::string_view label() const { return label_of(candidate_type); }
+  // The kind's colour and the key of its formatter.
+  std::string_view color() const { return kind_of(candidate_type).color; }
+  std::string_view formatter_key() const { return kind_of(candidate_type).value; }
   bool is_document_level() const { return paragraph_index < 0; }
 
   template <typename T>
@@ -73,6 +75,9 @@ struct CandidateSummary {
   int disabled = 0;
   // Kinds in the order of their first occurrence.
   std::vector<std::pair<CandidateType, TypeCount>> per_type;
+
+  // Counts one more candidate.
+  void add(const FormattingCandidate& candidate);
 };
 
 CandidateSummary summarize(const std::vector<FormattingCandidate>& candidates);

@@ -91,10 +91,15 @@ std::string_view Wml::local_name(pugi::xml_node node) const {
 
 bool Wml::is(pugi::xml_node node, std::string_view local) const {
   if (node.type() != pugi::node_element) return false;
+  // Compared in place, character by character: this runs for every node the readers visit.
   const char* name = node.name();
-  const std::size_t plen = element_prefix_.size();
-  return std::strncmp(name, element_prefix_.data(), plen) == 0 &&
-         std::string_view(name + plen) == local;
+  for (const char c : element_prefix_) {
+    if (*name++ != c) return false;
+  }
+  for (const char c : local) {
+    if (*name++ != c) return false;
+  }
+  return *name == '\0';
 }
 
 std::string Wml::element(std::string_view local) const { return element_prefix_ + std::string(local); }

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "app/docx/docx_error.h"
+#include "app/docx/document.h"
 #include "app/docx/package.h"
 #include "app/services/output_service.h"
 #include "app/utils/file_utils.h"
@@ -27,10 +28,36 @@ bool is_text_element(std::string_view name) {
   return local == "t" || local == "delText";
 }
 
+// Appends the non-white-space characters of every text element under `root`, in document order.
+void append_wording(pugi::xml_node root, std::u32string& out) {
+  for (pugi::xml_node n = root.first_child(); n;) {
+    bool descend = true;
+    if (n.type() == pugi::node_element && is_text_element(n.name())) {
+      for (pugi::xml_node d = n.first_child(); d; d = d.next_sibling()) {
+        if (d.type() != pugi::node_pcdata && d.type() != pugi::node_cdata) continue;
+        const std::string_view value = d.value();
+        for (std::size_t at = 0; at < value.size();) {
+          const char32_t cp = text::decode_next(value, at);
+          if (!text::is_space(cp)) out.push_back(cp);
+        }
+      }
+      descend = false;
+    }
+    if (descend && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != root && !n.next_sibling()) n = n.parent();
+    if (n == root) break;
+    if (n) n = n.next_sibling();
+  }
+}
+
 // Non-white-space characters of every text element of the package's word/ parts, the
-// parts in name order, each part in document order.
-std::u32string wording_of(const std::string& bytes) {
-  const docx::Package package(bytes);
+// parts in name order, each part in document order. The part `parsed_name`, when given,
+// is read from its tree `parsed_root` instead of being parsed again.
+std::u32string wording_of(const docx::Package& package, const std::string& parsed_name = "",
+                          pugi::xml_node parsed_root = pugi::xml_node()) {
   std::vector<std::string> names;
   for (const auto& e : package.entries()) {
     if (e.name.rfind("word/", 0) == 0 && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".xml") == 0) {
@@ -40,30 +67,17 @@ std::u32string wording_of(const std::string& bytes) {
   std::sort(names.begin(), names.end());
   std::u32string out;
   for (const std::string& name : names) {
+    if (parsed_root && name == parsed_name) {
+      append_wording(parsed_root, out);
+      continue;
+    }
     std::string xml = package.read(name);
     pugi::xml_document doc;
     if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata,
                                  pugi::encoding_auto)) {
       throw docx::DocxError("文書の一部（" + name + "）を読み取れませんでした。");
     }
-    for (pugi::xml_node n = doc.first_child(); n;) {
-      bool descend = true;
-      if (n.type() == pugi::node_element && is_text_element(n.name())) {
-        for (pugi::xml_node d = n.first_child(); d; d = d.next_sibling()) {
-          if (d.type() != pugi::node_pcdata && d.type() != pugi::node_cdata) continue;
-          for (char32_t cp : text::to_u32(d.value())) {
-            if (!text::is_space(cp)) out.push_back(cp);
-          }
-        }
-        descend = false;
-      }
-      if (descend && n.first_child()) {
-        n = n.first_child();
-        continue;
-      }
-      while (n && !n.next_sibling()) n = n.parent();
-      if (n) n = n.next_sibling();
-    }
+    append_wording(doc, out);
   }
   return out;
 }
@@ -92,11 +106,7 @@ std::string csv_line(const std::vector<std::string>& fields) {
   return out + "\r\n";
 }
 
-}  // namespace
-
-WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes) {
-  const std::u32string source = wording_of(source_bytes);
-  const std::u32string output = wording_of(output_bytes);
+WordingCheck compare_wording(const std::u32string& source, const std::u32string& output) {
   WordingCheck check;
   check.compared = source.size();
   const auto [a, b] = std::mismatch(source.begin(), source.end(), output.begin(), output.end());
@@ -109,6 +119,20 @@ WordingCheck check_wording_bytes(const std::string& source_bytes, const std::str
   check.message = "文言の変更：あり（非空白文字の " + std::to_string(at + 1) + " 字目から異なります。元の文書：" +
                   excerpt(source, at) + "、整形後：" + excerpt(output, at) + "）";
   return check;
+}
+
+}  // namespace
+
+WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes) {
+  return compare_wording(wording_of(docx::Package(source_bytes)), wording_of(docx::Package(output_bytes)));
+}
+
+std::u32string document_wording(const docx::WordDocument& source) {
+  return wording_of(source.package(), source.main_part_name(), source.body_node().root());
+}
+
+WordingCheck check_wording_against(const std::u32string& source_wording, const std::string& output_bytes) {
+  return compare_wording(source_wording, wording_of(docx::Package(output_bytes)));
 }
 
 WordingCheck check_wording(const std::string& source_path, const std::string& output_path) {

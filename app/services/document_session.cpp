@@ -28,9 +28,8 @@ DocumentSession DocumentSession::open(const std::string& path) {
   ImportedDocument imported;
   imported.src_path = path;
   imported.file_name = file_utils::path_string(file_utils::u8path(path).filename());
-  imported.paragraphs.reserve(document->paragraph_count());
-  for (const docx::Paragraph& p : document->paragraphs()) imported.paragraphs.push_back(p.text());
-  imported.paragraph_count = imported.paragraphs.size();
+  // The texts themselves are read by whoever needs them, from the document.
+  imported.paragraph_count = document->paragraph_count();
   imported.source_digest = document->source_digest();
   // The size of what was read, not of what the file may hold a moment later.
   imported.file_size = document->package().data().size();
@@ -45,6 +44,17 @@ std::vector<core::FormattingCandidate> DocumentSession::analyze(const nlohmann::
   auto candidates = analyzers::DocumentAnalyzer().analyze(*document_, style_options, enabled_rules);
   logging::get_logger().info("候補検出: {} 件", candidates.size());
   return candidates;
+}
+
+void DocumentSession::analyze_each(const nlohmann::ordered_json& style_options,
+                                   const nlohmann::ordered_json& enabled_rules,
+                                   const std::function<void(std::vector<core::FormattingCandidate>&&)>& sink) const {
+  std::size_t count = 0;
+  analyzers::DocumentAnalyzer().analyze_each(*document_, style_options, enabled_rules, [&](auto&& found) {
+    count += found.size();
+    sink(std::move(found));
+  });
+  logging::get_logger().info("候補検出: {} 件", count);
 }
 
 void DocumentSession::check_source_unchanged() const {
@@ -62,24 +72,27 @@ void DocumentSession::check_source_unchanged() const {
   }
 }
 
-WordingCheck DocumentSession::check_wording(const std::string& output_path) const {
-  std::string output;
+namespace {
+
+// The saved copy as it is on disk, which is what the wording check vouches for.
+std::string read_saved_copy(const std::string& output_path) {
   try {
-    output = file_utils::read_file(file_utils::u8path(output_path));
+    return file_utils::read_file(file_utils::u8path(output_path));
   } catch (const std::exception& e) {
     logging::log_error_with_details("文言の照合のための読み込み失敗: " + output_path, e);
     throw ImportError_("ファイルを開けませんでした: 文言の照合のためにファイルを読み込めませんでした。");
   }
-  return check_wording_bytes(source_bytes(), output);
 }
 
-docx::WordDocument DocumentSession::fresh_copy() const {
-  try {
-    return docx::WordDocument::from_bytes(source_bytes());
-  } catch (const std::exception& e) {
-    throw formatting::FormattingEngineError(std::string("docx を開けませんでした: ") + e.what());
-  }
+}  // namespace
+
+WordingCheck DocumentSession::check_wording(const std::string& output_path) const {
+  return check_wording_against(document_wording(*document_), read_saved_copy(output_path));
 }
+
+// The parse kept from import is never changed, so a deep copy of it is the document a new
+// parse of the same bytes would give, at a fraction of the cost.
+docx::WordDocument DocumentSession::fresh_copy() const { return document_->clone(); }
 
 formatting::FormattingResult DocumentSession::format(const std::string& output_dir,
                                                      const std::vector<core::FormattingCandidate>& candidates,
@@ -87,6 +100,20 @@ formatting::FormattingResult DocumentSession::format(const std::string& output_d
   check_source_unchanged();
   return formatting::FormattingEngine(style_options)
       .save_formatted(fresh_copy(), imported_.src_path, output_dir, candidates);
+}
+
+std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_once(
+    const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
+    const nlohmann::ordered_json& style_options) && {
+  check_source_unchanged();
+  const std::u32string source_wording = document_wording(*document_);
+  // Nothing has changed the parse kept from import, so it is the fresh copy itself.
+  std::unique_ptr<docx::WordDocument> document = std::move(document_);
+  auto result =
+      formatting::FormattingEngine(style_options).save_formatted(std::move(*document), imported_.src_path, output_dir, candidates);
+  document.reset();
+  WordingCheck check = check_wording_against(source_wording, read_saved_copy(result.output_path));
+  return {std::move(result), std::move(check)};
 }
 
 formatting::TrackedResult DocumentSession::format_tracked(const std::string& output_dir,

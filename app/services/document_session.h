@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +41,9 @@ class DocumentSession {
   // The candidates of the enabled analyzers, as analyze_document finds them.
   std::vector<core::FormattingCandidate> analyze(const nlohmann::ordered_json& style_options,
                                                  const nlohmann::ordered_json& enabled_rules) const;
+  // The same candidates, handed to `sink` one analyzer's worth at a time.
+  void analyze_each(const nlohmann::ordered_json& style_options, const nlohmann::ordered_json& enabled_rules,
+                    const std::function<void(std::vector<core::FormattingCandidate>&&)>& sink) const;
 
   // A copy of the source formatted with the switched-on candidates and saved under a new
   // name. The copy is parsed from the bytes read at import; the file on disk is read only to
@@ -50,6 +55,12 @@ class DocumentSession {
   // Whether the copy at `output_path` has the source's wording, compared with the source as
   // read at import. Fails with ImportError_ when the copy cannot be read.
   WordingCheck check_wording(const std::string& output_path) const;
+  // Both at once for a caller that formats this document once and is done with it (the
+  // command line): the parse kept from import is formatted itself rather than a copy of
+  // it. Afterwards the session holds no document and must not be used again.
+  std::pair<formatting::FormattingResult, WordingCheck> format_once(
+      const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
+      const nlohmann::ordered_json& style_options = nlohmann::ordered_json::object()) &&;
   // The same with tracked changes.
   formatting::TrackedResult format_tracked(const std::string& output_dir,
                                            const std::vector<core::FormattingCandidate>& candidates,

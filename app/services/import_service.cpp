@@ -25,7 +25,10 @@ std::string ImportedDocument::joined_text() const {
 
 ImportedDocument import_docx(const std::string& path) {
   DocumentSession session = DocumentSession::open(path);
-  return session.imported();
+  ImportedDocument imported = session.imported();
+  imported.paragraphs.reserve(imported.paragraph_count);
+  for (const docx::Paragraph& p : session.document().paragraphs()) imported.paragraphs.push_back(p.text());
+  return imported;
 }
 
 std::vector<core::FormattingCandidate> analyze_document(const std::string& src_path,
@@ -43,23 +46,31 @@ std::vector<core::FormattingCandidate> analyze_document(const std::string& src_p
   return candidates;
 }
 
+void SummaryTally::add(const core::FormattingCandidate& c) {
+  summary_.add(c);
+  if (!c.is_locked()) return;
+  locked_paragraphs_.insert(c.paragraph_index);
+  std::set<std::string> reasons;  // each key once per candidate
+  if (const auto* space = c.data_as<core::SpaceData>()) reasons.insert(space->protection_reasons.begin(), space->protection_reasons.end());
+  for (const auto& r : reasons) ++reason_counts_[r];
+}
+
 std::vector<std::string> format_summary_lines(const ImportedDocument& imported,
                                               const std::vector<core::FormattingCandidate>& candidates) {
-  const core::CandidateSummary summary = core::summarize(candidates);
+  SummaryTally tally;
+  for (const auto& c : candidates) tally.add(c);
+  return tally.lines(imported);
+}
+
+std::vector<std::string> SummaryTally::lines(const ImportedDocument& imported) const {
+  const core::CandidateSummary& summary = summary_;
+  const std::set<int>& locked_paragraphs = locked_paragraphs_;
+  std::map<std::string, int> reason_counts = reason_counts_;
   std::vector<std::string> lines;
   lines.push_back("段落数: " + std::to_string(imported.paragraph_count));
   lines.push_back("検出候補: " + std::to_string(summary.total) + " 件 （対象 " + std::to_string(summary.enabled) +
                   " / 除外 " + std::to_string(summary.disabled) + "）");
 
-  std::set<int> locked_paragraphs;
-  std::map<std::string, int> reason_counts;
-  for (const auto& c : candidates) {
-    if (!c.is_locked()) continue;
-    locked_paragraphs.insert(c.paragraph_index);
-    std::set<std::string> reasons;  // each key once per candidate
-    if (const auto* space = c.data_as<core::SpaceData>()) reasons.insert(space->protection_reasons.begin(), space->protection_reasons.end());
-    for (const auto& r : reasons) ++reason_counts[r];
-  }
   if (!locked_paragraphs.empty()) {
     lines.push_back("保護候補：" + std::to_string(locked_paragraphs.size()) + " 件");
     for (const char* key : {"alignment", "signature", "tab", "hanging"}) {

@@ -112,7 +112,7 @@ Loaded load_document(const std::string& path, const config::Json& style_options,
       logging::log_error_with_details("content report failed", e);
     }
     out.candidates = out.session->analyze(style_options, enabled_rules);
-    out.findings = checks::check_contract(out.session->imported().paragraphs);
+    out.findings = checks::check_contract(out.session->document());
     try {
       out.virtual_model.emplace(document, out.candidates);
     } catch (const std::bad_alloc&) {

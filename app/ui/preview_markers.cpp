@@ -31,7 +31,7 @@ MarkerLook marker_look(const core::FormattingCandidate& c) {
   if (_is_protected_locked(c)) return {label + "（保護中）", std::string(core::DISABLED_COLOR), false};
   if (c.enabled) {
     const std::string soft = marker_color_soft(c.candidate_type);
-    return {label, soft.empty() ? c.color : soft, true};
+    return {label, soft.empty() ? std::string(c.color()) : soft, true};
   }
   return {label, std::string(core::DISABLED_COLOR), false};
 }

@@ -8,8 +8,8 @@ namespace {
 
 TEST(FormattingCandidate, completes_colour_and_formatter_key_from_the_kind) {
   FormattingCandidate c("empty:3", CandidateType::REMOVE_EMPTY_PARAGRAPH, 3, -1, "", "");
-  EXPECT_EQ(c.color, "#d9941a");
-  EXPECT_EQ(c.formatter_key, "remove_empty_paragraph");
+  EXPECT_EQ(c.color(), "#d9941a");
+  EXPECT_EQ(c.formatter_key(), "remove_empty_paragraph");
   EXPECT_EQ(c.label(), "空段落整理");
   EXPECT_TRUE(c.enabled);
   EXPECT_DOUBLE_EQ(c.confidence, 1.0);

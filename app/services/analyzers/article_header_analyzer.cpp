@@ -39,8 +39,8 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
   const std::string article_style = option_text(style_options, "article_style", "keep_notation");
   std::vector<core::FormattingCandidate> out;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
-    const std::string& text = records[pi].text;
-    if (text.empty() || !core::is_article_heading(text) || _already_bold(records[pi].handle)) continue;
+    const core::SharedText& text = records[pi].text;
+    if (text.empty() || !core::is_article_heading(text.str()) || _already_bold(records[pi].handle)) continue;
     core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     c.reason = "条見出しを太字化（表記はそのまま）";
     c.data = core::ArticleHeaderData{article_style};

@@ -104,7 +104,7 @@ std::vector<core::FormattingCandidate> BreakAnalyzer::analyze_records(const Para
     if (!_front_ok(texts(i)).first || !_back_ok(texts(i + 1)).first) continue;
     if (!_front_structure_ok(document, i).first || !_back_structure_ok(document, i + 1).first) continue;
     std::string joined = _join(texts(i), texts(i + 1));
-    core::FormattingCandidate c("break:" + std::to_string(i), CANDIDATE_TYPE, static_cast<int>(i), -1, texts(i),
+    core::FormattingCandidate c("break:" + std::to_string(i), CANDIDATE_TYPE, static_cast<int>(i), -1, records[i].text,
                                 joined);
     c.reason = "この改行で後段落と結合（安全条件 OK）";
     c.data = core::BreakData{i + 1, std::move(joined), texts(i + 1)};

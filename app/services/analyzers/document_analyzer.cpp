@@ -58,10 +58,25 @@ void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<An
 std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::WordDocument& document,
                                                                  const StyleOptions& style_options,
                                                                  const nlohmann::ordered_json& enabled_rules) const {
+  // Gathered first and joined once, so that the list is not copied every time it would grow.
+  std::vector<std::vector<core::FormattingCandidate>> parts;
+  analyze_each(document, style_options, enabled_rules, [&](auto&& found) { parts.push_back(std::move(found)); });
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  std::vector<core::FormattingCandidate> result;
+  result.reserve(total);
+  for (auto& part : parts) {
+    result.insert(result.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    std::vector<core::FormattingCandidate>().swap(part);
+  }
+  return result;
+}
+
+void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const StyleOptions& style_options,
+                                    const nlohmann::ordered_json& enabled_rules, const Sink& sink) const {
   static const StyleOptions no_options = StyleOptions::object();
   const StyleOptions& options = style_options.is_object() ? style_options : no_options;
   const bool filter = enabled_rules.is_object() && !enabled_rules.empty();
-  std::vector<core::FormattingCandidate> result;
   // Every analyzer reads the body from one pass over it.
   std::optional<ParagraphRecords> records;
   for (const RuleRow& row : RULE_TO_TYPE) {
@@ -71,15 +86,16 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
     }
     const auto analyzer = registry_.find(row.candidate_type);
     if (analyzer == registry_.end()) continue;
+    std::vector<core::FormattingCandidate> found;
     try {
       if (!records) records.emplace(document);
-      auto found = analyzer->second->analyze_records(*records, options);
-      result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+      found = analyzer->second->analyze_records(*records, options);
     } catch (...) {
       // One failing analyzer must not cost the user the others' findings.
+      continue;
     }
+    sink(std::move(found));
   }
-  return result;
 }
 
 }  // namespace pactline::analyzers

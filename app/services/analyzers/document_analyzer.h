@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -34,6 +35,11 @@ class DocumentAnalyzer {
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options,
                                                  const nlohmann::ordered_json& enabled_rules) const;
+  // The same, handing each analyzer's candidates to `sink` as soon as they are found, so
+  // that a caller that writes them out never holds all of them at once.
+  using Sink = std::function<void(std::vector<core::FormattingCandidate>&&)>;
+  void analyze_each(const docx::WordDocument& document, const StyleOptions& style_options,
+                    const nlohmann::ordered_json& enabled_rules, const Sink& sink) const;
 
   // Replaces (or, with nullptr, removes) the analyzer of a kind.
   void set_analyzer(core::CandidateType type, std::unique_ptr<Analyzer> analyzer);

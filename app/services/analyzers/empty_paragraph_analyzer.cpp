@@ -33,7 +33,7 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
   std::vector<core::FormattingCandidate> out;
   const docx::WordDocument& document = records.document();
   const std::size_t n = records.size();
-  auto is_empty = [&](std::size_t i) { return text::is_blank(records[i].text); };
+  auto is_empty = [&](std::size_t i) { return text::is_blank(records[i].text.str()); };
 
   std::size_t i = 0;
   while (i < n) {
@@ -55,10 +55,11 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
              document.structure(j).numbered;
     }
     if (keep) continue;
-    if (end < n && _is_signature_block(records[end].text)) continue;
+    if (end < n && _is_signature_block(records[end].text.str())) continue;
     for (std::size_t j = start + 1; j < end; ++j) {
-      core::FormattingCandidate c("empty:" + std::to_string(j), CANDIDATE_TYPE, static_cast<int>(j), -1, "（空段落）",
-                                  "（削除）");
+      static const core::SharedText before("（空段落）");
+      static const core::SharedText after("（削除）");
+      core::FormattingCandidate c("empty:" + std::to_string(j), CANDIDATE_TYPE, static_cast<int>(j), -1, before, after);
       c.reason = "連続する " + std::to_string(size) + " 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）";
       c.data = core::EmptyParagraphData{start, size};
       out.push_back(std::move(c));

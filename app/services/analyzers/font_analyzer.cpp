@@ -54,7 +54,7 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const Parag
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
       const auto& name = runs[ri].font_name;
       if (!name || *name == *target) continue;
-      const std::string& text = runs[ri].text;
+      const core::SharedText& text = runs[ri].text;
       core::FormattingCandidate c("font:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
       c.reason = *name + " → " + *target + " に統一";

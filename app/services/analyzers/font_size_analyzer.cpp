@@ -28,7 +28,7 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
       const auto& size = runs[ri].size_emu;
       if (!size || *size == target_emu) continue;
       const double src_pt = static_cast<double>(*size) / docx::EMU_PER_POINT;
-      const std::string& text = runs[ri].text;
+      const core::SharedText& text = runs[ri].text;
       core::FormattingCandidate c("size:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
       char reason[128];

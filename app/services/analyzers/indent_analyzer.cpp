@@ -20,7 +20,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
 
   struct Voter {
     std::size_t index;
-    std::string text;
+    core::SharedText text;
     std::int64_t indent;
   };
   std::vector<Voter> voters;
@@ -29,7 +29,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
     if (!indent) continue;
     const std::string& text = records[pi].text;
     if (text::is_blank(text) || core::is_article_heading(text)) continue;
-    voters.push_back({pi, text, *indent});
+    voters.push_back({pi, records[pi].text, *indent});
   }
   if (voters.empty()) return out;
 

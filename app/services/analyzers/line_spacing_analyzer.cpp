@@ -20,7 +20,7 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(cons
     const auto& spacing = records[pi].line_spacing;
     if (!spacing || !std::isfinite(spacing->value)) continue;
     if (spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE) continue;
-    const std::string& text = records[pi].text;
+    const core::SharedText& text = records[pi].text;
     core::FormattingCandidate c("ls:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     char reason[160];
     if (spacing->is_multiple) {

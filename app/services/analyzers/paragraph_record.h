@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/shared_text.h"
 #include "app/docx/document.h"
 
 namespace pactline::analyzers {
 
 // What the analyzers read of one of a paragraph's own w:r children.
 struct RunRecord {
-  std::string text;
+  core::SharedText text;  // shared with the candidates that quote it
   std::optional<std::string> font_name;  // the effective name the font vote counts
   std::optional<std::int64_t> size_emu;
 };
@@ -22,7 +23,7 @@ struct RunRecord {
 // `handle` and is read on demand.
 struct ParagraphRecord {
   docx::Paragraph handle;
-  std::string text;
+  core::SharedText text;
   std::vector<RunRecord> runs;  // the paragraph's own runs, the list run indices count
   std::optional<docx::LineSpacing> line_spacing;
   std::optional<std::int64_t> left_indent_emu;

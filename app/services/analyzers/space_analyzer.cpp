@@ -29,14 +29,15 @@ std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze_records(const Para
                                                                       const StyleOptions& /*style_options*/) const {
   std::vector<core::FormattingCandidate> out;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
-    const std::string& text = records[pi].text;
+    const core::SharedText& shared = records[pi].text;
+    const std::string& text = shared;
     if (text.empty() || !may_change(text)) continue;
     std::string normalized = normalize(text);
     if (normalized == text) continue;
 
     // Judged only where there is something to protect.
     const ProtectionInfo info = LayoutProtectionAnalyzer::protection(records[pi]);
-    core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text,
+    core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, shared,
                                 normalized);
     c.enabled = !info.is_protected;
     if (info.is_protected) {
