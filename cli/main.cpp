@@ -26,11 +26,14 @@
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
 #include "cli/candidate_json.h"
+#include "cli/object_line.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace pactline;
+using cli::dump;
+using cli::ObjectLine;
 
 constexpr const char* USAGE = R"(usage:
   pactline analyze FILE.docx [--settings PATH]
@@ -149,8 +152,6 @@ std::string user_message(const std::exception& e) {
   return "予期せぬエラーのため処理を中断しました（詳細はログを参照してください）。";
 }
 
-std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 void print_text_line(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -158,73 +159,6 @@ void print_text_line(const std::string& line) {
 }
 
 void print_line(const Json& j) { print_text_line(dump(j)); }
-
-// One JSON object on one line, written member by member and element by element, so
-// that no JSON tree of a whole document is ever built: destroying a large tree
-// allocates, which ends the program when the memory has run short. The text goes out
-// in chunks as it is made, so that the whole line is never held either (it is the size
-// of the document many times over).
-class ObjectLine {
- public:
-  void member(std::string_view key, const Json& value) {
-    open(key);
-    text_ += dump(value);
-  }
-  // A member whose value is an array of `count` elements, each produced by `element(i)`.
-  template <typename F>
-  void array_member(std::string_view key, std::size_t count, F element) {
-    begin_array(key);
-    for (std::size_t i = 0; i < count; ++i) array_element(element(i));
-    end_array();
-  }
-  // The same, element by element, for elements that are made (and freed) in turn.
-  void begin_array(std::string_view key) {
-    open(key);
-    text_ += '[';
-    first_element_ = true;
-  }
-  void array_element(const Json& value) {
-    if (!first_element_) text_ += ',';
-    first_element_ = false;
-    text_ += dump(value);
-    if (text_.size() >= CHUNK) flush_chunk();
-  }
-  void end_array() { text_ += ']'; }
-  // A member whose value is an object, given as (key, value) pairs with unique keys.
-  template <typename Pairs>
-  void object_member(std::string_view key, const Pairs& pairs) {
-    open(key);
-    text_ += '{';
-    bool first = true;
-    for (const auto& [k, v] : pairs) {
-      if (!first) text_ += ',';
-      first = false;
-      text_ += dump(Json(k)) + ':' + dump(v);
-    }
-    text_ += '}';
-  }
-  void print() {
-    text_ += '}';
-    print_text_line(text_);
-    text_.clear();
-  }
-
- private:
-  static constexpr std::size_t CHUNK = 1 << 16;
-  void flush_chunk() {
-    std::fwrite(text_.data(), 1, text_.size(), stdout);
-    text_.clear();
-  }
-  void open(std::string_view key) {
-    // Not judged from the text: a chunk may have gone out just before.
-    if (!first_member_) text_ += ',';
-    first_member_ = false;
-    text_ += dump(Json(std::string(key))) + ':';
-  }
-  std::string text_ = "{";
-  bool first_member_ = true;
-  bool first_element_ = true;
-};
 
 // Hands `value` over to the end of the process: freeing a document's worth of small
 // records one by one only delays the exit. Sanitizer builds free it, so that their

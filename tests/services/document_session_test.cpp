@@ -45,6 +45,13 @@ TEST(DocumentSession, formats_what_was_read_and_saves_what_the_engine_saves) {
                                               {"テスト", "2026-04-01T09:30:00Z"});
   EXPECT_TRUE(fs::exists(file_utils::u8path(tracked.result.output_path)));
   EXPECT_EQ(session.source_bytes(), contract());
+
+  // Formatting the kept parse itself, once, saves the same copy and checks it alike.
+  auto once = DocumentSession::open(src);
+  const auto [result_once, check] = std::move(once).format_once(file_utils::path_string(dir.path() / "d"), candidates);
+  EXPECT_EQ(result_once.applied, result.applied);
+  EXPECT_EQ(testing::read_bytes(result_once.output_path), testing::read_bytes(result.output_path));
+  EXPECT_EQ(check.message, "文言の変更：なし（非空白文字 13 字を照合）");
 }
 
 TEST(DocumentSession, refuses_a_source_that_changed_or_vanished_since_the_import) {
@@ -53,6 +60,8 @@ TEST(DocumentSession, refuses_a_source_that_changed_or_vanished_since_the_import
   const DocumentSession session = DocumentSession::open(src);
   const auto candidates = session.analyze(Json::object(), Json::object());
   const std::string out = file_utils::path_string(dir.path() / "out");
+  std::vector<DocumentSession> once;  // one per row: formatting once ends a session
+  for (int i = 0; i < 2; ++i) once.push_back(DocumentSession::open(src));
   struct Row {
     const char* name;
     std::string content;  // "" = the file is gone
@@ -63,19 +72,22 @@ TEST(DocumentSession, refuses_a_source_that_changed_or_vanished_since_the_import
        "取り込んだ後に元のファイルが変更されています。もう一度取り込んでから整形してください。"},
       {"vanished", "", "docx を開けませんでした: ファイルを読み込めませんでした。"},
   };
-  for (const Row& row : rows) {
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
+    const Row& row = rows[r];
     SCOPED_TRACE(row.name);
     if (row.content.empty()) {
       fs::remove(file_utils::u8path(src));
     } else {
       dir.write("契約.docx", row.content);
     }
-    for (const bool tracked : {false, true}) {
+    for (const int way : {0, 1, 2}) {
       try {
-        if (tracked) {
+        if (way == 0) {
+          session.format(out, candidates);
+        } else if (way == 1) {
           session.format_tracked(out, candidates, formatting::default_stamp());
         } else {
-          session.format(out, candidates);
+          std::move(once[r]).format_once(out, candidates);
         }
         ADD_FAILURE() << "formatted";
       } catch (const formatting::FormattingEngineError& e) {
