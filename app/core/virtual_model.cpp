@@ -90,6 +90,12 @@ void VirtualModel::build(const docx::WordDocument& source, const std::vector<For
   });
 }
 
+std::optional<VirtualModel::Reach> VirtualModel::reach_of(std::size_t paragraph) const {
+  if (paragraph >= stretch_of_.size()) return std::nullopt;
+  const Stretch& s = stretches_[stretch_of_[paragraph]];
+  return Reach{s.first, s.last, &s.candidates};
+}
+
 VirtualModel::Change VirtualModel::update(const docx::WordDocument& source,
                                           const std::vector<FormattingCandidate>& candidates,
                                           const FormattingCandidate& changed) {

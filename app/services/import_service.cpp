@@ -45,26 +45,21 @@ std::vector<core::FormattingCandidate> analyze_document(const std::string& src_p
 
 std::vector<std::string> format_summary_lines(const ImportedDocument& imported,
                                               const std::vector<core::FormattingCandidate>& candidates) {
-  const core::CandidateSummary summary = core::summarize(candidates);
+  return format_summary_lines(imported, core::CandidateTally(candidates));
+}
+
+std::vector<std::string> format_summary_lines(const ImportedDocument& imported, const core::CandidateTally& tally) {
+  const core::CandidateSummary& summary = tally.summary();
   std::vector<std::string> lines;
   lines.push_back("段落数: " + std::to_string(imported.paragraph_count));
   lines.push_back("検出候補: " + std::to_string(summary.total) + " 件 （対象 " + std::to_string(summary.enabled) +
                   " / 除外 " + std::to_string(summary.disabled) + "）");
-
-  std::set<int> locked_paragraphs;
-  std::map<std::string, int> reason_counts;
-  for (const auto& c : candidates) {
-    if (!c.is_locked()) continue;
-    locked_paragraphs.insert(c.paragraph_index);
-    std::set<std::string> reasons;  // each key once per candidate
-    if (const auto* space = c.data_as<core::SpaceData>()) reasons.insert(space->protection_reasons.begin(), space->protection_reasons.end());
-    for (const auto& r : reasons) ++reason_counts[r];
-  }
-  if (!locked_paragraphs.empty()) {
-    lines.push_back("保護候補：" + std::to_string(locked_paragraphs.size()) + " 件");
+  if (tally.locked_paragraphs() != 0) {
+    lines.push_back("保護候補：" + std::to_string(tally.locked_paragraphs()) + " 件");
     for (const char* key : {"alignment", "signature", "tab", "hanging"}) {
       const auto label = core::protection_label(key);
-      lines.push_back("\u3000・" + std::string(label ? *label : key) + "：" + std::to_string(reason_counts[key]) + " 件");
+      lines.push_back("\u3000・" + std::string(label ? *label : key) + "：" + std::to_string(tally.reason_count(key)) +
+                      " 件");
     }
   }
   lines.emplace_back();

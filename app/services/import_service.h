@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/candidate.h"
+#include "app/core/candidate_tally.h"
 
 namespace pactline::services {
 
@@ -37,5 +38,7 @@ std::vector<core::FormattingCandidate> analyze_document(const std::string& src_p
 // The lines of the summary pane.
 std::vector<std::string> format_summary_lines(const ImportedDocument& imported,
                                               const std::vector<core::FormattingCandidate>& candidates);
+// The same from counts kept up to date.
+std::vector<std::string> format_summary_lines(const ImportedDocument& imported, const core::CandidateTally& tally);
 
 }  // namespace pactline::services
