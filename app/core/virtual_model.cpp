@@ -88,6 +88,9 @@ void VirtualModel::build(const docx::WordDocument& source, const std::vector<For
   model_ = apply_to_copy(copy, candidates, [&](const FormattingCandidate& c) {
     --stretches_[stretch_of_[static_cast<std::size_t>(c.paragraph_index)]].shown;
   });
+  // The model never outgrows the body, so that a switch that brings paragraphs back never
+  // moves the whole model to new memory.
+  model_.reserve(n);
 }
 
 std::optional<VirtualModel::Reach> VirtualModel::reach_of(std::size_t paragraph) const {
