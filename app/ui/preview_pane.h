@@ -6,9 +6,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -171,7 +171,9 @@ class PreviewPane final : public QFrame {
   std::vector<Tag> _take_tags(int base, int pi);
   QString _tag_name(const Tag& tag, int pi) const;
   std::pair<int, int> _tag_position(const Tag& tag, int base) const;
+  // The range named `name` and the block its position counts from; nullptr when there is none.
   const Tag* _find_tag(const QString& name, int& base) const;
+
   QString side_;
   ToggleCallback on_toggle_;
   std::vector<core::ParagraphStyle> styles_;
