@@ -1,7 +1,6 @@
 #include "app/services/import_service.h"
 
 #include <filesystem>
-#include <set>
 
 #include "app/core/protection_labels.h"
 #include "app/docx/document.h"
