@@ -371,17 +371,17 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
     out.member("file_name", imported.file_name);
     out.member("file_size", imported.file_size);
     out.member("paragraph_count", imported.paragraph_count);
-    services::SummaryTally tally;
+    core::CandidateTally tally;
     out.begin_array("candidates");
     session.analyze_each(settings.value("style_options", Json::object()), settings.value("enabled_rules", Json::object()),
                          [&](std::vector<core::FormattingCandidate>&& found) {
                            for (const auto& c : found) {
-                             tally.add(c);
+                             tally.include(c);
                              out.array_element(cli::to_json(c));
                            }
                          });
     out.end_array();
-    out.member("summary_lines", tally.lines(imported));
+    out.member("summary_lines", services::format_summary_lines(imported, tally));
     out.member("left_alone", left_alone);
     out.print();
     keep_until_exit(session);

@@ -88,6 +88,15 @@ void VirtualModel::build(const docx::WordDocument& source, const std::vector<For
   model_ = apply_to_copy(copy, candidates, [&](const FormattingCandidate& c) {
     --stretches_[stretch_of_[static_cast<std::size_t>(c.paragraph_index)]].shown;
   });
+  // The model never outgrows the body, so that a switch that brings paragraphs back never
+  // moves the whole model to new memory.
+  model_.reserve(n);
+}
+
+std::optional<VirtualModel::Reach> VirtualModel::reach_of(std::size_t paragraph) const {
+  if (paragraph >= stretch_of_.size()) return std::nullopt;
+  const Stretch& s = stretches_[stretch_of_[paragraph]];
+  return Reach{s.first, s.last, &s.candidates};
 }
 
 VirtualModel::Change VirtualModel::update(const docx::WordDocument& source,

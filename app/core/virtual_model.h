@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/core/candidate.h"
@@ -38,6 +39,15 @@ class VirtualModel {
   VirtualModel(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates);
 
   const std::vector<ParagraphStyle>& paragraphs() const { return model_; }
+
+  // The source paragraphs first..last that a switch of a candidate of paragraph `paragraph` can
+  // change, and the candidates of these paragraphs (positions in the list, in list order).
+  struct Reach {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    const std::vector<std::size_t>* candidates = nullptr;
+  };
+  std::optional<Reach> reach_of(std::size_t paragraph) const;
 
   // Brings the model up to date after `changed` was switched. `source` and `candidates` are
   // those of the construction (the same list, changed in place only); should the list have been

@@ -22,6 +22,8 @@ std::string output_dir_label(const config::SettingsView& settings);
 std::string file_info_text(const std::string& file_name, std::uint64_t file_size, std::size_t paragraph_count);
 // The statistics text of the action bar; `candidates` absent when no document is imported.
 std::string action_stats_text(const std::vector<FormattingCandidate>* candidates);
+// The same from the counts of the candidates; `summary` absent when no document is imported.
+std::string action_stats_text_of(const CandidateSummary* summary);
 // The summary shown while no document is imported.
 std::vector<std::string> no_document_summary_lines(const config::SettingsView& settings);
 // The summary's section on what the formatting leaves alone; empty when nothing is.
@@ -61,5 +63,12 @@ struct ParagraphCorrespondence {
   std::vector<int> kept_before;    // k -> after-model paragraphs that come from originals before k (k = 0..count)
 };
 ParagraphCorrespondence paragraph_correspondence(std::size_t count, const std::vector<FormattingCandidate>& candidates);
+// Brings `map` up to date after removals or joins of paragraphs first..last were switched, where
+// `local` (positions in `candidates`) are all the candidates of those paragraphs and no removal or
+// join reaches across first or last. Only that stretch is worked out again; what follows shifts.
+// false, with `map` unchanged, when that does not hold or the stretch decides what paragraphs
+// before it show (nothing kept from it on): then the whole correspondence must be computed.
+bool update_correspondence(ParagraphCorrespondence& map, const std::vector<FormattingCandidate>& candidates,
+                           const std::vector<std::size_t>& local, std::size_t first, std::size_t last);
 
 }  // namespace pactline::core

@@ -1,7 +1,6 @@
 #include "app/services/import_service.h"
 
 #include <filesystem>
-#include <set>
 
 #include "app/core/protection_labels.h"
 #include "app/docx/document.h"
@@ -46,36 +45,23 @@ std::vector<core::FormattingCandidate> analyze_document(const std::string& src_p
   return candidates;
 }
 
-void SummaryTally::add(const core::FormattingCandidate& c) {
-  summary_.add(c);
-  if (!c.is_locked()) return;
-  locked_paragraphs_.insert(c.paragraph_index);
-  std::set<std::string> reasons;  // each key once per candidate
-  if (const auto* space = c.data_as<core::SpaceData>()) reasons.insert(space->protection_reasons.begin(), space->protection_reasons.end());
-  for (const auto& r : reasons) ++reason_counts_[r];
-}
-
 std::vector<std::string> format_summary_lines(const ImportedDocument& imported,
                                               const std::vector<core::FormattingCandidate>& candidates) {
-  SummaryTally tally;
-  for (const auto& c : candidates) tally.add(c);
-  return tally.lines(imported);
+  return format_summary_lines(imported, core::CandidateTally(candidates));
 }
 
-std::vector<std::string> SummaryTally::lines(const ImportedDocument& imported) const {
-  const core::CandidateSummary& summary = summary_;
-  const std::set<int>& locked_paragraphs = locked_paragraphs_;
-  std::map<std::string, int> reason_counts = reason_counts_;
+std::vector<std::string> format_summary_lines(const ImportedDocument& imported, const core::CandidateTally& tally) {
+  const core::CandidateSummary& summary = tally.summary();
   std::vector<std::string> lines;
   lines.push_back("段落数: " + std::to_string(imported.paragraph_count));
   lines.push_back("検出候補: " + std::to_string(summary.total) + " 件 （対象 " + std::to_string(summary.enabled) +
                   " / 除外 " + std::to_string(summary.disabled) + "）");
-
-  if (!locked_paragraphs.empty()) {
-    lines.push_back("保護候補：" + std::to_string(locked_paragraphs.size()) + " 件");
+  if (tally.locked_paragraphs() != 0) {
+    lines.push_back("保護候補：" + std::to_string(tally.locked_paragraphs()) + " 件");
     for (const char* key : {"alignment", "signature", "tab", "hanging"}) {
       const auto label = core::protection_label(key);
-      lines.push_back("\u3000・" + std::string(label ? *label : key) + "：" + std::to_string(reason_counts[key]) + " 件");
+      lines.push_back("\u3000・" + std::string(label ? *label : key) + "：" + std::to_string(tally.reason_count(key)) +
+                      " 件");
     }
   }
   lines.emplace_back();

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/candidate.h"
+#include "app/core/candidate_tally.h"
 
 namespace pactline::services {
 
@@ -37,21 +36,10 @@ ImportedDocument import_docx(const std::string& path);
 std::vector<core::FormattingCandidate> analyze_document(const std::string& src_path,
                                                         const nlohmann::ordered_json& style_options,
                                                         const nlohmann::ordered_json& enabled_rules);
-// What the summary pane counts, gathered candidate by candidate, so that candidates
-// written out as they are found need not be kept for it.
-class SummaryTally {
- public:
-  void add(const core::FormattingCandidate& candidate);
-  std::vector<std::string> lines(const ImportedDocument& imported) const;
-
- private:
-  core::CandidateSummary summary_;
-  std::set<int> locked_paragraphs_;
-  std::map<std::string, int> reason_counts_;
-};
-
 // The lines of the summary pane.
 std::vector<std::string> format_summary_lines(const ImportedDocument& imported,
                                               const std::vector<core::FormattingCandidate>& candidates);
+// The same from counts kept up to date.
+std::vector<std::string> format_summary_lines(const ImportedDocument& imported, const core::CandidateTally& tally);
 
 }  // namespace pactline::services

@@ -136,9 +136,12 @@ void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> vir
 
 void ComparisonPreviewPanel::update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model,
                                              std::size_t first, std::size_t removed, std::size_t inserted,
-                                             std::vector<int> left_to_right, BlocksBefore right_blocks) {
-  left_to_right_ = std::move(left_to_right);
-  right_to_left_ = inverse(left_to_right_);
+                                             std::optional<std::vector<int>> left_to_right,
+                                             BlocksBefore right_blocks) {
+  if (left_to_right) {
+    left_to_right_ = std::move(*left_to_right);
+    right_to_left_ = inverse(left_to_right_);
+  }
   // Neither page follows the other while each keeps its own place.
   syncing_ = true;
   if (original_styles_ && original_index >= 0) left->redraw_paragraph(original_index);

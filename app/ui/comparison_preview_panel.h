@@ -26,9 +26,9 @@ class ComparisonPreviewPanel final : public QWidget {
   // After one candidate of paragraph `original_index` was switched: the left page draws that
   // paragraph again (its markers), the right page only the `inserted` paragraphs of
   // `virtual_model` from `first` on that took the place of `removed` ones. Both pages stay
-  // where the reader had them.
+  // where the reader had them. `left_to_right` absent: the paragraphs still meet as before.
   void update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model, std::size_t first,
-                       std::size_t removed, std::size_t inserted, std::vector<int> left_to_right,
+                       std::size_t removed, std::size_t inserted, std::optional<std::vector<int>> left_to_right,
                        BlocksBefore right_blocks);
   void clear();
   void show_placeholder(const QString& message);

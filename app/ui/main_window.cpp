@@ -627,15 +627,21 @@ void MainWindow::_reanalyze_if_imported() {
 }
 
 void MainWindow::_preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks,
-                                 BlocksBefore& right_blocks) const {
-  const ParagraphCorrespondence map = paragraph_correspondence(original_styles_->size(), candidates_);
-  left_to_right = map.left_to_right;
-  if (!content_report_) return;
+                                 BlocksBefore& right_blocks) {
+  correspondence_ = paragraph_correspondence(original_styles_->size(), candidates_);
+  correspondence_list_ = candidates_.data();
+  correspondence_list_size_ = candidates_.size();
+  left_to_right = correspondence_->left_to_right;
+  _table_blocks(&left_blocks, right_blocks);
+}
+
+void MainWindow::_table_blocks(BlocksBefore* left_blocks, BlocksBefore& right_blocks) const {
+  if (!content_report_ || !correspondence_) return;
   for (const auto& table : content_report_->inventory.tables) {
     const QString text = qs(core::table_placeholder_text(table));
     const std::size_t before = std::min(table.before_paragraph, original_styles_->size());
-    left_blocks[static_cast<int>(before)].push_back(text);
-    right_blocks[map.kept_before[before]].push_back(text);
+    if (left_blocks) (*left_blocks)[static_cast<int>(before)].push_back(text);
+    right_blocks[correspondence_->kept_before[before]].push_back(text);
   }
 }
 
@@ -643,6 +649,7 @@ void MainWindow::_refresh_preview() {
   if (!original_styles_ || !session_) return;
   if (!virtual_ready_ || !virtual_) virtual_.emplace(session_->document(), candidates_);
   virtual_ready_ = false;
+  _index_candidates();
   std::vector<int> left_to_right;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
@@ -669,10 +676,25 @@ void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
     return;
   }
   const core::VirtualModel::Change change = virtual_->update(session_->document(), candidates_, switched);
-  std::vector<int> left_to_right;
-  BlocksBefore left_blocks;
+  // Only a removal or a join changes which paragraph shows which, and only within its stretch.
+  std::optional<std::vector<int>> left_to_right;
+  const bool same_list = correspondence_ && correspondence_list_ == candidates_.data() &&
+                         correspondence_list_size_ == candidates_.size() &&
+                         correspondence_->left_to_right.size() == original_styles_->size();
+  if (!same_list || (!switched.is_document_level() && core::is_destructive(switched.candidate_type))) {
+    const auto reach = switched.paragraph_index >= 0 && same_list
+                           ? virtual_->reach_of(static_cast<std::size_t>(switched.paragraph_index))
+                           : std::nullopt;
+    if (!reach || !core::update_correspondence(*correspondence_, candidates_, *reach->candidates, reach->first,
+                                               reach->last)) {
+      correspondence_ = paragraph_correspondence(original_styles_->size(), candidates_);
+      correspondence_list_ = candidates_.data();
+      correspondence_list_size_ = candidates_.size();
+    }
+    left_to_right = correspondence_->left_to_right;
+  }
   BlocksBefore right_blocks;
-  _preview_layout(left_to_right, left_blocks, right_blocks);
+  _table_blocks(nullptr, right_blocks);
   // The markers keep pointing at the same records, so the left page needs only that paragraph.
   preview_->update_switched(switched.paragraph_index, virtual_->paragraphs(), change.first, change.removed,
                             change.inserted, std::move(left_to_right), std::move(right_blocks));
@@ -685,12 +707,22 @@ void MainWindow::_on_finding_activated(int paragraph_index) {
 }
 
 void MainWindow::_refresh_action_bar() {
-  action_stats_label_->setText(qs(core::action_stats_text(imported_ ? &candidates_ : nullptr)));
+  tally_ = core::CandidateTally(candidates_);
+  _show_action_stats();
+}
+
+void MainWindow::_show_action_stats() {
+  action_stats_label_->setText(qs(core::action_stats_text_of(imported_ ? &tally_.summary() : nullptr)));
   run_button_->setEnabled(imported_.has_value());
 }
 
 void MainWindow::_refresh_summary() {
-  auto lines = imported_ ? services::format_summary_lines(*imported_, candidates_)
+  tally_ = core::CandidateTally(candidates_);
+  _show_summary();
+}
+
+void MainWindow::_show_summary() {
+  auto lines = imported_ ? services::format_summary_lines(*imported_, tally_)
                          : core::no_document_summary_lines(config::read_settings(settings_.data()));
   if (imported_ && content_report_) {
     for (auto& line : left_alone_lines(*content_report_)) lines.push_back(std::move(line));
@@ -700,19 +732,41 @@ void MainWindow::_refresh_summary() {
 
 void MainWindow::_on_candidate_toggle(const std::string& cand_id) {
   run_guarded("toggle", [&] {
-    auto it = std::find_if(candidates_.begin(), candidates_.end(), [&](const auto& c) { return c.id == cand_id; });
-    if (it == candidates_.end()) return;
+    core::FormattingCandidate* it = _candidate_by_id(cand_id);
+    if (!it) return;
+    if (it->is_locked() && !prompter().ask_yes_no(this, "保護候補の解除", qs(unlock_question(*it)))) return;
+    if (!tally_.counts(candidates_)) tally_ = core::CandidateTally(candidates_);
+    tally_.remove(*it);
     if (it->is_locked()) {
-      if (!prompter().ask_yes_no(this, "保護候補の解除", qs(unlock_question(*it)))) return;
       it->unlock();
       it->enabled = true;
     } else {
       it->enabled = !it->enabled;
     }
+    tally_.add(*it);
     _refresh_switched(*it);
-    _refresh_summary();
-    _refresh_action_bar();
+    _show_summary();
+    _show_action_stats();
   });
+}
+
+core::FormattingCandidate* MainWindow::_candidate_by_id(const std::string& id) {
+  const auto at = [&]() -> core::FormattingCandidate* {
+    const auto it = candidate_index_.find(id);
+    if (it == candidate_index_.end() || it->second >= candidates_.size()) return nullptr;
+    core::FormattingCandidate& c = candidates_[it->second];
+    return c.id == id ? &c : nullptr;
+  };
+  if (core::FormattingCandidate* found = at()) return found;
+  // The list changed since the index was built (or the id is unknown): index it again.
+  _index_candidates();
+  return at();
+}
+
+void MainWindow::_index_candidates() {
+  candidate_index_.clear();
+  candidate_index_.reserve(candidates_.size());
+  for (std::size_t k = 0; k < candidates_.size(); ++k) candidate_index_.try_emplace(candidates_[k].id, k);
 }
 
 void MainWindow::_on_change_output_dir() {

@@ -6,12 +6,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/config/settings_manager.h"
+#include "app/core/candidate_tally.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
 #include "app/core/virtual_model.h"
+#include "app/core/window_texts.h"
 #include "app/services/document_session.h"
 #include "app/services/import_service.h"
 
@@ -48,6 +51,7 @@ class MainWindow final : public QWidget {
   void _refresh_virtual_only();
   // After one candidate was switched: only what it changes is computed and drawn again.
   void _refresh_switched(const core::FormattingCandidate& switched);
+  // Both count the candidates again; a switch keeps the counts up to date instead.
   void _refresh_action_bar();
   void _refresh_summary();
   void _on_candidate_toggle(const std::string& cand_id);
@@ -118,7 +122,14 @@ class MainWindow final : public QWidget {
   void _setup_shortcuts();
   void _refresh_title();
   // Where the after-page places each table block, and which of its paragraphs shows each original one.
-  void _preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks, BlocksBefore& right_blocks) const;
+  void _preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks, BlocksBefore& right_blocks);
+  // The table blocks of both pages, placed by the correspondence at hand.
+  void _table_blocks(BlocksBefore* left_blocks, BlocksBefore& right_blocks) const;
+  void _show_summary();
+  void _show_action_stats();
+  // The candidate with that id, found through an index of the list; nullptr when there is none.
+  core::FormattingCandidate* _candidate_by_id(const std::string& id);
+  void _index_candidates();
 
   config::SettingsManager& settings_;
   bool has_dnd_;
@@ -132,6 +143,13 @@ class MainWindow final : public QWidget {
   // The right pane's model, kept up to date switch by switch.
   std::optional<core::VirtualModel> virtual_;
   bool virtual_ready_ = false;  // computed with the import, for the first drawing
+  // Kept up to date switch by switch as well: the counts of the candidates, which after-model
+  // paragraph shows each original one (for the list it was worked out on), the candidates by id.
+  core::CandidateTally tally_;
+  std::optional<core::ParagraphCorrespondence> correspondence_;
+  const core::FormattingCandidate* correspondence_list_ = nullptr;
+  std::size_t correspondence_list_size_ = 0;
+  std::unordered_map<std::string, std::size_t> candidate_index_;
   bool loading_ = false;        // an import is under way in the worker thread
 
   ComparisonPreviewPanel* preview_ = nullptr;

@@ -29,6 +29,24 @@ namespace {
 
 constexpr int FALLBACK_MAX_CHARS = 5000;
 
+// The paragraph position in a positional tag name ("p12-left", "p12-left-fb", "hl-12-left",
+// "block-12-0-left"): where its digits start and how many there are; {-1, 0} for other tags.
+std::pair<int, int> position_digits(const QString& tag) {
+  int at = -1;
+  if (tag.startsWith(QLatin1String("hl-"))) {
+    at = 3;
+  } else if (tag.startsWith(QLatin1String("block-"))) {
+    at = 6;
+  } else if (tag.size() > 1 && tag[0] == QLatin1Char('p') && tag[1].isDigit()) {
+    at = 1;
+  }
+  if (at < 0) return {-1, 0};
+  int n = 0;
+  while (at + n < tag.size() && tag[at + n].isDigit()) ++n;
+  return n == 0 ? std::pair<int, int>{-1, 0} : std::pair<int, int>{at, n};
+}
+
+
 // The grey desk: places the sheet and its shadow relative to its own size.
 class Desk final : public QWidget {
  public:
@@ -267,9 +285,87 @@ void PreviewPane::_build() {
 QString PreviewPane::counter_text() const { return counter_label_->text(); }
 QString PreviewPane::title_text() const { return title_label_->text(); }
 
+QString PreviewPane::_tag_name(const Tag& tag, int pi) const {
+  switch (tag.kind) {
+    case Tag::PARAGRAPH:
+      return QString("p%1-%2").arg(pi).arg(side_);
+    case Tag::FALLBACK:
+      return QString("p%1-%2-fb").arg(pi).arg(side_);
+    case Tag::HIGHLIGHT:
+      return QString("hl-%1-%2").arg(pi).arg(side_);
+    case Tag::BLOCK:
+      return QString("block-%1-%2-%3").arg(pi < 0 ? tag.before : pi).arg(tag.k).arg(side_);
+    case Tag::MARKER:
+      return QString("cand-%1-%2").arg(tag.id, side_);
+  }
+  return {};
+}
+
+std::pair<int, int> PreviewPane::_tag_position(const Tag& tag, int base) const {
+  const int at = text->document()->findBlockByNumber(base + tag.block).position();
+  return {at + tag.start, at + tag.end};
+}
+
+void PreviewPane::_add_tag(Tag tag, int start, int end) {
+  const QTextBlock block = text->document()->findBlock(start);
+  tag.block = block.blockNumber();
+  tag.start = start - block.position();
+  tag.end = end - block.position();
+  drawing_tags_.push_back(std::move(tag));
+}
+
+std::vector<PreviewPane::Tag> PreviewPane::_take_tags(int base, int pi) {
+  std::vector<Tag> out = std::move(drawing_tags_);
+  drawing_tags_.clear();
+  for (Tag& t : out) {
+    t.block -= base;
+    if (t.kind == Tag::MARKER && pi >= 0) marker_paragraph_.insert(t.id, pi);
+  }
+  return out;
+}
+
+const PreviewPane::Tag* PreviewPane::_find_tag(const QString& name, int& base) const {
+  const QString suffix = "-" + side_;
+  int pi = -1;
+  if (name.startsWith(QLatin1String("cand-")) && name.endsWith(suffix)) {
+    pi = marker_paragraph_.value(name.mid(5, name.size() - 5 - suffix.size()), -1);
+  } else {
+    const auto [at, n] = position_digits(name);
+    if (at >= 0) pi = name.mid(at, n).toInt();
+  }
+  if (pi >= 0 && static_cast<std::size_t>(pi) < paragraph_tags_.size()) {
+    for (const Tag& t : paragraph_tags_[static_cast<std::size_t>(pi)]) {
+      if (_tag_name(t, pi) != name) continue;
+      base = block_of_paragraph_[static_cast<std::size_t>(pi)];
+      return &t;
+    }
+  }
+  for (const Tag& t : trailing_tags_) {
+    if (_tag_name(t, -1) != name) continue;
+    base = text->document()->blockCount() - 1;
+    return &t;
+  }
+  return nullptr;
+}
+
 std::pair<int, int> PreviewPane::tag_range(const QString& tag) const {
-  const auto it = tags_.find(tag);
-  return it == tags_.end() ? std::pair<int, int>{-1, -1} : it->second;
+  if (tag == QLatin1String("placeholder")) return placeholder_range_.value_or(std::pair<int, int>{-1, -1});
+  int base = 0;
+  const Tag* found = _find_tag(tag, base);
+  return found ? _tag_position(*found, base) : std::pair<int, int>{-1, -1};
+}
+
+std::map<QString, std::pair<int, int>> PreviewPane::tags() const {
+  std::map<QString, std::pair<int, int>> out;
+  if (placeholder_range_) out["placeholder"] = *placeholder_range_;
+  for (std::size_t pi = 0; pi < paragraph_tags_.size(); ++pi) {
+    for (const Tag& t : paragraph_tags_[pi]) {
+      out[_tag_name(t, static_cast<int>(pi))] = _tag_position(t, block_of_paragraph_[pi]);
+    }
+  }
+  const int last = text->document()->blockCount() - 1;
+  for (const Tag& t : trailing_tags_) out[_tag_name(t, -1)] = _tag_position(t, last);
+  return out;
 }
 
 void PreviewPane::_cancel_pending_render() { render_timer_.stop(); }
@@ -278,7 +374,11 @@ void PreviewPane::_clear_text() {
   if (tooltip_) tooltip_->_hide();
   if (!clamps_.empty()) clamps_.flush();
   text->clear();
-  tags_.clear();
+  paragraph_tags_.clear();
+  trailing_tags_.clear();
+  drawing_tags_.clear();
+  placeholder_range_.reset();
+  marker_paragraph_.clear();
   block_of_paragraph_.clear();
   tooltip_messages_.clear();
   drawn_ = 0;
@@ -350,8 +450,10 @@ bool PreviewPane::scroll_to_paragraph(int pi, double within) {
 
 bool PreviewPane::_focus_marker(bool next, int from) {
   std::vector<std::pair<int, int>> markers;
-  for (const auto& [tag, range] : tags_) {
-    if (tag.startsWith("cand-")) markers.push_back(range);
+  for (std::size_t pi = 0; pi < paragraph_tags_.size(); ++pi) {
+    for (const Tag& t : paragraph_tags_[pi]) {
+      if (t.kind == Tag::MARKER) markers.push_back(_tag_position(t, block_of_paragraph_[pi]));
+    }
   }
   if (markers.empty()) return false;
   std::sort(markers.begin(), markers.end());
@@ -422,7 +524,7 @@ void PreviewPane::_show_placeholder(const QString& message) {
     }
     cursor.insertText(lines[i], format);
   }
-  tags_["placeholder"] = {start, cursor.position()};
+  placeholder_range_ = {start, cursor.position()};
 }
 
 void PreviewPane::set_zoom(int percent) {
@@ -474,13 +576,16 @@ void PreviewPane::_render_chunk(int start) {
   for (int pi = start; pi < end; ++pi) {
     _render_blocks(cursor, pi, {}, next_block);
     if (block_of_paragraph_.size() <= static_cast<std::size_t>(pi)) block_of_paragraph_.resize(pi + 1, -1);
+    if (paragraph_tags_.size() <= static_cast<std::size_t>(pi)) paragraph_tags_.resize(pi + 1);
     block_of_paragraph_[static_cast<std::size_t>(pi)] = cursor.blockNumber();
     _render_item(cursor, pi);
+    paragraph_tags_[static_cast<std::size_t>(pi)] = _take_tags(cursor.blockNumber(), pi);
     next_block();
     drawn_ = pi + 1;
   }
   if (end == total) {
     for (auto it = blocks_.lower_bound(total); it != blocks_.end(); ++it) _render_blocks(cursor, it->first, {}, next_block);
+    for (Tag& t : _take_tags(text->document()->blockCount() - 1, -1)) trailing_tags_.push_back(std::move(t));
   }
   cursor.endEditBlock();
   if (end < total) {
@@ -492,9 +597,12 @@ void PreviewPane::_render_chunk(int start) {
 }
 
 void PreviewPane::_render_item(QTextCursor& cursor, int pi) {
+  const std::size_t tags_before = drawing_tags_.size();
   try {
     _render_paragraph(cursor, pi, styles_[static_cast<std::size_t>(pi)]);
   } catch (const std::exception& e) {
+    // What the failed attempt named goes with its text.
+    drawing_tags_.erase(drawing_tags_.begin() + static_cast<std::ptrdiff_t>(tags_before), drawing_tags_.end());
     logging::get_logger().warn("preview render fallback: paragraph={} error={}('{}')", pi, typeid(e).name(), e.what());
     // What the failed attempt wrote goes; the block itself stays for the fallback.
     cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
@@ -508,26 +616,6 @@ void PreviewPane::_render_item(QTextCursor& cursor, int pi) {
   }
 }
 
-namespace {
-
-// The paragraph position in a positional tag name ("p12-left", "p12-left-fb", "hl-12-left",
-// "block-12-0-left"): where its digits start and how many there are; {-1, 0} for other tags.
-std::pair<int, int> position_digits(const QString& tag) {
-  int at = -1;
-  if (tag.startsWith(QLatin1String("hl-"))) {
-    at = 3;
-  } else if (tag.startsWith(QLatin1String("block-"))) {
-    at = 6;
-  } else if (tag.size() > 1 && tag[0] == QLatin1Char('p') && tag[1].isDigit()) {
-    at = 1;
-  }
-  if (at < 0) return {-1, 0};
-  int n = 0;
-  while (at + n < tag.size() && tag[at + n].isDigit()) ++n;
-  return n == 0 ? std::pair<int, int>{-1, 0} : std::pair<int, int>{at, n};
-}
-
-}  // namespace
 
 bool PreviewPane::_splice(int first, int old_count, int new_count) {
   QTextDocument* doc = text->document();
@@ -540,19 +628,23 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
 
   const int region_start = doc->findBlockByNumber(region_first_block).position();
   const int region_end = doc->findBlockByNumber(region_end_block).position();
-  // Tags of the region go; those after it move with the text.
-  std::vector<std::pair<QString, std::pair<int, int>>> later;
-  for (auto it = tags_.begin(); it != tags_.end();) {
-    if (it->second.first < region_start) {
-      ++it;
-      continue;
+  // The region's markers go; those after it now stand at other positions. Every other range is
+  // kept relative to its own block and needs nothing.
+  const int count_shift = new_count - old_count;
+  for (int pi = first; pi < first + old_count; ++pi) {
+    for (const Tag& t : paragraph_tags_[static_cast<std::size_t>(pi)]) {
+      if (t.kind != Tag::MARKER) continue;
+      tooltip_messages_.erase(t.id);
+      marker_paragraph_.remove(t.id);
     }
-    if (it->second.first >= region_end) {
-      later.emplace_back(it->first, it->second);
-    } else if (it->first.startsWith(QLatin1String("cand-"))) {
-      tooltip_messages_.erase(it->first.mid(5, it->first.size() - 6 - side_.size()));
+  }
+  if (count_shift != 0) {
+    for (auto it = marker_paragraph_.begin(); it != marker_paragraph_.end(); ++it) {
+      if (it.value() >= first + old_count) it.value() += count_shift;
     }
-    it = tags_.erase(it);
+    for (Tag& t : trailing_tags_) {
+      if (t.before >= first + old_count) t.before += count_shift;
+    }
   }
 
   QTextCursor cursor(doc);
@@ -560,6 +652,7 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
   const int chars_before = doc->characterCount();
   const int blocks_before = doc->blockCount();
   std::vector<int> new_blocks;
+  std::vector<std::vector<Tag>> new_tags;
   if (has_items) {
     // An empty block of the region's own format before the region receives the first item;
     // each later item opens a block of its own, so that nothing after the items changes.
@@ -581,6 +674,7 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
       begin_item();
       new_blocks.push_back(cursor.blockNumber());
       _render_item(cursor, pi);
+      new_tags.push_back(_take_tags(cursor.blockNumber(), pi));
     }
   }
   const int inserted = doc->characterCount() - chars_before;
@@ -594,20 +688,10 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
   }
   cursor.endEditBlock();
 
-  const int shift = doc->characterCount() - chars_before;
   const int block_shift = inserted_blocks - (region_end_block - region_first_block);
-  const int count_shift = new_count - old_count;
-  for (auto& [tag, range] : later) {
-    QString name = tag;
-    if (count_shift != 0) {
-      const auto [at, n] = position_digits(tag);
-      if (at >= 0) {
-        const int k = tag.mid(at, n).toInt();
-        if (k >= first + old_count) name = tag.left(at) + QString::number(k + count_shift) + tag.mid(at + n);
-      }
-    }
-    tags_[name] = {range.first + shift, range.second + shift};
-  }
+  paragraph_tags_.erase(paragraph_tags_.begin() + first, paragraph_tags_.begin() + first + old_count);
+  paragraph_tags_.insert(paragraph_tags_.begin() + first, std::make_move_iterator(new_tags.begin()),
+                         std::make_move_iterator(new_tags.end()));
   std::vector<int> blocks(block_of_paragraph_.begin(), block_of_paragraph_.begin() + first);
   blocks.insert(blocks.end(), new_blocks.begin(), new_blocks.end());
   for (std::size_t k = static_cast<std::size_t>(first + old_count); k < block_of_paragraph_.size(); ++k) {
@@ -743,7 +827,7 @@ void PreviewPane::_render_blocks(QTextCursor& cursor, int before, const std::fun
     format.setForeground(QColor("#6b7078"));
     const int start = cursor.position();
     cursor.insertText(line, format);
-    tags_[QString("block-%1-%2-%3").arg(before).arg(k++).arg(side_)] = {start, cursor.position()};
+    _add_tag(Tag(Tag::BLOCK, before, k++), start, cursor.position());
     if (end_item) end_item();
   }
 }
@@ -764,7 +848,6 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
   font.setBold(d.weight == "bold");
   format.setFont(font);
   format.setForeground(QColor("#1f1f1f"));
-  const QString tag = QString("p%1-%2").arg(pi).arg(side_);
   const int start = cursor.position();
   if (ps.text.empty()) {
     QTextCharFormat empty = format;
@@ -776,20 +859,20 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
     cursor.insertText(block_text(ps.text), format);
   }
   const int end = cursor.position();
-  tags_[tag] = {start, end};
+  _add_tag(Tag(Tag::PARAGRAPH), start, end);
 
   if (side_ == "left") {
     const auto it = candidates_by_para_.find(pi);
     if (it != candidates_by_para_.end() && !it->second.empty()) {
       _render_markers(cursor, it->second);
-      _apply_highlight(pi, start, end, qs(left_tint(it->second)));
+      _apply_highlight(start, end, qs(left_tint(it->second)));
     }
   } else if (!ps.modification_types.empty()) {
-    _apply_highlight(pi, start, end, qs(right_tint(ps)));
+    _apply_highlight(start, end, qs(right_tint(ps)));
   }
 }
 
-void PreviewPane::_render_paragraph_fallback(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps) {
+void PreviewPane::_render_paragraph_fallback(QTextCursor& cursor, int /*pi*/, const core::ParagraphStyle& ps) {
   QTextBlockFormat block;
   block.setLeftMargin(0);
   block.setTopMargin(2);
@@ -801,7 +884,7 @@ void PreviewPane::_render_paragraph_fallback(QTextCursor& cursor, int pi, const 
   if (shown.size() > FALLBACK_MAX_CHARS) shown = shown.left(FALLBACK_MAX_CHARS) + " …(表示省略)";
   const int start = cursor.position();
   cursor.insertText(shown, format);
-  tags_[QString("p%1-%2-fb").arg(pi).arg(side_)] = {start, cursor.position()};
+  _add_tag(Tag(Tag::FALLBACK), start, cursor.position());
 }
 
 void PreviewPane::_render_markers(QTextCursor& cursor, const std::vector<const core::FormattingCandidate*>& cands) {
@@ -821,20 +904,20 @@ void PreviewPane::_render_markers(QTextCursor& cursor, const std::vector<const c
     format.setAnchorHref(qs(c->id));
     const int start = cursor.position();
     cursor.insertText(unbreakable(qs(look.text)), format);
-    tags_[QString("cand-%1-%2").arg(qs(c->id), side_)] = {start, cursor.position()};
+    _add_tag(Tag(Tag::MARKER, 0, 0, qs(c->id)), start, cursor.position());
     if (_is_protected_locked(*c) && tooltip_) tooltip_messages_[qs(c->id)] = qs(_build_protection_tooltip(*c));
     cursor.insertText("  ", plain);
   }
 }
 
-void PreviewPane::_apply_highlight(int pi, int start, int end, const QString& color) {
+void PreviewPane::_apply_highlight(int start, int end, const QString& color) {
   QTextCursor cursor(text->document());
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   QTextCharFormat tint;
   tint.setBackground(QColor(color));
   cursor.mergeCharFormat(tint);
-  tags_[QString("hl-%1-%2").arg(pi).arg(side_)] = {start, end};
+  _add_tag(Tag(Tag::HIGHLIGHT), start, end);
 }
 
 void PreviewPane::_on_anchor_hover(const QString& anchor, const QPoint& global) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QString>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,10 +114,12 @@ class PreviewPane final : public QFrame {
   bool render_pending() const { return render_timer_.isActive(); }
   int drawn_paragraphs() const { return drawn_; }
   const QString& default_family() const { return default_family_; }
-  // Character range [start, end) of a named range ("p3-left", "hl-3-left", "cand-font:3:0-left", "placeholder").
+  // Character range [start, end) of a named range ("p3-left", "hl-3-left", "cand-font:3:0-left", "placeholder");
+  // {-1, -1} when there is none.
   std::pair<int, int> tag_range(const QString& tag) const;
-  bool has_tag(const QString& tag) const { return tags_.count(tag) != 0; }
-  const std::map<QString, std::pair<int, int>>& tags() const { return tags_; }
+  bool has_tag(const QString& tag) const { return tag_range(tag).first >= 0; }
+  // All named ranges of the page (built on demand: for checks, not for every step).
+  std::map<QString, std::pair<int, int>> tags() const;
   TextTooltip* tooltip() const { return tooltip_.get(); }
 
   PageTextEdit* text = nullptr;
@@ -137,11 +142,37 @@ class PreviewPane final : public QFrame {
   // nothing has changed.
   bool _splice(int first, int old_count, int new_count);
   void _set_counter(std::size_t total);
-  void _apply_highlight(int pi, int start, int end, const QString& color);
+  void _apply_highlight(int start, int end, const QString& color);
   void _on_anchor_hover(const QString& anchor, const QPoint& global);
   void _render_blocks(QTextCursor& cursor, int before, const std::function<void()>& begin_item,
                       const std::function<void()>& end_item);
   bool _focus_marker(bool next, int from);
+
+  // A named range, kept relative to a text block, so that drawing elsewhere on the page leaves it
+  // as it is: `block` counts from the block of its paragraph (the lines after the last paragraph:
+  // from the page's last block), `start` and `end` are characters into that block. While an item
+  // is being drawn, `block` is the block's own number.
+  struct Tag {
+    enum Kind : std::uint8_t { PARAGRAPH, FALLBACK, HIGHLIGHT, BLOCK, MARKER };
+    explicit Tag(Kind kind_, int before_ = 0, int k_ = 0, QString id_ = {})
+        : kind(kind_), before(before_), k(k_), id(std::move(id_)) {}
+    Kind kind = PARAGRAPH;
+    int before = 0;  // BLOCK: the paragraph position it is drawn before, and its number there
+    int k = 0;
+    QString id;  // MARKER: the candidate's id
+    int block = 0;
+    int start = 0;
+    int end = 0;
+  };
+  // Records a range just drawn, [start, end) in characters of the page.
+  void _add_tag(Tag tag, int start, int end);
+  // The ranges drawn since the last call, relative to block `base`; the markers among them are
+  // recorded as drawn by paragraph `pi` (-1: none is).
+  std::vector<Tag> _take_tags(int base, int pi);
+  QString _tag_name(const Tag& tag, int pi) const;
+  std::pair<int, int> _tag_position(const Tag& tag, int base) const;
+  // The range named `name` and the block its position counts from; nullptr when there is none.
+  const Tag* _find_tag(const QString& name, int& base) const;
 
   QString side_;
   ToggleCallback on_toggle_;
@@ -159,7 +190,11 @@ class PreviewPane final : public QFrame {
   QLabel* title_label_ = nullptr;
   QLabel* counter_label_ = nullptr;
   std::unique_ptr<TextTooltip> tooltip_;
-  std::map<QString, std::pair<int, int>> tags_;
+  std::vector<std::vector<Tag>> paragraph_tags_;  // per drawn paragraph, with the lines before it
+  std::vector<Tag> trailing_tags_;                 // the lines after the last paragraph
+  std::vector<Tag> drawing_tags_;                  // of the item being drawn
+  std::optional<std::pair<int, int>> placeholder_range_;
+  QHash<QString, int> marker_paragraph_;  // candidate id -> paragraph that draws its marker
   std::map<QString, QString> tooltip_messages_;  // marker anchor -> message, locked markers only
 };
 

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <random>
 
+#include "app/core/candidate_tally.h"
 #include "app/core/display_model.h"
 #include "app/core/virtual_model.h"
+#include "app/core/window_texts.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "app/services/formatting/engine.h"
@@ -76,7 +78,9 @@ TEST(VirtualModel, equals_the_model_of_the_saved_copy_on_every_field) {
 
 // A switch recomputes one stretch of the body; after any sequence of switches the model must
 // be the one computed from scratch, paragraph for paragraph (changed kinds included), and
-// the reported change must say where it differs from the model before.
+// the reported change must say where it differs from the model before. What the window keeps
+// up to date along with it (which paragraph shows which, the counts of its summary) must be
+// what a fresh computation gives as well.
 TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation) {
   auto documents = inputs();
   documents.emplace_back("generated_400.docx", testing::generated_contract(400));
@@ -90,6 +94,7 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
       "<w:p><w:r><w:t xml:space=\"preserve\">その　　対価は  別途</w:t></w:r></w:p><w:p/>"));
   std::mt19937 random(15);
   int switched = 0;
+  int mapped_locally = 0;
   for (const auto& [name, bytes] : documents) {
     SCOPED_TRACE(name);
     std::optional<docx::WordDocument> source;
@@ -103,13 +108,33 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
     if (candidates.empty()) continue;
     core::VirtualModel model(*source, candidates);
     ASSERT_EQ(model.paragraphs(), core::apply_candidates_virtually(*source, candidates));
+    const std::size_t count = source->paragraph_count();
+    core::ParagraphCorrespondence map = core::paragraph_correspondence(count, candidates);
+    core::CandidateTally tally(candidates);
+    services::ImportedDocument imported;
+    imported.paragraph_count = count;
     const int rounds = std::min<int>(24, static_cast<int>(candidates.size()) * 2);
     for (int round = 0; round < rounds; ++round) {
       auto& c = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(random)];
+      tally.remove(c);
       if (c.is_locked()) c.unlock();
       c.enabled = !c.enabled;
+      tally.add(c);
+      ASSERT_EQ(services::format_summary_lines(imported, tally), services::format_summary_lines(imported, candidates));
       const auto before = model.paragraphs();
       const core::VirtualModel::Change change = model.update(*source, candidates, c);
+      if (!c.is_document_level() && core::is_destructive(c.candidate_type)) {
+        const auto reach = model.reach_of(static_cast<std::size_t>(c.paragraph_index));
+        ASSERT_TRUE(reach);
+        if (core::update_correspondence(map, candidates, *reach->candidates, reach->first, reach->last)) {
+          ++mapped_locally;
+        } else {
+          map = core::paragraph_correspondence(count, candidates);
+        }
+      }
+      const auto whole_map = core::paragraph_correspondence(count, candidates);
+      ASSERT_EQ(map.left_to_right, whole_map.left_to_right) << c.id;
+      ASSERT_EQ(map.kept_before, whole_map.kept_before) << c.id;
       const auto whole = core::apply_candidates_virtually(*source, candidates);
       ASSERT_EQ(model.paragraphs().size(), whole.size()) << c.id;
       for (std::size_t i = 0; i < whole.size(); ++i) {
@@ -127,6 +152,7 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
     }
   }
   EXPECT_GE(switched, 100);
+  EXPECT_GE(mapped_locally, 20);
 }
 
 }  // namespace

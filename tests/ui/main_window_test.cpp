@@ -218,13 +218,21 @@ TEST(MainWindow, a_marker_click_keeps_both_places_and_shows_what_a_whole_redraw_
     EXPECT_NEAR(right->scrollbar->value(), right_value, 2);
     const QString shown = right->text->toPlainText();
     const auto tags = right->tags();
+    const auto left_tags = left->tags();
+    const QString summary = window.summary_text();
+    const QString stats = window.action_stats_text();
     if (removal) {
       EXPECT_NE(shown, shown_before);  // the paragraph is back (or gone)
     }
     window._refresh_virtual_only();  // the whole model computed again, both pages drawn anew
+    window._refresh_summary();       // and the candidates counted again
+    window._refresh_action_bar();
     settle();
     EXPECT_EQ(shown, right->text->toPlainText());
     EXPECT_TRUE(tags == right->tags());
+    EXPECT_TRUE(left_tags == left->tags());
+    EXPECT_EQ(summary, window.summary_text());
+    EXPECT_EQ(stats, window.action_stats_text());
   }
 }
 
