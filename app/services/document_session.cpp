@@ -1,6 +1,7 @@
 #include "app/services/document_session.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/docx/document.h"
 #include "app/docx/package.h"
@@ -37,11 +38,17 @@ DocumentSession DocumentSession::open(const std::string& path) {
   return DocumentSession(std::move(imported), std::move(document));
 }
 
-const std::string& DocumentSession::source_bytes() const { return document_->package().data(); }
+const docx::WordDocument& DocumentSession::document() const {
+  // Formatting once hands the document to the engine; nothing may read it afterwards.
+  if (!document_) throw std::logic_error("document session used after formatting once");
+  return *document_;
+}
+
+const std::string& DocumentSession::source_bytes() const { return document().package().data(); }
 
 std::vector<core::FormattingCandidate> DocumentSession::analyze(const nlohmann::ordered_json& style_options,
                                                                 const nlohmann::ordered_json& enabled_rules) const {
-  auto candidates = analyzers::DocumentAnalyzer().analyze(*document_, style_options, enabled_rules);
+  auto candidates = analyzers::DocumentAnalyzer().analyze(document(), style_options, enabled_rules);
   logging::get_logger().info("候補検出: {} 件", candidates.size());
   return candidates;
 }
@@ -50,7 +57,7 @@ void DocumentSession::analyze_each(const nlohmann::ordered_json& style_options,
                                    const nlohmann::ordered_json& enabled_rules,
                                    const std::function<void(std::vector<core::FormattingCandidate>&&)>& sink) const {
   std::size_t count = 0;
-  analyzers::DocumentAnalyzer().analyze_each(*document_, style_options, enabled_rules, [&](auto&& found) {
+  analyzers::DocumentAnalyzer().analyze_each(document(), style_options, enabled_rules, [&](auto&& found) {
     count += found.size();
     sink(std::move(found));
   });
@@ -87,12 +94,12 @@ std::string read_saved_copy(const std::string& output_path) {
 }  // namespace
 
 WordingCheck DocumentSession::check_wording(const std::string& output_path) const {
-  return check_wording_against(document_wording(*document_), read_saved_copy(output_path));
+  return check_wording_against(document_wording(document()), read_saved_copy(output_path));
 }
 
 // The parse kept from import is never changed, so a deep copy of it is the document a new
 // parse of the same bytes would give, at a fraction of the cost.
-docx::WordDocument DocumentSession::fresh_copy() const { return document_->clone(); }
+docx::WordDocument DocumentSession::fresh_copy() const { return document().clone(); }
 
 formatting::FormattingResult DocumentSession::format(const std::string& output_dir,
                                                      const std::vector<core::FormattingCandidate>& candidates,
@@ -106,12 +113,12 @@ std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_on
     const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
     const nlohmann::ordered_json& style_options) && {
   check_source_unchanged();
-  const std::u32string source_wording = document_wording(*document_);
+  const std::u32string source_wording = document_wording(document());
   // Nothing has changed the parse kept from import, so it is the fresh copy itself.
-  std::unique_ptr<docx::WordDocument> document = std::move(document_);
+  std::unique_ptr<docx::WordDocument> kept = std::move(document_);
   auto result =
-      formatting::FormattingEngine(style_options).save_formatted(std::move(*document), imported_.src_path, output_dir, candidates);
-  document.reset();
+      formatting::FormattingEngine(style_options).save_formatted(std::move(*kept), imported_.src_path, output_dir, candidates);
+  kept.reset();  // its memory serves the check
   WordingCheck check = check_wording_against(source_wording, read_saved_copy(result.output_path));
   return {std::move(result), std::move(check)};
 }

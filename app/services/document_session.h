@@ -34,7 +34,7 @@ class DocumentSession {
   const ImportedDocument& imported() const { return imported_; }
   const std::string& src_path() const { return imported_.src_path; }
   // The source as read; nothing changes it.
-  const docx::WordDocument& document() const { return *document_; }
+  const docx::WordDocument& document() const;
   // The file's bytes as read.
   const std::string& source_bytes() const;
 
