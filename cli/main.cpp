@@ -332,7 +332,7 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     auto candidates = session.analyze(settings.value("style_options", Json::object()),
                                       settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
-    auto virtual_model = core::apply_candidates_virtually(session.document(), candidates);
+    auto virtual_model = std::move(session).virtual_model_once(candidates);
     // Written straight from the ordered map: building a JSON object key by key
     // searched the keys each time, quadratic in the paragraph count.
     std::vector<std::pair<std::string, Json>> by_paragraph;

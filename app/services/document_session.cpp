@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/core/virtual_model.h"
 #include "app/docx/document.h"
 #include "app/docx/package.h"
 #include "app/services/analyzers/document_analyzer.h"
@@ -109,16 +110,28 @@ formatting::FormattingResult DocumentSession::format(const std::string& output_d
       .save_formatted(fresh_copy(), imported_.src_path, output_dir, candidates);
 }
 
+docx::WordDocument DocumentSession::take_document() && {
+  document();  // refuses a session already spent
+  docx::WordDocument taken = std::move(*document_);
+  document_.reset();
+  return taken;
+}
+
+std::vector<core::ParagraphStyle> DocumentSession::virtual_model_once(
+    const std::vector<core::FormattingCandidate>& candidates) && {
+  docx::WordDocument document = std::move(*this).take_document();
+  return core::apply_to_copy(document, candidates);
+}
+
 std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_once(
     const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
     const nlohmann::ordered_json& style_options) && {
   check_source_unchanged();
   const std::u32string source_wording = document_wording(document());
-  // Nothing has changed the parse kept from import, so it is the fresh copy itself.
-  std::unique_ptr<docx::WordDocument> kept = std::move(document_);
-  auto result =
-      formatting::FormattingEngine(style_options).save_formatted(std::move(*kept), imported_.src_path, output_dir, candidates);
-  kept.reset();  // its memory serves the check
+  // Nothing has changed the parse kept from import, so it is the fresh copy itself; its
+  // memory serves the check once the copy is saved.
+  auto result = formatting::FormattingEngine(style_options)
+                    .save_formatted(std::move(*this).take_document(), imported_.src_path, output_dir, candidates);
   WordingCheck check = check_wording_against(source_wording, read_saved_copy(result.output_path));
   return {std::move(result), std::move(check)};
 }

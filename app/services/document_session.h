@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/candidate.h"
+#include "app/core/display_model.h"
 #include "app/services/change_report.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
@@ -61,6 +62,10 @@ class DocumentSession {
   std::pair<formatting::FormattingResult, WordingCheck> format_once(
       const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
       const nlohmann::ordered_json& style_options = nlohmann::ordered_json::object()) &&;
+  // The display model of the document after the switched-on candidates, for a caller done
+  // with the session (the command line's model): the formatters change the parse kept from
+  // import itself, not a copy. Afterwards the session holds no document.
+  std::vector<core::ParagraphStyle> virtual_model_once(const std::vector<core::FormattingCandidate>& candidates) &&;
   // The same with tracked changes.
   formatting::TrackedResult format_tracked(const std::string& output_dir,
                                            const std::vector<core::FormattingCandidate>& candidates,
@@ -70,6 +75,8 @@ class DocumentSession {
   DocumentSession(ImportedDocument imported, std::unique_ptr<docx::WordDocument> document);
   void check_source_unchanged() const;
   docx::WordDocument fresh_copy() const;
+  // The parse kept from import, handed over; the session holds no document afterwards.
+  docx::WordDocument take_document() &&;
 
   ImportedDocument imported_;
   std::unique_ptr<docx::WordDocument> document_;

@@ -52,6 +52,15 @@ TEST(DocumentSession, formats_what_was_read_and_saves_what_the_engine_saves) {
   EXPECT_EQ(result_once.applied, result.applied);
   EXPECT_EQ(testing::read_bytes(result_once.output_path), testing::read_bytes(result.output_path));
   EXPECT_EQ(check.message, "文言の変更：なし（非空白文字 13 字を照合）");
+
+  // The model after the switches, computed on the kept parse itself, is the one of a copy.
+  const auto on_copy = core::apply_candidates_virtually(session.document(), candidates);
+  auto for_model = DocumentSession::open(src);
+  const auto on_kept = std::move(for_model).virtual_model_once(candidates);
+  ASSERT_EQ(on_kept.size(), on_copy.size());
+  EXPECT_LT(on_kept.size(), 5u);  // the empty paragraph went
+  for (std::size_t i = 0; i < on_kept.size(); ++i) EXPECT_EQ(on_kept[i].text, on_copy[i].text) << i;
+  EXPECT_THROW((void)for_model.document(), std::logic_error);
 }
 
 TEST(DocumentSession, refuses_a_source_that_changed_or_vanished_since_the_import) {
