@@ -19,6 +19,8 @@ namespace pactline::services {
 
 namespace {
 
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
+
 // The characters a difference is shown with, on either side.
 constexpr std::size_t CONTEXT_CHARS = 12;
 
@@ -29,7 +31,7 @@ bool is_text_element(std::string_view name) {
 }
 
 // Appends the non-white-space characters of every text element under `root`, in document order.
-void append_wording(pugi::xml_node root, std::u32string& out) {
+void append_wording(pugi::xml_node root, Wording& out) {
   for (pugi::xml_node n = root.first_child(); n;) {
     bool descend = true;
     if (n.type() == pugi::node_element && is_text_element(n.name())) {
@@ -37,8 +39,15 @@ void append_wording(pugi::xml_node root, std::u32string& out) {
         if (d.type() != pugi::node_pcdata && d.type() != pugi::node_cdata) continue;
         const std::string_view value = d.value();
         for (std::size_t at = 0; at < value.size();) {
+          const std::size_t start = at;
           const char32_t cp = text::decode_next(value, at);
-          if (!text::is_space(cp)) out.push_back(cp);
+          if (text::is_space(cp)) continue;
+          ++out.chars;
+          if (cp == 0xFFFD && value.substr(start, at - start) != REPLACEMENT) {
+            out.text += REPLACEMENT;  // a byte that starts no character
+          } else {
+            out.text.append(value.substr(start, at - start));
+          }
         }
       }
       descend = false;
@@ -56,7 +65,7 @@ void append_wording(pugi::xml_node root, std::u32string& out) {
 // Non-white-space characters of every text element of the package's word/ parts, the
 // parts in name order, each part in document order. The part `parsed_name`, when given,
 // is read from its tree `parsed_root` instead of being parsed again.
-std::u32string wording_of(const docx::Package& package, const std::string& parsed_name = "",
+Wording wording_of(const docx::Package& package, const std::string& parsed_name = "",
                           pugi::xml_node parsed_root = pugi::xml_node()) {
   std::vector<std::string> names;
   for (const auto& e : package.entries()) {
@@ -65,7 +74,7 @@ std::u32string wording_of(const docx::Package& package, const std::string& parse
     }
   }
   std::sort(names.begin(), names.end());
-  std::u32string out;
+  Wording out;
   for (const std::string& name : names) {
     if (parsed_root && name == parsed_name) {
       append_wording(parsed_root, out);
@@ -82,9 +91,17 @@ std::u32string wording_of(const docx::Package& package, const std::string& parse
   return out;
 }
 
-std::string excerpt(const std::u32string& s, std::size_t at) {
+bool starts_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// Up to CONTEXT_CHARS characters of `s` from byte `at`, a character's start.
+std::string excerpt(const std::string& s, std::size_t at) {
   if (at >= s.size()) return "（なし）";
-  return "「" + text::from_u32(s.substr(at, CONTEXT_CHARS)) + "」";
+  std::size_t end = at;
+  for (std::size_t n = 0; n < CONTEXT_CHARS && end < s.size(); ++n) {
+    do ++end;
+    while (end < s.size() && !starts_character(s[end]));
+  }
+  return "「" + s.substr(at, end - at) + "」";
 }
 
 std::string csv_field(std::string_view value) {
@@ -106,18 +123,24 @@ std::string csv_line(const std::vector<std::string>& fields) {
   return out + "\r\n";
 }
 
-WordingCheck compare_wording(const std::u32string& source, const std::u32string& output) {
+WordingCheck compare_wording(const Wording& source, const Wording& output) {
   WordingCheck check;
-  check.compared = source.size();
-  const auto [a, b] = std::mismatch(source.begin(), source.end(), output.begin(), output.end());
-  if (a == source.end() && b == output.end()) {
-    check.message = "文言の変更：なし（非空白文字 " + std::to_string(source.size()) + " 字を照合）";
+  check.compared = source.chars;
+  if (source.text == output.text) {
+    check.message = "文言の変更：なし（非空白文字 " + std::to_string(source.chars) + " 字を照合）";
     return check;
   }
   check.same = false;
-  const auto at = static_cast<std::size_t>(a - source.begin());
-  check.message = "文言の変更：あり（非空白文字の " + std::to_string(at + 1) + " 字目から異なります。元の文書：" +
-                  excerpt(source, at) + "、整形後：" + excerpt(output, at) + "）";
+  // Both are well-formed UTF-8 with the same bytes before `at`, so the character the first
+  // differing byte belongs to starts at the same place in both.
+  const auto [a, b] = std::mismatch(source.text.begin(), source.text.end(), output.text.begin(), output.text.end());
+  std::size_t at = static_cast<std::size_t>(a - source.text.begin());
+  const std::string& longer = at < source.text.size() ? source.text : output.text;
+  while (at > 0 && !starts_character(longer[at])) --at;
+  const auto chars_before =
+      static_cast<std::size_t>(std::count_if(source.text.begin(), source.text.begin() + static_cast<std::ptrdiff_t>(at), starts_character));
+  check.message = "文言の変更：あり（非空白文字の " + std::to_string(chars_before + 1) + " 字目から異なります。元の文書：" +
+                  excerpt(source.text, at) + "、整形後：" + excerpt(output.text, at) + "）";
   return check;
 }
 
@@ -127,11 +150,11 @@ WordingCheck check_wording_bytes(const std::string& source_bytes, const std::str
   return compare_wording(wording_of(docx::Package(source_bytes)), wording_of(docx::Package(output_bytes)));
 }
 
-std::u32string document_wording(const docx::WordDocument& source) {
+Wording document_wording(const docx::WordDocument& source) {
   return wording_of(source.package(), source.main_part_name(), source.body_node().root());
 }
 
-WordingCheck check_wording_against(const std::u32string& source_wording, const std::string& output_bytes) {
+WordingCheck check_wording_against(const Wording& source_wording, const std::string& output_bytes) {
   return compare_wording(source_wording, wording_of(docx::Package(output_bytes)));
 }
 

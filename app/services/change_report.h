@@ -26,10 +26,15 @@ struct WordingCheck {
 // for rejection). Throws DocxError when either cannot be read.
 WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes);
 WordingCheck check_wording(const std::string& source_path, const std::string& output_path);
-// The wording the check compares, of a document already parsed (its main part read from
-// its tree), and the check of a copy against it.
-std::u32string document_wording(const docx::WordDocument& source);
-WordingCheck check_wording_against(const std::u32string& source_wording, const std::string& output_bytes);
+// What the check compares: the non-white-space characters in order, as UTF-8.
+struct Wording {
+  std::string text;
+  std::size_t chars = 0;
+};
+// The wording of a document already parsed (its main part read from its tree), and the
+// check of a copy against it.
+Wording document_wording(const docx::WordDocument& source);
+WordingCheck check_wording_against(const Wording& source_wording, const std::string& output_bytes);
 
 // One line of the change list: an applied candidate, or one left out in tracked mode.
 struct ChangeRow {

@@ -127,7 +127,7 @@ std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_on
     const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
     const nlohmann::ordered_json& style_options) && {
   check_source_unchanged();
-  const std::u32string source_wording = document_wording(document());
+  const Wording source_wording = document_wording(document());
   // Nothing has changed the parse kept from import, so it is the fresh copy itself; its
   // memory serves the check once the copy is saved.
   auto result = formatting::FormattingEngine(style_options)

@@ -34,6 +34,11 @@ TEST(ChangeReport, wording_check_compares_every_non_white_character) {
        "文言の変更：あり（非空白文字の 4 字目から異なります。元の文書：「甲は表」、整形後：「乙は表」）"},
       {"text lost at the end", docx_from_body("<w:p><w:r><w:t>第1条甲は</w:t></w:r></w:p>"), false,
        "文言の変更：あり（非空白文字の 6 字目から異なります。元の文書：「表」、整形後：（なし））"},
+      // 甲 and 由 differ only in their last byte: the difference is told from the character's start.
+      {"a character changed in its last byte", docx_from_body("<w:p><w:r><w:t>第1条由は表</w:t></w:r></w:p>"), false,
+       "文言の変更：あり（非空白文字の 4 字目から異なります。元の文書：「甲は表」、整形後：「由は表」）"},
+      {"text added at the end", docx_from_body("<w:p><w:r><w:t>第1条甲は表追記</w:t></w:r></w:p>"), false,
+       "文言の変更：あり（非空白文字の 7 字目から異なります。元の文書：（なし）、整形後：「追記」）"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

@@ -49,6 +49,12 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const Parag
   (void)style_options;  // every "font_policy" votes alike
   const auto target = majority_font(records);
   if (!target) return out;
+  // Counted first: a growing list would be copied and held twice at its peak.
+  std::size_t count = 0;
+  for (const ParagraphRecord& p : records) {
+    for (const RunRecord& r : p.runs) count += r.font_name && *r.font_name != *target;
+  }
+  out.reserve(count);
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {

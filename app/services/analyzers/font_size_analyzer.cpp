@@ -22,6 +22,12 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
   const auto target_emu = static_cast<std::int64_t>(target_emu_real);
 
   std::vector<core::FormattingCandidate> out;
+  // Counted first: a growing list would be copied and held twice at its peak.
+  std::size_t count = 0;
+  for (const ParagraphRecord& p : records) {
+    for (const RunRecord& r : p.runs) count += r.size_emu && *r.size_emu != target_emu;
+  }
+  out.reserve(count);
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {

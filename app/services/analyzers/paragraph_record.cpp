@@ -18,7 +18,10 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     r.text = r.handle.text();
     const auto runs = r.handle.runs();
     r.runs.reserve(runs.size());
-    for (const docx::Run& run : runs) r.runs.push_back({run.text(), run.effective_font_name(), run.size_emu()});
+    for (const docx::Run& run : runs) {
+      const auto name = run.effective_font_name();
+      r.runs.push_back({run.text(), name ? &*font_names_.insert(*name).first : nullptr, run.size_emu()});
+    }
     r.line_spacing = r.handle.line_spacing();
     r.left_indent_emu = r.handle.left_indent_emu();
     r.first_line_indent_emu = r.handle.first_line_indent_emu();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/core/shared_text.h"
@@ -14,7 +15,9 @@ namespace pactline::analyzers {
 // What the analyzers read of one of a paragraph's own w:r children.
 struct RunRecord {
   core::SharedText text;  // shared with the candidates that quote it
-  std::optional<std::string> font_name;  // the effective name the font vote counts
+  // The effective name the font vote counts; null when none. Names are held once per
+  // document (a contract uses a handful), not once per run.
+  const std::string* font_name = nullptr;
   std::optional<std::int64_t> size_emu;
 };
 
@@ -38,6 +41,8 @@ struct ParagraphRecord {
 class ParagraphRecords {
  public:
   explicit ParagraphRecords(const docx::WordDocument& document);
+  ParagraphRecords(const ParagraphRecords&) = delete;
+  ParagraphRecords& operator=(const ParagraphRecords&) = delete;
 
   const docx::WordDocument& document() const { return *document_; }
   std::size_t size() const { return records_.size(); }
@@ -48,6 +53,7 @@ class ParagraphRecords {
  private:
   const docx::WordDocument* document_;
   std::vector<ParagraphRecord> records_;
+  std::unordered_set<std::string> font_names_;  // nodes stay put: runs point at them
 };
 
 }  // namespace pactline::analyzers
