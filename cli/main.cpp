@@ -333,18 +333,19 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
                                       settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
     auto virtual_model = std::move(session).virtual_model_once(candidates);
-    // Written straight from the ordered map: building a JSON object key by key
-    // searched the keys each time, quadratic in the paragraph count.
-    std::vector<std::pair<std::string, Json>> by_paragraph;
-    for (const auto& [index, list] : core::index_candidates_by_paragraph(candidates)) {
-      Json ids = Json::array();
-      for (const auto* c : list) ids.push_back(c->id);
-      by_paragraph.emplace_back(std::to_string(index), std::move(ids));
-    }
+    auto by_paragraph = core::index_candidates_by_paragraph(candidates);
     ObjectLine out;
     out.array_member("original", original.size(), [&](std::size_t i) { return to_json(original[i]); });
     out.array_member("virtual", virtual_model.size(), [&](std::size_t i) { return to_json(virtual_model[i]); });
-    out.object_member("by_paragraph", by_paragraph);
+    // Written entry by entry from the ordered map: building a JSON object key by key
+    // searched the keys each time, quadratic in the paragraph count.
+    out.begin_object("by_paragraph");
+    for (const auto& [index, list] : by_paragraph) {
+      Json ids = Json::array();
+      for (const auto* c : list) ids.push_back(c->id);
+      out.object_entry(std::to_string(index), ids);
+    }
+    out.end_object();
     out.print();
     keep_until_exit(session);
     keep_until_exit(original);

@@ -22,6 +22,21 @@ void ObjectLine::array_element(const Json& value) {
   if (text_.size() >= CHUNK) flush_chunk();
 }
 
+void ObjectLine::begin_object(std::string_view key) {
+  open(key);
+  text_ += '{';
+  first_element_ = true;
+}
+
+void ObjectLine::object_entry(std::string_view key, const Json& value) {
+  if (!first_element_) text_ += ',';
+  first_element_ = false;
+  text_ += dump(Json(std::string(key)));
+  text_ += ':';
+  text_ += dump(value);
+  if (text_.size() >= CHUNK) flush_chunk();
+}
+
 void ObjectLine::print() {
   text_ += "}\n";
   flush_chunk();

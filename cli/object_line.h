@@ -37,16 +37,14 @@ class ObjectLine {
   // A member whose value is an object, given as (key, value) pairs with unique keys.
   template <typename Pairs>
   void object_member(std::string_view key, const Pairs& pairs) {
-    open(key);
-    text_ += '{';
-    bool first = true;
-    for (const auto& [k, v] : pairs) {
-      if (!first) text_ += ',';
-      first = false;
-      text_ += dump(Json(k)) + ':' + dump(v);
-    }
-    text_ += '}';
+    begin_object(key);
+    for (const auto& [k, v] : pairs) object_entry(k, v);
+    end_object();
   }
+  // The same, entry by entry; the keys must be unique.
+  void begin_object(std::string_view key);
+  void object_entry(std::string_view key, const Json& value);
+  void end_object() { text_ += '}'; }
   // Closes the object and ends the line.
   void print();
 

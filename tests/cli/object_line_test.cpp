@@ -45,9 +45,10 @@ TEST(ObjectLine, stays_one_valid_object_across_chunks) {
          l.end_array();
          l.begin_array("empty");
          l.end_array();
-         l.object_member("map", std::vector<std::pair<std::string, Json>>{{"k", "v"}});
+         l.object_member("map", std::vector<std::pair<std::string, Json>>{{"k", "v"}, {"big", big}});
+         l.member("after", 3);
        },
-       Json{{"list", {big, 2}}, {"empty", Json::array()}, {"map", {{"k", "v"}}}}},
+       Json{{"list", {big, 2}}, {"empty", Json::array()}, {"map", {{"k", "v"}, {"big", big}}}, {"after", 3}}},
   };
   for (const Case& c : cases) {
     const std::string text = written(c.write);
