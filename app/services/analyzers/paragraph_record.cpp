@@ -20,7 +20,10 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     r.runs.reserve(runs.size());
     for (const docx::Run& run : runs) {
       const auto name = run.effective_font_name();
-      r.runs.push_back({run.text(), name ? &*font_names_.insert(*name).first : nullptr, run.size_emu()});
+      std::string text = run.text();
+      // A run that holds the paragraph's whole text (most paragraphs have one) shares it.
+      core::SharedText shared = text == r.text.str() ? r.text : core::SharedText(std::move(text));
+      r.runs.push_back({std::move(shared), name ? &*font_names_.insert(*name).first : nullptr, run.size_emu()});
     }
     r.line_spacing = r.handle.line_spacing();
     r.left_indent_emu = r.handle.left_indent_emu();
