@@ -40,8 +40,8 @@ DocumentSession DocumentSession::open(const std::string& path) {
 }
 
 const docx::WordDocument& DocumentSession::document() const {
-  // Formatting once hands the document to the engine; nothing may read it afterwards.
-  if (!document_) throw std::logic_error("document session used after formatting once");
+  // Formatting once (or the model once) hands the document over; nothing may read it afterwards.
+  if (!document_) throw std::logic_error("document session used after its document was handed over");
   return *document_;
 }
 
