@@ -11,7 +11,7 @@ nlohmann::ordered_json to_json(const core::FormattingCandidate& c) {
   j["before_text"] = c.before_text.str();
   j["after_text"] = c.after_text.str();
   j["enabled"] = c.enabled;
-  j["reason"] = c.reason;
+  j["reason"] = c.reason.str();
   j["color"] = c.color();
   j["formatter_key"] = c.formatter_key();
   j["confidence"] = c.confidence;

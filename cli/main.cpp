@@ -27,11 +27,14 @@
 #include "app/utils/paths.h"
 #include "cli/candidate_json.h"
 #include "cli/object_line.h"
+#include "cli/paragraph_json.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace pactline;
+using cli::append_json_string;
+using cli::append_paragraph_json;
 using cli::dump;
 using cli::ObjectLine;
 
@@ -299,30 +302,6 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
   return status;
 }
 
-Json to_json(const core::ParagraphStyle& p) {
-  Json j = Json::object();
-  j["text"] = p.text;
-  Json runs = Json::array();
-  for (const auto& r : p.runs) {
-    Json run = Json::object();
-    run["text"] = r.text;
-    run["font_name"] = r.font_name ? Json(*r.font_name) : Json();
-    run["size_pt"] = r.size_pt ? Json(*r.size_pt) : Json();
-    run["bold"] = r.bold ? Json(*r.bold) : Json();
-    runs.push_back(std::move(run));
-  }
-  j["runs"] = std::move(runs);
-  j["line_spacing"] = p.line_spacing ? Json(*p.line_spacing) : Json();
-  j["left_indent_emu"] = p.left_indent_emu ? Json(*p.left_indent_emu) : Json();
-  j["is_article_header"] = p.is_article_header;
-  j["is_empty"] = p.is_empty;
-  std::vector<std::string> kinds;
-  for (core::CandidateType t : p.modification_types) kinds.emplace_back(core::to_value(t));
-  std::sort(kinds.begin(), kinds.end());
-  j["modification_types"] = kinds;
-  return j;
-}
-
 int run_model(const std::vector<std::string>& files, const Json& settings, const Switches& sw) {
   if (files.size() != 1) throw UsageError("model takes exactly one FILE.docx");
   const std::string& file = files.front();
@@ -335,15 +314,25 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     auto virtual_model = std::move(session).virtual_model_once(candidates);
     auto by_paragraph = core::index_candidates_by_paragraph(candidates);
     ObjectLine out;
-    out.array_member("original", original.size(), [&](std::size_t i) { return to_json(original[i]); });
-    out.array_member("virtual", virtual_model.size(), [&](std::size_t i) { return to_json(virtual_model[i]); });
+    const auto write_model = [&](std::string_view key, const std::vector<core::ParagraphStyle>& model) {
+      out.begin_array(key);
+      for (const auto& p : model) out.array_element_written([&](std::string& text) { append_paragraph_json(text, p); });
+      out.end_array();
+    };
+    write_model("original", original);
+    write_model("virtual", virtual_model);
     // Written entry by entry from the ordered map: building a JSON object key by key
     // searched the keys each time, quadratic in the paragraph count.
     out.begin_object("by_paragraph");
     for (const auto& [index, list] : by_paragraph) {
-      Json ids = Json::array();
-      for (const auto* c : list) ids.push_back(c->id);
-      out.object_entry(std::to_string(index), ids);
+      out.object_entry_written(std::to_string(index), [&](std::string& text) {
+        text += '[';
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          if (i) text += ',';
+          append_json_string(text, list[i]->id);
+        }
+        text += ']';
+      });
     }
     out.end_object();
     out.print();

@@ -16,8 +16,7 @@ void ObjectLine::begin_array(std::string_view key) {
 }
 
 void ObjectLine::array_element(const Json& value) {
-  if (!first_element_) text_ += ',';
-  first_element_ = false;
+  separate();
   text_ += dump(value);
   if (text_.size() >= CHUNK) flush_chunk();
 }
@@ -29,10 +28,8 @@ void ObjectLine::begin_object(std::string_view key) {
 }
 
 void ObjectLine::object_entry(std::string_view key, const Json& value) {
-  if (!first_element_) text_ += ',';
-  first_element_ = false;
-  text_ += dump(Json(std::string(key)));
-  text_ += ':';
+  separate();
+  append_key(key);
   text_ += dump(value);
   if (text_.size() >= CHUNK) flush_chunk();
 }
@@ -52,7 +49,17 @@ void ObjectLine::open(std::string_view key) {
   // Not judged from the text gathered: a chunk may have gone out just before.
   if (!first_member_) text_ += ',';
   first_member_ = false;
-  text_ += dump(Json(std::string(key))) + ':';
+  append_key(key);
+}
+
+void ObjectLine::separate() {
+  if (!first_element_) text_ += ',';
+  first_element_ = false;
+}
+
+void ObjectLine::append_key(std::string_view key) {
+  text_ += dump(Json(std::string(key)));
+  text_ += ':';
 }
 
 }  // namespace pactline::cli

@@ -33,6 +33,14 @@ class ObjectLine {
   // The same, element by element, for elements that are made (and freed) in turn.
   void begin_array(std::string_view key);
   void array_element(const Json& value);
+  // An element whose JSON text `write(std::string&)` appends itself, for elements many
+  // enough that building a tree for each would cost more than the rest of the command.
+  template <typename F>
+  void array_element_written(F write) {
+    separate();
+    write(text_);
+    if (text_.size() >= CHUNK) flush_chunk();
+  }
   void end_array() { text_ += ']'; }
   // A member whose value is an object, given as (key, value) pairs with unique keys.
   template <typename Pairs>
@@ -44,6 +52,14 @@ class ObjectLine {
   // The same, entry by entry; the keys must be unique.
   void begin_object(std::string_view key);
   void object_entry(std::string_view key, const Json& value);
+  // The same with the value's JSON text appended by `write(std::string&)`.
+  template <typename F>
+  void object_entry_written(std::string_view key, F write) {
+    separate();
+    append_key(key);
+    write(text_);
+    if (text_.size() >= CHUNK) flush_chunk();
+  }
   void end_object() { text_ += '}'; }
   // Closes the object and ends the line.
   void print();
@@ -54,6 +70,8 @@ class ObjectLine {
  private:
   void flush_chunk();
   void open(std::string_view key);
+  void separate();  // the comma before every element or entry but the first
+  void append_key(std::string_view key);
 
   std::FILE* out_;
   std::string text_ = "{";

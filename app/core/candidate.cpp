@@ -17,7 +17,7 @@ FormattingCandidate::FormattingCandidate(std::string id_, CandidateType type, in
 
 std::string_view FormattingCandidate::target_font() const {
   const auto* d = data_as<FontUnifyData>();
-  return d ? std::string_view(d->target_font) : std::string_view();
+  return d ? std::string_view(d->target_font.str()) : std::string_view();
 }
 
 double FormattingCandidate::target_pt() const {
@@ -37,12 +37,12 @@ std::int64_t FormattingCandidate::target_indent_emu() const {
 
 const std::string* FormattingCandidate::normalized_text() const {
   const auto* d = data_as<SpaceData>();
-  return d ? &d->normalized : nullptr;
+  return d ? &d->normalized.str() : nullptr;
 }
 
 const std::string* FormattingCandidate::merged_text() const {
   const auto* d = data_as<BreakData>();
-  return d ? &d->merged_text : nullptr;
+  return d ? &d->merged_text.str() : nullptr;
 }
 
 bool FormattingCandidate::is_protected() const {
@@ -67,8 +67,8 @@ struct ToJson {
   Json& out;
   void operator()(const std::monostate&) const {}
   void operator()(const FontUnifyData& d) const {
-    out["target_font"] = d.target_font;
-    out["src_font"] = d.src_font;
+    out["target_font"] = d.target_font.str();
+    out["src_font"] = d.src_font.str();
   }
   void operator()(const FontSizeData& d) const {
     out["target_pt"] = d.target_pt;
@@ -94,15 +94,15 @@ struct ToJson {
   }
   void operator()(const BreakData& d) const {
     out["next_index"] = d.next_index;
-    out["merged_text"] = d.merged_text;
-    out["back_text"] = d.back_text;
+    out["merged_text"] = d.merged_text.str();
+    out["back_text"] = d.back_text.str();
   }
   void operator()(const EmptyParagraphData& d) const {
     out["group_start"] = d.group_start;
     out["group_size"] = d.group_size;
   }
   void operator()(const SpaceData& d) const {
-    out["normalized"] = d.normalized;
+    out["normalized"] = d.normalized.str();
     out["protected"] = d.is_protected;
     out["protection_reason"] = d.protection_reason ? Json(*d.protection_reason) : Json(nullptr);
     out["protection_reasons"] = d.protection_reasons;

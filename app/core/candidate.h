@@ -27,7 +27,7 @@ struct FormattingCandidate {
   SharedText before_text;
   SharedText after_text;
   bool enabled = true;
-  std::string reason;
+  SharedText reason;  // a few distinct texts per list: analyzers hand out shared ones
   double confidence = 1.0;
   CandidateData data;
   // Set by the user's confirmation of a protected record; stays true for the record's life.

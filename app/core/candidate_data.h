@@ -6,14 +6,16 @@
 #include <variant>
 #include <vector>
 
+#include "app/core/shared_text.h"
+
 // The kind-specific data of a candidate, one plain record per kind. The analyzers write it;
 // the formatters, the display model and the reports read it through FormattingCandidate's
 // accessors, so that a missing value has one fallback everywhere.
 namespace pactline::core {
 
 struct FontUnifyData {
-  std::string target_font;  // empty: nothing to change
-  std::string src_font;
+  SharedText target_font;  // empty: nothing to change
+  SharedText src_font;
 };
 
 struct FontSizeData {
@@ -49,8 +51,8 @@ struct IndentData {
 
 struct BreakData {
   std::size_t next_index = 0;
-  std::string merged_text;
-  std::string back_text;
+  SharedText merged_text;  // the candidate's after text
+  SharedText back_text;    // the next paragraph's text
 };
 
 struct EmptyParagraphData {
@@ -59,7 +61,7 @@ struct EmptyParagraphData {
 };
 
 struct SpaceData {
-  std::string normalized;
+  SharedText normalized;  // the candidate's after text
   bool is_protected = false;
   std::optional<std::string> protection_reason;  // the first reason; absent when not protected
   std::vector<std::string> protection_reasons;   // in priority order

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/core/article_pattern.h"
 #include "app/core/candidate.h"
+#include "app/core/kind_set.h"
 
 namespace pactline::docx {
 class WordDocument;
@@ -38,7 +38,7 @@ struct ParagraphStyle {
   std::optional<std::int64_t> left_indent_emu;
   bool is_article_header = false;
   bool is_empty = false;
-  std::set<CandidateType> modification_types;
+  KindSet modification_types;
 
   ParagraphStyle clone() const { return *this; }
   bool operator==(const ParagraphStyle&) const = default;

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <iterator>
 #include <numeric>
-#include <set>
 #include <unordered_map>
 
 #include "app/docx/document.h"
@@ -27,7 +26,8 @@ bool counts_as_change(const FormattingCandidate& c) {
 std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
                                           const std::function<void(const FormattingCandidate&)>& took_paragraph) {
   // Paragraph element -> kinds that changed it. Joins keep the front's element, removals drop theirs.
-  std::unordered_map<const void*, std::set<CandidateType>> changed;
+  std::unordered_map<const void*, KindSet> changed;
+  changed.reserve(std::min(candidates.size(), copy.paragraph_count()));
   std::size_t count = copy.paragraph_count();
   formatting::apply_all(copy, candidates, [&](const FormattingCandidate& c, bool applied) {
     // A join that found no next paragraph succeeds without a change.
@@ -43,7 +43,7 @@ std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::v
   const auto paragraphs = copy.paragraphs();
   for (std::size_t k = 0; k < out.size() && !changed.empty(); ++k) {
     const auto it = changed.find(paragraphs[k].node_id());
-    if (it != changed.end()) out[k].modification_types = std::move(it->second);
+    if (it != changed.end()) out[k].modification_types = it->second;
   }
   return out;
 }

@@ -30,6 +30,34 @@ bool is_text_element(std::string_view name) {
   return local == "t" || local == "delText";
 }
 
+// Appends the non-white-space characters of `value`. Stretches of kept characters are
+// copied whole: this runs over every character of the document twice per save.
+void append_kept(std::string_view value, Wording& out) {
+  std::size_t kept_from = 0;
+  for (std::size_t at = 0; at < value.size();) {
+    const auto lead = static_cast<unsigned char>(value[at]);
+    if (lead > 0x20 && lead < 0x80) {  // printable ASCII: never white space
+      ++at;
+      ++out.chars;
+      continue;
+    }
+    const std::size_t start = at;
+    const char32_t cp = text::decode_next(value, at);
+    const bool malformed = cp == 0xFFFD && value.substr(start, at - start) != REPLACEMENT;
+    if (!malformed && !text::is_space(cp)) {
+      ++out.chars;
+      continue;
+    }
+    out.text.append(value.substr(kept_from, start - kept_from));
+    kept_from = at;
+    if (malformed) {
+      ++out.chars;
+      out.text += REPLACEMENT;  // a byte that starts no character
+    }
+  }
+  out.text.append(value.substr(kept_from));
+}
+
 // Appends the non-white-space characters of every text element under `root`, in document order.
 void append_wording(pugi::xml_node root, Wording& out) {
   for (pugi::xml_node n = root.first_child(); n;) {
@@ -37,18 +65,7 @@ void append_wording(pugi::xml_node root, Wording& out) {
     if (n.type() == pugi::node_element && is_text_element(n.name())) {
       for (pugi::xml_node d = n.first_child(); d; d = d.next_sibling()) {
         if (d.type() != pugi::node_pcdata && d.type() != pugi::node_cdata) continue;
-        const std::string_view value = d.value();
-        for (std::size_t at = 0; at < value.size();) {
-          const std::size_t start = at;
-          const char32_t cp = text::decode_next(value, at);
-          if (text::is_space(cp)) continue;
-          ++out.chars;
-          if (cp == 0xFFFD && value.substr(start, at - start) != REPLACEMENT) {
-            out.text += REPLACEMENT;  // a byte that starts no character
-          } else {
-            out.text.append(value.substr(start, at - start));
-          }
-        }
+        append_kept(d.value(), out);
       }
       descend = false;
     }

@@ -112,9 +112,9 @@ TEST(VirtualApplication, phase_one_actions_defaults_and_failures) {
   EXPECT_EQ(out[1].line_spacing, 1.15);
   EXPECT_EQ(out[1].left_indent_emu, 0);
   EXPECT_EQ(out[1].runs[0].font_name, std::nullopt);
-  EXPECT_EQ(out[0].modification_types, std::set<CandidateType>{CandidateType::ARTICLE_HEADER});
+  EXPECT_EQ(out[0].modification_types, KindSet{CandidateType::ARTICLE_HEADER});
   EXPECT_EQ(out[1].modification_types,
-            (std::set<CandidateType>{CandidateType::FONT_SIZE_UNIFY, CandidateType::LINE_SPACING,
+            (KindSet{CandidateType::FONT_SIZE_UNIFY, CandidateType::LINE_SPACING,
                                      CandidateType::INDENT_FIX}));
   EXPECT_TRUE(out[2].modification_types.empty());
 
@@ -140,7 +140,7 @@ TEST(VirtualApplication, normalize_space_deletes_blanks_in_their_runs) {
   ASSERT_EQ(out[0].runs.size(), 2u);
   EXPECT_EQ(out[0].runs[0], (RunStyle{"第", std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_EQ(out[0].runs[1], (RunStyle{"1条\u3000本文", std::nullopt, std::nullopt, true}));
-  EXPECT_EQ(out[0].modification_types, std::set<CandidateType>{CandidateType::NORMALIZE_SPACE});
+  EXPECT_EQ(out[0].modification_types, KindSet{CandidateType::NORMALIZE_SPACE});
 }
 
 TEST(VirtualApplication, removals_and_joins_follow_the_formatter) {
@@ -155,7 +155,7 @@ TEST(VirtualApplication, removals_and_joins_follow_the_formatter) {
   const auto out = apply_candidates_virtually(doc, list);
   // Chained joins at 1 and 2 keep all three texts, with a blank between ASCII words.
   EXPECT_EQ(texts_of(out), (std::vector<std::string>{"p0", "p1 p2 p3", "p4", "p7"}));
-  EXPECT_EQ(out[1].modification_types, std::set<CandidateType>{CandidateType::REMOVE_EXTRA_BREAK});
+  EXPECT_EQ(out[1].modification_types, KindSet{CandidateType::REMOVE_EXTRA_BREAK});
   EXPECT_TRUE(out[3].modification_types.empty());
 }
 

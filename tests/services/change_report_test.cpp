@@ -50,6 +50,30 @@ TEST(ChangeReport, wording_check_compares_every_non_white_character) {
   EXPECT_THROW(check_wording_bytes(source, "not a zip"), docx::DocxError);
 }
 
+TEST(ChangeReport, wording_skips_every_kind_of_blank_and_reads_a_stray_byte_as_one_character) {
+  // A no-break space, a tab, U+3000 and a byte that starts no character, among ASCII and kana.
+  const std::string source =
+      docx_from_body("<w:p><w:r><w:t xml:space=\"preserve\">A\xC2\xA0" "B\tか\xE3\x80\x80\xFF" "D </w:t></w:r></w:p>");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"blanks gone, the stray byte written as U+FFFD", "ABか\xEF\xBF\xBD" "D", true},
+      {"blanks moved", " A B\u3000か \xFF" "\tD", true},
+      {"the stray byte lost", "ABかD", false},
+      {"one letter changed after the blanks", "ABか\xFF" "E", false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto output = docx_from_body("<w:p><w:r><w:t xml:space=\"preserve\">" + row.text + "</w:t></w:r></w:p>");
+    const WordingCheck check = check_wording_bytes(source, output);
+    EXPECT_EQ(check.same, row.same) << check.message;
+    EXPECT_EQ(check.compared, 5u);
+  }
+}
+
 TEST(ChangeReport, rows_in_reading_order_and_csv_for_spreadsheets) {
   FormattingCandidate font("font:3:0", CandidateType::FONT_UNIFY, 3, 0, "甲", "甲");
   font.reason = "本文の多数派フォント（ＭＳ 明朝）に統一";

@@ -38,11 +38,12 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
                                                                               const StyleOptions& style_options) const {
   const std::string article_style = option_text(style_options, "article_style", "keep_notation");
   std::vector<core::FormattingCandidate> out;
+  const core::SharedText reason("条見出しを太字化（表記はそのまま）");
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const core::SharedText& text = records[pi].text;
     if (text.empty() || !core::is_article_heading(text.str()) || _already_bold(records[pi].handle)) continue;
     core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
-    c.reason = "条見出しを太字化（表記はそのまま）";
+    c.reason = reason;
     c.data = core::ArticleHeaderData{article_style};
     out.push_back(std::move(c));
   }

@@ -98,16 +98,17 @@ std::vector<core::FormattingCandidate> BreakAnalyzer::analyze_records(const Para
   const std::size_t n = records.size();
   if (n < 2) return out;
   const auto texts = [&](std::size_t i) -> const std::string& { return records[i].text; };
+  const core::SharedText reason("この改行で後段落と結合（安全条件 OK）");
   for (std::size_t i = 0; i + 1 < n; ++i) {
     // A table or content control between two paragraphs makes them no pair; range markers do not.
     if (!records[i].adjacent_to_next) continue;
     if (!_front_ok(texts(i)).first || !_back_ok(texts(i + 1)).first) continue;
     if (!_front_structure_ok(document, i).first || !_back_structure_ok(document, i + 1).first) continue;
-    std::string joined = _join(texts(i), texts(i + 1));
+    const core::SharedText joined(_join(texts(i), texts(i + 1)));
     core::FormattingCandidate c("break:" + std::to_string(i), CANDIDATE_TYPE, static_cast<int>(i), -1, records[i].text,
                                 joined);
-    c.reason = "この改行で後段落と結合（安全条件 OK）";
-    c.data = core::BreakData{i + 1, std::move(joined), texts(i + 1)};
+    c.reason = reason;
+    c.data = core::BreakData{i + 1, joined, records[i + 1].text};
     out.push_back(std::move(c));
   }
   return out;

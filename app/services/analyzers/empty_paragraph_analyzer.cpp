@@ -56,11 +56,13 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
     }
     if (keep) continue;
     if (end < n && _is_signature_block(records[end].text.str())) continue;
+    const core::SharedText reason("連続する " + std::to_string(size) +
+                                  " 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）");
     for (std::size_t j = start + 1; j < end; ++j) {
       static const core::SharedText before("（空段落）");
       static const core::SharedText after("（削除）");
       core::FormattingCandidate c("empty:" + std::to_string(j), CANDIDATE_TYPE, static_cast<int>(j), -1, before, after);
-      c.reason = "連続する " + std::to_string(size) + " 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）";
+      c.reason = reason;
       c.data = core::EmptyParagraphData{start, size};
       out.push_back(std::move(c));
     }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "app/core/text_pool.h"
 #include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
@@ -55,6 +56,8 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const Parag
     for (const RunRecord& r : p.runs) count += r.font_name && *r.font_name != *target;
   }
   out.reserve(count);
+  core::TextPool pool;
+  const core::SharedText& target_name = pool.intern(*target);
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
@@ -63,8 +66,8 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const Parag
       const core::SharedText& text = runs[ri].text;
       core::FormattingCandidate c("font:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
-      c.reason = *name + " → " + *target + " に統一";
-      c.data = core::FontUnifyData{*target, *name};
+      c.reason = pool.intern(*name + " → " + *target + " に統一");
+      c.data = core::FontUnifyData{target_name, pool.intern(*name)};
       out.push_back(std::move(c));
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/core/text_pool.h"
 #include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
@@ -28,6 +29,7 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
     for (const RunRecord& r : p.runs) count += r.size_emu && *r.size_emu != target_emu;
   }
   out.reserve(count);
+  core::TextPool reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
@@ -39,7 +41,7 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
       char reason[128];
       std::snprintf(reason, sizeof reason, "%.1fpt → %.1fpt に統一", src_pt, target_pt);
-      c.reason = reason;
+      c.reason = reasons.intern(reason);
       c.data = core::FontSizeData{target_pt, src_pt};
       out.push_back(std::move(c));
     }

@@ -40,11 +40,12 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
     if (counts[v.indent] > counts[target]) target = v.indent;
   }
 
+  const core::SharedText reason("インデントを多数派値に揃える");
   for (Voter& v : voters) {
     if (v.indent == target) continue;
     core::FormattingCandidate c("indent:" + std::to_string(v.index), CANDIDATE_TYPE, static_cast<int>(v.index), -1,
                                 v.text, v.text);
-    c.reason = "インデントを多数派値に揃える";
+    c.reason = reason;
     c.data = core::IndentData{target, v.indent};
     out.push_back(std::move(c));
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/core/text_pool.h"
 #include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
@@ -16,6 +17,7 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(cons
                                                                             const StyleOptions& style_options) const {
   const double target = option_number(style_options, "line_spacing", 1.15);
   std::vector<core::FormattingCandidate> out;
+  core::TextPool reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& spacing = records[pi].line_spacing;
     if (!spacing || !std::isfinite(spacing->value)) continue;
@@ -30,7 +32,7 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(cons
       std::snprintf(reason, sizeof reason, "行間 固定%.2fpt → %.2f に統一",
                     spacing->value / static_cast<double>(docx::EMU_PER_POINT), target);
     }
-    c.reason = reason;
+    c.reason = reasons.intern(reason);
     c.data = core::LineSpacingData{target, spacing->value};
     out.push_back(std::move(c));
   }

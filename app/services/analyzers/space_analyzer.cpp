@@ -1,5 +1,6 @@
 #include "app/services/analyzers/space_analyzer.h"
 
+#include "app/core/text_pool.h"
 #include "app/services/analyzers/layout_protection_analyzer.h"
 
 namespace pactline::analyzers {
@@ -28,6 +29,7 @@ std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze(const docx::WordDo
 std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze_records(const ParagraphRecords& records,
                                                                       const StyleOptions& /*style_options*/) const {
   std::vector<core::FormattingCandidate> out;
+  core::TextPool reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const core::SharedText& shared = records[pi].text;
     const std::string& text = shared;
@@ -37,16 +39,16 @@ std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze_records(const Para
 
     // Judged only where there is something to protect.
     const ProtectionInfo info = LayoutProtectionAnalyzer::protection(records[pi]);
-    core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, shared,
-                                normalized);
+    const core::SharedText after(std::move(normalized));
+    core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, shared, after);
     c.enabled = !info.is_protected;
     if (info.is_protected) {
       const auto description = info.primary_reason() ? protection_description(*info.primary_reason()) : std::nullopt;
-      c.reason = description ? std::string(*description) : "保護対象のため初期状態では除外しています";
+      c.reason = reasons.intern(description ? *description : "保護対象のため初期状態では除外しています");
     } else {
-      c.reason = "連続する空白を整理";
+      c.reason = reasons.intern("連続する空白を整理");
     }
-    c.data = core::SpaceData{std::move(normalized), info.is_protected, info.primary_reason(), info.reasons};
+    c.data = core::SpaceData{after, info.is_protected, info.primary_reason(), info.reasons};
     out.push_back(std::move(c));
   }
   return out;

@@ -33,6 +33,7 @@ FormattingResult apply_all(docx::WordDocument& document, const std::vector<core:
   FormattingResult result;
   std::array<int, core::ALL_CANDIDATE_TYPES.size()> per_type{};
   std::vector<const core::FormattingCandidate*> destructive;
+  result.applied_ids.reserve(candidates.size());  // a growing list of ids would be held twice at its peak
   auto apply = [&](const core::FormattingCandidate& c) {
     const bool applied = applier ? applier(document, c) : apply_candidate(document, c);
     if (applied) {
