@@ -47,6 +47,24 @@ DocumentAnalyzer::DocumentAnalyzer() {
           SpaceAnalyzer>(registry_);
 }
 
+namespace {
+
+// The most candidates the built-in analyzers find: one per run for the run kinds, one
+// per paragraph (or section) for the others.
+std::size_t most_candidates(const ParagraphRecords& records,
+                            const std::vector<std::pair<core::CandidateType, const Analyzer*>>& enabled) {
+  std::size_t runs = 0;
+  for (const ParagraphRecord& p : records) runs += p.runs.size();
+  std::size_t most = 0;
+  for (const auto& [type, analyzer] : enabled) {
+    const bool per_run = type == core::CandidateType::FONT_UNIFY || type == core::CandidateType::FONT_SIZE_UNIFY;
+    most += per_run ? runs : records.size() + 1;
+  }
+  return most;
+}
+
+}  // namespace
+
 void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<Analyzer> analyzer) {
   if (analyzer) {
     registry_[type] = std::move(analyzer);
@@ -58,38 +76,48 @@ void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<An
 std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::WordDocument& document,
                                                                  const StyleOptions& style_options,
                                                                  const nlohmann::ordered_json& enabled_rules) const {
-  // Gathered first and joined once, so that the list is not copied every time it would grow.
-  std::vector<std::vector<core::FormattingCandidate>> parts;
-  analyze_each(document, style_options, enabled_rules, [&](auto&& found) { parts.push_back(std::move(found)); });
-  std::size_t total = 0;
-  for (const auto& part : parts) total += part.size();
+  // Reserved once for the most candidates the enabled analyzers can find, and each
+  // analyzer's list moved in and freed as it comes: room never filled is never touched,
+  // so it costs address space rather than memory, and no list is copied or held twice.
   std::vector<core::FormattingCandidate> result;
-  result.reserve(total);
-  for (auto& part : parts) {
-    result.insert(result.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-    std::vector<core::FormattingCandidate>().swap(part);
-  }
+  run(document, style_options, enabled_rules,
+      [&](std::vector<core::FormattingCandidate>&& found) {
+        result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+      },
+      [&](std::size_t most) { result.reserve(most); });
   return result;
 }
 
 void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const StyleOptions& style_options,
                                     const nlohmann::ordered_json& enabled_rules, const Sink& sink) const {
+  run(document, style_options, enabled_rules, sink, nullptr);
+}
+
+void DocumentAnalyzer::run(const docx::WordDocument& document, const StyleOptions& style_options,
+                           const nlohmann::ordered_json& enabled_rules, const Sink& sink,
+                           const std::function<void(std::size_t)>& expect) const {
   static const StyleOptions no_options = StyleOptions::object();
   const StyleOptions& options = style_options.is_object() ? style_options : no_options;
   const bool filter = enabled_rules.is_object() && !enabled_rules.empty();
-  // Every analyzer reads the body from one pass over it.
-  std::optional<ParagraphRecords> records;
+  std::vector<std::pair<core::CandidateType, const Analyzer*>> enabled;
   for (const RuleRow& row : RULE_TO_TYPE) {
     if (filter) {
       const auto it = enabled_rules.find(std::string(row.rule_key));
       if (it != enabled_rules.end() && !truthy(*it)) continue;
     }
     const auto analyzer = registry_.find(row.candidate_type);
-    if (analyzer == registry_.end()) continue;
+    if (analyzer != registry_.end()) enabled.emplace_back(row.candidate_type, analyzer->second.get());
+  }
+  // Every analyzer reads the body from one pass over it.
+  std::optional<ParagraphRecords> records;
+  for (const auto& [type, analyzer] : enabled) {
     std::vector<core::FormattingCandidate> found;
     try {
-      if (!records) records.emplace(document);
-      found = analyzer->second->analyze_records(*records, options);
+      if (!records) {
+        records.emplace(document);
+        if (expect) expect(most_candidates(*records, enabled));
+      }
+      found = analyzer->analyze_records(*records, options);
     } catch (...) {
       // One failing analyzer must not cost the user the others' findings.
       continue;

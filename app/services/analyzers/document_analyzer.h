@@ -45,6 +45,11 @@ class DocumentAnalyzer {
   void set_analyzer(core::CandidateType type, std::unique_ptr<Analyzer> analyzer);
 
  private:
+  // `expect`, when given, learns the most candidates to come before the first arrive.
+  void run(const docx::WordDocument& document, const StyleOptions& style_options,
+           const nlohmann::ordered_json& enabled_rules, const Sink& sink,
+           const std::function<void(std::size_t)>& expect) const;
+
   std::map<core::CandidateType, std::unique_ptr<Analyzer>> registry_;
 };
 
