@@ -1,6 +1,7 @@
 #include "app/services/change_report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -85,13 +86,19 @@ void append_wording(pugi::xml_node root, Wording& out) {
 Wording wording_of(const docx::Package& package, const std::string& parsed_name = "",
                           pugi::xml_node parsed_root = pugi::xml_node()) {
   std::vector<std::string> names;
+  std::uint64_t xml_bytes = 0;
   for (const auto& e : package.entries()) {
     if (e.name.rfind("word/", 0) == 0 && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".xml") == 0) {
       names.push_back(e.name);
+      xml_bytes += e.size;
     }
   }
   std::sort(names.begin(), names.end());
   Wording out;
+  // The text of the parts is shorter than the parts: room for all of it spares the copies
+  // of a growing text, and what is not filled is never touched (the parts' declared sizes,
+  // as when a part is read).
+  out.text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(xml_bytes, docx::MAX_PART_BYTES)));
   for (const std::string& name : names) {
     if (parsed_root && name == parsed_name) {
       append_wording(parsed_root, out);
