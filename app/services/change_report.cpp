@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -25,10 +26,16 @@ constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 // The characters a difference is shown with, on either side.
 constexpr std::size_t CONTEXT_CHARS = 12;
 
-bool is_text_element(std::string_view name) {
-  const auto colon = name.find(':');
-  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-  return local == "t" || local == "delText";
+// "t" or "delText" after the first colon, if any. It runs for every element.
+bool is_text_element(const char* name) {
+  const char* local = name;
+  for (const char* p = name; *p; ++p) {
+    if (*p == ':') {
+      local = p + 1;
+      break;
+    }
+  }
+  return (local[0] == 't' && local[1] == '\0') || std::strcmp(local, "delText") == 0;
 }
 
 // Appends the non-white-space characters of `value`. Stretches of kept characters are
@@ -39,6 +46,16 @@ void append_kept(std::string_view value, Wording& out) {
     const auto lead = static_cast<unsigned char>(value[at]);
     if (lead > 0x20 && lead < 0x80) {  // printable ASCII: never white space
       ++at;
+      ++out.chars;
+      continue;
+    }
+    // Kana, kanji and full-width forms: a well-formed three-byte character with a lead
+    // that no white space (nor an overlong form or a surrogate) has, except U+3000.
+    if (lead >= 0xE3 && lead != 0xED && at + 2 < value.size() && lead <= 0xEF &&
+        (static_cast<unsigned char>(value[at + 1]) & 0xC0) == 0x80 &&
+        (static_cast<unsigned char>(value[at + 2]) & 0xC0) == 0x80 &&
+        !(lead == 0xE3 && value[at + 1] == '\x80' && value[at + 2] == '\x80')) {
+      at += 3;
       ++out.chars;
       continue;
     }

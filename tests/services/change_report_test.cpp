@@ -72,6 +72,13 @@ TEST(ChangeReport, wording_skips_every_kind_of_blank_and_reads_a_stray_byte_as_o
     EXPECT_EQ(check.same, row.same) << check.message;
     EXPECT_EQ(check.compared, 5u);
   }
+  // A character cut short at the end of a text is two stray bytes.
+  const auto cut = [](const std::string& text) {
+    return docx_from_body("<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>");
+  };
+  const WordingCheck two = check_wording_bytes(cut("かき\xE3\x81"), cut("かき\xEF\xBF\xBD\xEF\xBF\xBD"));
+  EXPECT_TRUE(two.same) << two.message;
+  EXPECT_EQ(two.compared, 4u);
 }
 
 TEST(ChangeReport, rows_in_reading_order_and_csv_for_spreadsheets) {
