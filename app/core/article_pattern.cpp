@@ -39,16 +39,21 @@ const text::Regex& article_regex() {
 
 std::optional<ArticleHeading> match_article_heading(std::string_view text) {
   static const text::Regex re(ARTICLE_HEADING_PATTERN);
-  // Cheap pre-check: every heading holds 第 and 条.
-  if (text.find("第") == std::string_view::npos || text.find("条") == std::string_view::npos) {
-    return std::nullopt;
+  // Cheap pre-check: a heading starts with 第 after the blanks the pattern allows (the
+  // pattern's \s is exactly text::is_space). Most paragraphs fail at their first character.
+  std::size_t first = 0;
+  while (first < text.size()) {
+    std::size_t next = first;
+    if (!text::is_space(text::decode_next(text, next))) break;
+    first = next;
   }
+  if (text.substr(first, 3) != "第") return std::nullopt;
   const auto m = re.find(text);
   if (!m) return std::nullopt;
   ArticleHeading h;
   h.number = m->groups.at(0).value_or(std::string_view{});
   h.branch = m->groups.size() > 1 ? m->groups[1].value_or(std::string_view{}) : std::string_view{};
-  h.begin = text.find("第");
+  h.begin = first;
   h.number_end = m->end;
   h.end = title_end(text, m->end);
   return h;

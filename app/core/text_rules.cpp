@@ -40,6 +40,12 @@ Deletions normalize_deletions(std::string_view text) {
     out.emplace_back(numeral_end, m->end - KANJI_BYTES);
     start = m->end;
   }
+  // Without step 1, steps 2 and 3 read the text itself and need three blanks of one kind
+  // in a row: most paragraphs end here, without the byte map below.
+  if (out.empty() && text.find("   ") == std::string_view::npos &&
+      text.find("\u3000\u3000\u3000") == std::string_view::npos) {
+    return out;
+  }
   // Steps 2 and 3 act on the result of step 1. Deleting ASCII spaces always leaves one of a
   // run, so it never joins two runs of ideographic spaces: both steps can read that result.
   std::string s1;

@@ -139,6 +139,15 @@ std::size_t length(std::string_view s) {
   return n;
 }
 
+bool longer_than(std::string_view s, std::size_t n) {
+  if (s.size() <= n) return false;  // a character takes one byte at least
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < s.size(); decode_next(s, pos)) {
+    if (++count > n) return true;
+  }
+  return false;
+}
+
 std::string slice(std::string_view s, std::size_t start, std::size_t count) {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < start && pos < s.size(); ++i) decode_next(s, pos);

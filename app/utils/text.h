@@ -25,6 +25,8 @@ std::string from_u32(std::u32string_view s);
 bool is_valid_utf8(std::string_view s);
 
 std::size_t length(std::string_view s);
+// Whether `s` has more than `n` characters; reads no further than character n + 1.
+bool longer_than(std::string_view s, std::size_t n);
 // Code points [start, start + count) of `s`; out-of-range parts are cut off.
 std::string slice(std::string_view s, std::size_t start, std::size_t count = std::string::npos);
 // First and last code point; 0 for an empty text.

@@ -42,9 +42,11 @@ TEST(DisplayModel, extraction_reads_own_values) {
 }
 
 TEST(DisplayModel, article_pattern) {
-  for (const char* yes : {"\u3000第３条（目的）", "第十二条", " 第1条"}) EXPECT_TRUE(is_article_heading(yes)) << yes;
+  for (const char* yes : {"\u3000第３条（目的）", "第十二条", " 第1条", "\t\u00A0\u2003\u3000第2条"}) {
+    EXPECT_TRUE(is_article_heading(yes)) << yes;
+  }
   for (const char* no : {"第 3 条", "附則第1条", "第1項", "", "第２２条第1項に定める", "第5条の規定により",
-                          "第3条に定める義務",
+                          "第3条に定める義務", "\xFF第1条", "「第3条」", "・第3条",
                           "第２３５４条 　 　第3項に定める", "第4条　第二号の"}) {
     EXPECT_FALSE(is_article_heading(no)) << no;
   }

@@ -26,6 +26,8 @@ TEST(Text, trims_unicode_white_space_at_both_ends) {
 
 TEST(Text, counts_and_slices_code_points) {
   EXPECT_EQ(length("第1条（目的）"), 7u);
+  for (std::size_t n = 0; n < 10; ++n) EXPECT_EQ(longer_than("第1条（目的）", n), n < 7) << n;
+  EXPECT_FALSE(longer_than("", 0));
   EXPECT_EQ(slice("第1条（目的）", 3, 2), "（目");
   EXPECT_EQ(slice("abc", 2, 10), "c");
   EXPECT_EQ(first_char("第1"), U'第');
@@ -36,6 +38,8 @@ TEST(Text, counts_and_slices_code_points) {
 TEST(Text, malformed_utf8_never_stalls) {
   const std::string bad = "a\xFF\xC3";
   EXPECT_EQ(length(bad), 3u);
+  EXPECT_TRUE(longer_than(bad, 2));
+  EXPECT_FALSE(longer_than(bad, 3));
   EXPECT_FALSE(is_valid_utf8(bad));
   EXPECT_TRUE(is_valid_utf8("契約\uFFFD"));
   EXPECT_EQ(trim(bad), bad);

@@ -38,7 +38,7 @@ std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
   const Patterns& re = patterns();
   const std::string_view s = text::trim(text);
   if (s.empty()) return {false, "空段落"};
-  if (text::length(s) < FRONT_MIN_LEN) return {false, "短すぎる"};
+  if (!text::longer_than(s, FRONT_MIN_LEN - 1)) return {false, "短すぎる"};
   if (core::is_article_heading(s)) return {false, "条見出し"};
   if (re.front_terminator.search(s)) return {false, "句読点・閉じ記号で終わっている"};
   if (re.front_bullet_end.search(s)) return {false, "箇条書き記号で終わっている"};

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
-#include "app/core/text_pool.h"
 #include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
@@ -29,7 +29,7 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
     for (const RunRecord& r : p.runs) count += r.size_emu && *r.size_emu != target_emu;
   }
   out.reserve(count);
-  core::TextPool reasons;
+  std::unordered_map<std::int64_t, core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
@@ -39,9 +39,13 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
       const core::SharedText& text = runs[ri].text;
       core::FormattingCandidate c("size:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
-      char reason[128];
-      std::snprintf(reason, sizeof reason, "%.1fpt → %.1fpt に統一", src_pt, target_pt);
-      c.reason = reasons.intern(reason);
+      auto& shared = reasons[*size];  // a few sizes, each written once
+      if (shared.empty()) {
+        char reason[128];
+        std::snprintf(reason, sizeof reason, "%.1fpt → %.1fpt に統一", src_pt, target_pt);
+        shared = reason;
+      }
+      c.reason = shared;
       c.data = core::FontSizeData{target_pt, src_pt};
       out.push_back(std::move(c));
     }

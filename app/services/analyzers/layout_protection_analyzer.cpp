@@ -56,7 +56,7 @@ bool LayoutProtectionAnalyzer::_looks_signature(std::string_view text) {
   if (s.empty()) return false;
   if (contains_any(s, SIGNATURE_STRONG)) return true;
   if (company.search(s)) return true;
-  if (text::length(s) <= 30 && contains_any(s, SIGNATURE_LIGHT)) return !body.search(s);
+  if (!text::longer_than(s, 30) && contains_any(s, SIGNATURE_LIGHT)) return !body.search(s);
   return false;
 }
 
@@ -64,7 +64,7 @@ bool LayoutProtectionAnalyzer::_looks_alignment(std::string_view text) {
   static const text::Regex gap(RE_GAP4_PLUS);
   const std::string_view s = text::trim(text);
   if (s.empty()) return false;
-  if (text::length(s) > 50) return false;
+  if (text::longer_than(s, 50)) return false;
   return gap.search(text);
 }
 

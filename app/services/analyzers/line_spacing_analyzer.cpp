@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
 
-#include "app/core/text_pool.h"
 #include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
@@ -17,22 +18,26 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(cons
                                                                             const StyleOptions& style_options) const {
   const double target = option_number(style_options, "line_spacing", 1.15);
   std::vector<core::FormattingCandidate> out;
-  core::TextPool reasons;
+  std::map<std::pair<bool, double>, core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& spacing = records[pi].line_spacing;
     if (!spacing || !std::isfinite(spacing->value)) continue;
     if (spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE) continue;
     const core::SharedText& text = records[pi].text;
     core::FormattingCandidate c("ls:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
-    char reason[160];
-    if (spacing->is_multiple) {
-      std::snprintf(reason, sizeof reason, "行間 %.2f → %.2f に統一", spacing->value, target);
-    } else {
-      // A fixed line height is a length, not a multiple: show it in points.
-      std::snprintf(reason, sizeof reason, "行間 固定%.2fpt → %.2f に統一",
-                    spacing->value / static_cast<double>(docx::EMU_PER_POINT), target);
+    auto& shared = reasons[{spacing->is_multiple, spacing->value}];  // a few values, each written once
+    if (shared.empty()) {
+      char reason[160];
+      if (spacing->is_multiple) {
+        std::snprintf(reason, sizeof reason, "行間 %.2f → %.2f に統一", spacing->value, target);
+      } else {
+        // A fixed line height is a length, not a multiple: show it in points.
+        std::snprintf(reason, sizeof reason, "行間 固定%.2fpt → %.2f に統一",
+                      spacing->value / static_cast<double>(docx::EMU_PER_POINT), target);
+      }
+      shared = reason;
     }
-    c.reason = reasons.intern(reason);
+    c.reason = shared;
     c.data = core::LineSpacingData{target, spacing->value};
     out.push_back(std::move(c));
   }
