@@ -30,8 +30,10 @@ void collapse_runs(std::string_view s, std::string_view unit, const std::vector<
 Deletions normalize_deletions(std::string_view text) {
   static const text::Regex article_spaced(RE_ARTICLE_SPACED);
   Deletions out;
-  // Step 1, on the text as it is: the blanks around the numeral of 第 N 条.
-  for (std::size_t start = 0; start < text.size();) {
+  // Step 1, on the text as it is: the blanks around the numeral of 第 N 条. Half the
+  // paragraphs of a contract have no 第 at all, and the pattern starts with one.
+  const bool may_cite = text.find("第") != std::string_view::npos;
+  for (std::size_t start = 0; may_cite && start < text.size();) {
     const auto m = article_spaced.find(text, start);
     if (!m || !m->groups.at(0)) break;
     const std::size_t numeral_begin = static_cast<std::size_t>(m->groups[0]->data() - text.data());

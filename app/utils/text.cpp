@@ -4,6 +4,8 @@
 #include <pcre2.h>
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
@@ -119,9 +121,28 @@ std::string from_u32(std::u32string_view s) {
 }
 
 bool is_valid_utf8(std::string_view s) {
+  // Runs over a whole main part at every open: ASCII is taken eight bytes at a time and
+  // the usual three-byte characters (kana, kanji, full-width forms) without decoding.
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   for (std::size_t pos = 0; pos < s.size();) {
-    if (static_cast<unsigned char>(s[pos]) < 0x80) {  // the common case, checked whole parts at a time
+    if (pos + 8 <= s.size()) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, s.data() + pos, 8);
+      if ((eight & 0x8080808080808080ULL) == 0) {
+        pos += 8;
+        continue;
+      }
+    }
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
       ++pos;
+      continue;
+    }
+    // E1..EC and EE..EF take any two continuation bytes; E0 (overlong forms) and ED
+    // (surrogates) need the careful path.
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && pos + 2 < s.size() && (byte(pos + 1) & 0xC0) == 0x80 &&
+        (byte(pos + 2) & 0xC0) == 0x80) {
+      pos += 3;
       continue;
     }
     const std::size_t before = pos;
@@ -321,6 +342,13 @@ bool Regex::search(std::string_view subject) const {
   MatchData& md = match_data();
   return pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
                      md.data, md.context) >= 0;
+}
+
+bool Regex::search(const CheckedText& subject) const {
+  if (!subject.valid()) return false;
+  MatchData& md = match_data();
+  return pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.view().data()), subject.view().size(), 0,
+                     PCRE2_NO_UTF_CHECK, md.data, md.context) >= 0;
 }
 
 std::string Regex::replace_all(std::string_view subject, std::string_view replacement) const {

@@ -47,6 +47,19 @@ bool is_ascii_alnum(char32_t cp);
 // "nan", "１２", "". Locale-independent.
 std::optional<double> parse_number(std::string_view s);
 
+// A text whose UTF-8 was checked once, so that several patterns can be tried on it without
+// each of them checking the whole text again.
+class CheckedText {
+ public:
+  explicit CheckedText(std::string_view s) : text_(s), valid_(is_valid_utf8(s)) {}
+  std::string_view view() const { return text_; }
+  bool valid() const { return valid_; }
+
+ private:
+  std::string_view text_;
+  bool valid_;
+};
+
 // A compiled PCRE2 pattern with UTF and UCP semantics, in which `\s` means the
 // white-space set above. Compile once (a function-local static) and reuse.
 class Regex {
@@ -58,6 +71,8 @@ class Regex {
 
   // True when the pattern matches anywhere in `subject` (use ^ and $ to anchor).
   bool search(std::string_view subject) const;
+  // The same for a text checked beforehand; malformed text never matches, as above.
+  bool search(const CheckedText& subject) const;
   // Byte offsets [begin, end) of the first match, and of each capture group.
   struct Match {
     std::size_t begin = 0;

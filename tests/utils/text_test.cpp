@@ -45,6 +45,52 @@ TEST(Text, malformed_utf8_never_stalls) {
   EXPECT_EQ(trim(bad), bad);
 }
 
+// Well-formed UTF-8 as the Unicode standard tables it, byte range by byte range.
+bool well_formed(std::string_view s) {
+  const auto in = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const std::size_t left = s.size() - i;
+    if (b(0) < 0x80) {
+      i += 1;
+    } else if (in(b(0), 0xC2, 0xDF) && left >= 2 && in(b(1), 0x80, 0xBF)) {
+      i += 2;
+    } else if (left >= 3 && in(b(2), 0x80, 0xBF) &&
+               ((b(0) == 0xE0 && in(b(1), 0xA0, 0xBF)) || (in(b(0), 0xE1, 0xEC) && in(b(1), 0x80, 0xBF)) ||
+                (b(0) == 0xED && in(b(1), 0x80, 0x9F)) || (in(b(0), 0xEE, 0xEF) && in(b(1), 0x80, 0xBF)))) {
+      i += 3;
+    } else if (left >= 4 && in(b(2), 0x80, 0xBF) && in(b(3), 0x80, 0xBF) &&
+               ((b(0) == 0xF0 && in(b(1), 0x90, 0xBF)) || (in(b(0), 0xF1, 0xF3) && in(b(1), 0x80, 0xBF)) ||
+                (b(0) == 0xF4 && in(b(1), 0x80, 0x8F)))) {
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Text, tells_well_formed_utf8_at_every_lead_and_every_place_in_a_word) {
+  // Every lead byte with every second byte, and third bytes in and out of range, at each
+  // offset around an eight-byte stretch of ASCII and at the very end of the text.
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      for (unsigned third : {0x41u, 0x80u, 0xBFu, 0xC0u}) {
+        const std::string seq{static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third),
+                              '\x80'};
+        for (std::size_t ascii : {0u, 5u, 8u, 13u}) {
+          for (std::size_t take : {2u, 3u, 4u}) {
+            const std::string s = std::string(ascii, 'a') + seq.substr(0, take);
+            ASSERT_EQ(is_valid_utf8(s), well_formed(s)) << std::hex << lead << ' ' << second << ' ' << third
+                                                        << " after " << std::dec << ascii << " taking " << take;
+            ASSERT_EQ(is_valid_utf8(s + "abcdefghij"), well_formed(s + "abcdefghij"));
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Regex, backslash_s_is_the_programs_white_space_set) {
   const Regex re("^[\\s　]*第[\\d０-９]+条");
   EXPECT_TRUE(re.search("\u3000第３条（目的）"));
@@ -53,6 +99,14 @@ TEST(Regex, backslash_s_is_the_programs_white_space_set) {
   const Regex any_space("a\\sb");
   EXPECT_TRUE(any_space.search("a\x1C" "b"));
   EXPECT_FALSE(any_space.search("a\u180Eb"));
+}
+
+TEST(Regex, a_text_checked_beforehand_matches_as_it_would_otherwise) {
+  const Regex re("契約$");
+  for (const std::string s : {"本契約", "本契約\xFF", "\xED\xA0\x80契約", "\xE5\xA5", "契約書", ""}) {
+    EXPECT_EQ(re.search(CheckedText(s)), re.search(s)) << s;
+  }
+  EXPECT_TRUE(re.search(CheckedText("本契約")));
 }
 
 TEST(Regex, digits_are_unicode_decimal_digits) {

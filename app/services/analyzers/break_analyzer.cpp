@@ -40,12 +40,13 @@ std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
   if (s.empty()) return {false, "空段落"};
   if (!text::longer_than(s, FRONT_MIN_LEN - 1)) return {false, "短すぎる"};
   if (core::is_article_heading(s)) return {false, "条見出し"};
-  if (re.front_terminator.search(s)) return {false, "句読点・閉じ記号で終わっている"};
-  if (re.front_bullet_end.search(s)) return {false, "箇条書き記号で終わっている"};
-  if (re.number_head.search(s)) return {false, "箇条書きアイテムの中身"};
-  if (re.circled.search(s)) return {false, "丸数字始まり"};
-  if (re.katakana_list.search(s)) return {false, "カタカナ列挙"};
-  if (re.company.search(s)) return {false, "会社名らしき記載を含む"};
+  const text::CheckedText checked(s);  // checked once for all the patterns below
+  if (re.front_terminator.search(checked)) return {false, "句読点・閉じ記号で終わっている"};
+  if (re.front_bullet_end.search(checked)) return {false, "箇条書き記号で終わっている"};
+  if (re.number_head.search(checked)) return {false, "箇条書きアイテムの中身"};
+  if (re.circled.search(checked)) return {false, "丸数字始まり"};
+  if (re.katakana_list.search(checked)) return {false, "カタカナ列挙"};
+  if (re.company.search(checked)) return {false, "会社名らしき記載を含む"};
   if (has_signature_keyword(s)) return {false, "署名欄らしき記載を含む"};
   if (starts_with(s, "住所")) return {false, "住所欄"};
   return {true, ""};
@@ -56,12 +57,13 @@ std::pair<bool, std::string> BreakAnalyzer::_back_ok(std::string_view text) {
   const std::string_view s = text::trim(text);
   if (s.empty()) return {false, "空段落"};
   if (core::is_article_heading(s)) return {false, "条見出しで始まる"};
-  if (re.number_head.search(s)) return {false, "番号付きで始まる"};
-  if (re.circled.search(s)) return {false, "丸数字・記号で始まる"};
-  if (re.katakana_list.search(s)) return {false, "カタカナ列挙で始まる"};
-  if (re.jp_date.search(s)) return {false, "和暦日付で始まる"};
-  if (re.western_date.search(s)) return {false, "西暦日付で始まる"};
-  if (re.company.search(s)) return {false, "会社名らしき記載を含む"};
+  const text::CheckedText checked(s);  // checked once for all the patterns below
+  if (re.number_head.search(checked)) return {false, "番号付きで始まる"};
+  if (re.circled.search(checked)) return {false, "丸数字・記号で始まる"};
+  if (re.katakana_list.search(checked)) return {false, "カタカナ列挙で始まる"};
+  if (re.jp_date.search(checked)) return {false, "和暦日付で始まる"};
+  if (re.western_date.search(checked)) return {false, "西暦日付で始まる"};
+  if (re.company.search(checked)) return {false, "会社名らしき記載を含む"};
   if (has_signature_keyword(s)) return {false, "署名欄らしき記載を含む"};
   if (starts_with(s, "住所")) return {false, "住所欄"};
   return {true, ""};
