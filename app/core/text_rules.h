@@ -20,6 +20,9 @@ inline constexpr std::string_view RE_FULLSP_3PLUS = "　{3,}";
 // so the formatter deletes exactly these where they stand.
 using Deletions = std::vector<std::pair<std::size_t, std::size_t>>;
 Deletions normalize_deletions(std::string_view text);
+// False when no 第 of `text` is followed by a blank, so that the spaced-article step finds
+// nothing there: a test far cheaper than its pattern.
+bool has_spaced_article_start(std::string_view text);
 // `text` without the given ranges.
 std::string apply_deletions(std::string_view text, const Deletions& deletions);
 // The one definition of blank normalization; depends on the text alone.

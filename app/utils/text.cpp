@@ -314,6 +314,14 @@ std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t st
   return find_checked(subject, start, 0);
 }
 
+std::optional<Regex::Match> Regex::find(const CheckedText& subject, std::size_t start) const {
+  if (!subject.valid()) return std::nullopt;
+  const std::string_view s = subject.view();
+  // Inside a character PCRE2 would refuse the offset; told not to check, it must not see one.
+  if (start < s.size() && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) return std::nullopt;
+  return find_checked(s, start, PCRE2_NO_UTF_CHECK);
+}
+
 std::optional<Regex::Match> Regex::find_checked(std::string_view subject, std::size_t start,
                                                 std::uint32_t options) const {
   if (start > subject.size()) return std::nullopt;

@@ -51,6 +51,8 @@ TEST(SpaceAnalyzer, normalization_is_a_set_of_blank_deletions) {
   std::vector<std::string> texts = {
       "第   1   条",  "第 1 条 第 2 条   第\u3000三\u3000条", "a   第\t1\n条    b", "\u3000\u3000\u3000第\u3000一\u3000条\u3000\u3000\u3000",
       "  \u3000   \u3000\u3000\u3000 ", "第 1 第 2 条", "", "     ",
+      // Only a 第 directly followed by a blank starts the spaced form, however far in it comes.
+      "第1条及び第\u2028２\u2028条", "第5条の第", "第", "第x第 十 条", "第 1 条\xFF",
   };
   if (const std::string dir = testing::corpus_dir(); !dir.empty()) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {

@@ -107,6 +107,15 @@ TEST(Regex, a_text_checked_beforehand_matches_as_it_would_otherwise) {
     EXPECT_EQ(re.search(CheckedText(s)), re.search(s)) << s;
   }
   EXPECT_TRUE(re.search(CheckedText("本契約")));
+  const std::string twice = "契約と契約";
+  for (std::size_t start = 0; start <= twice.size() + 1; ++start) {
+    const auto checked = re.find(CheckedText(twice), start);
+    const auto unchecked = re.find(twice, start);  // PCRE2 refuses an offset inside a character
+    ASSERT_EQ(checked.has_value(), unchecked.has_value()) << start;
+    if (checked) {
+      EXPECT_EQ(checked->begin, unchecked->begin) << start;
+    }
+  }
 }
 
 TEST(Regex, digits_are_unicode_decimal_digits) {

@@ -1,6 +1,7 @@
 #include "app/services/analyzers/space_analyzer.h"
 
 #include "app/core/text_pool.h"
+#include "app/core/text_rules.h"
 #include "app/services/analyzers/layout_protection_analyzer.h"
 
 namespace pactline::analyzers {
@@ -16,8 +17,9 @@ std::string SpaceAnalyzer::apply_deletions(std::string_view text, const Deletion
 std::string SpaceAnalyzer::normalize(std::string_view text) { return core::normalize(text); }
 
 bool SpaceAnalyzer::may_change(std::string_view text) {
-  // Step 1 needs 第 and 条; steps 2 and 3 need three blanks of one kind in a row.
-  return (text.find("第") != std::string_view::npos && text.find("条") != std::string_view::npos) ||
+  // Step 1 needs 第 followed by a blank, and 条; steps 2 and 3 need three blanks of one
+  // kind in a row.
+  return (text.find("条") != std::string_view::npos && core::has_spaced_article_start(text)) ||
          text.find("   ") != std::string_view::npos || text.find("　　　") != std::string_view::npos;
 }
 
