@@ -41,59 +41,70 @@ bool is_text_element(const char* name) {
 // Appends the non-white-space characters of `value`. Stretches of kept characters are
 // copied whole: this runs over every character of the document twice per save.
 void append_kept(std::string_view value, Wording& out) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(value[i]); };
+  const std::size_t size = value.size();
+  std::size_t chars = 0;  // a count kept in `out` would be written back at every character
   std::size_t kept_from = 0;
-  for (std::size_t at = 0; at < value.size();) {
-    const auto lead = static_cast<unsigned char>(value[at]);
+  for (std::size_t at = 0; at < size;) {
+    const unsigned char lead = byte(at);
     if (lead > 0x20 && lead < 0x80) {  // printable ASCII: never white space
       ++at;
-      ++out.chars;
+      ++chars;
       continue;
     }
     // Kana, kanji and full-width forms: a well-formed three-byte character with a lead
     // that no white space (nor an overlong form or a surrogate) has, except U+3000.
-    if (lead >= 0xE3 && lead != 0xED && at + 2 < value.size() && lead <= 0xEF &&
-        (static_cast<unsigned char>(value[at + 1]) & 0xC0) == 0x80 &&
-        (static_cast<unsigned char>(value[at + 2]) & 0xC0) == 0x80 &&
-        !(lead == 0xE3 && value[at + 1] == '\x80' && value[at + 2] == '\x80')) {
+    if (lead >= 0xE3 && lead <= 0xEF && lead != 0xED && at + 2 < size && (byte(at + 1) & 0xC0) == 0x80 &&
+        (byte(at + 2) & 0xC0) == 0x80 && !(lead == 0xE3 && byte(at + 1) == 0x80 && byte(at + 2) == 0x80)) {
       at += 3;
-      ++out.chars;
+      ++chars;
       continue;
     }
     const std::size_t start = at;
     const char32_t cp = text::decode_next(value, at);
     const bool malformed = cp == 0xFFFD && value.substr(start, at - start) != REPLACEMENT;
     if (!malformed && !text::is_space(cp)) {
-      ++out.chars;
+      ++chars;
       continue;
     }
     out.text.append(value.substr(kept_from, start - kept_from));
     kept_from = at;
     if (malformed) {
-      ++out.chars;
+      ++chars;
       out.text += REPLACEMENT;  // a byte that starts no character
     }
   }
   out.text.append(value.substr(kept_from));
+  out.chars += chars;
 }
 
 // Appends the non-white-space characters of every text element under `root`, in document order.
+// Every step is a call into the XML library, and this visits each node of the document twice
+// per save: one call per question, and children asked for only where elements can have them.
 void append_wording(pugi::xml_node root, Wording& out) {
-  for (pugi::xml_node n = root.first_child(); n;) {
-    bool descend = true;
-    if (n.type() == pugi::node_element && is_text_element(n.name())) {
-      for (pugi::xml_node d = n.first_child(); d; d = d.next_sibling()) {
-        if (d.type() != pugi::node_pcdata && d.type() != pugi::node_cdata) continue;
-        append_kept(d.value(), out);
+  pugi::xml_node n = root.first_child();
+  while (n) {
+    if (n.type() == pugi::node_element) {
+      if (is_text_element(n.name())) {
+        for (pugi::xml_node d = n.first_child(); d; d = d.next_sibling()) {
+          const pugi::xml_node_type type = d.type();
+          if (type == pugi::node_pcdata || type == pugi::node_cdata) append_kept(d.value(), out);
+        }
+      } else if (const pugi::xml_node child = n.first_child()) {
+        n = child;
+        continue;
       }
-      descend = false;
     }
-    if (descend && n.first_child()) {
-      n = n.first_child();
-      continue;
+    // The next node after `n` and all it holds.
+    for (;;) {
+      if (const pugi::xml_node sibling = n.next_sibling()) {
+        n = sibling;
+        break;
+      }
+      n = n.parent();
+      if (n == root) n = pugi::xml_node();
+      if (!n) break;
     }
-    while (n && n != root && !n.next_sibling()) n = n.parent();
-    if (n == root) break;
-    if (n) n = n.next_sibling();
   }
 }
 
