@@ -58,6 +58,20 @@ std::string Paragraph::text() const {
   return out;
 }
 
+std::string Paragraph::text_and_run_texts(std::vector<std::string>& run_texts) const {
+  std::string out;
+  run_texts.clear();
+  if (!*this) return out;
+  const pugi::xml_node self = node();
+  for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) {
+    const std::size_t before = out.size();
+    Run(r, wml_).append_text(out);
+    // The paragraph's own runs are the runs among them that are its children.
+    if (r.parent() == self && wml_->is(r, "r")) run_texts.push_back(out.substr(before));
+  });
+  return out;
+}
+
 std::vector<Run> Paragraph::runs() const {
   std::vector<Run> out;
   if (!*this) return out;

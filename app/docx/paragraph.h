@@ -36,6 +36,8 @@ class Paragraph {
   std::vector<Run> runs() const;
   // Every run that contributes to text(), in document order.
   std::vector<Run> text_runs() const;
+  // text(), and in `run_texts` the text of each of runs(), read on the same walk.
+  std::string text_and_run_texts(std::vector<std::string>& run_texts) const;
   // The runs of text_runs() in order, until `visit` answers false.
   void visit_text_runs(const std::function<bool(Run&)>& visit) const;
 

@@ -124,9 +124,11 @@ std::optional<std::string> Run::font_attribute(std::string_view local) const {
 std::optional<std::string> Run::font_name() const { return font_attribute("ascii"); }
 
 std::optional<std::string> Run::effective_font_name() const {
-  if (auto ascii = font_name(); ascii && !ascii->empty()) return ascii;
+  if (!wml_) return std::nullopt;
+  const pugi::xml_node fonts = wml_->child(rpr(), "rFonts");  // found once for all four reads
+  if (auto ascii = wml_->attr_value(fonts, "ascii"); ascii && !ascii->empty()) return ascii;
   for (const char* attribute : {"eastAsia", "ascii", "hAnsi"}) {
-    if (auto value = font_attribute(attribute); value && !value->empty()) return value;
+    if (auto value = wml_->attr_value(fonts, attribute); value && !value->empty()) return value;
   }
   return std::nullopt;
 }

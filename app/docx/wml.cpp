@@ -114,6 +114,14 @@ pugi::xml_node Wml::child(pugi::xml_node parent, std::string_view local) const {
 
 pugi::xml_attribute Wml::attr(pugi::xml_node node, std::string_view local) const {
   if (!node) return {};
+  // Every property read comes here: the qualified name is put together on the stack.
+  char name[64];
+  if (attribute_prefix_.size() + local.size() < sizeof name) {
+    std::memcpy(name, attribute_prefix_.data(), attribute_prefix_.size());
+    std::memcpy(name + attribute_prefix_.size(), local.data(), local.size());
+    name[attribute_prefix_.size() + local.size()] = '\0';
+    return node.attribute(name);
+  }
   return node.attribute(attribute(local).c_str());
 }
 

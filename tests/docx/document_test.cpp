@@ -83,6 +83,20 @@ TEST(Paragraph, text_includes_wrapped_visible_runs_and_leaves_out_deleted_ones) 
   EXPECT_EQ(p.text_runs().size(), 7u);
 }
 
+TEST(Paragraph, reads_its_text_and_its_own_runs_texts_in_one_walk) {
+  auto doc = doc_of(
+      "<w:p>" + run("前") + "<w:hyperlink>" + run("リンク") + "</w:hyperlink>"
+      "<w:r><w:drawing/></w:r><w:r><w:t>甲</w:t><w:tab/><w:t>乙</w:t></w:r>"
+      "<w:ins w:id=\"1\" w:author=\"a\">" + run("挿入") + "</w:ins>" + run("後") + "</w:p>");
+  const Paragraph p = doc.paragraph(0);
+  std::vector<std::string> run_texts;
+  EXPECT_EQ(p.text_and_run_texts(run_texts), p.text());
+  const auto runs = p.runs();
+  ASSERT_EQ(run_texts.size(), runs.size());
+  for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(run_texts[k], runs[k].text()) << k;
+  EXPECT_EQ(run_texts, (std::vector<std::string>{"前", "", "甲\t乙", "後"}));
+}
+
 TEST(Paragraph, reads_its_own_spacing_indents_and_tab_stops) {
   auto doc = doc_of(
       "<w:p><w:pPr><w:spacing w:line=\"276\"/><w:ind w:left=\"420\" w:hanging=\"210\"/></w:pPr></w:p>"

@@ -1,5 +1,8 @@
 #include "app/services/analyzers/paragraph_record.h"
 
+#include <string>
+#include <vector>
+
 #include "app/services/analyzers/analyzer.h"
 
 namespace pactline::analyzers {
@@ -15,14 +18,16 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
   for (std::size_t i = 0; i < n; ++i) {
     ParagraphRecord& r = records_[i];
     r.handle = document.paragraph(i);
-    r.text = r.handle.text();
     const auto runs = r.handle.runs();
+    std::vector<std::string> run_texts;
+    r.text = r.handle.text_and_run_texts(run_texts);
     r.runs.reserve(runs.size());
-    for (const docx::Run& run : runs) {
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const docx::Run& run = runs[k];
       const auto name = run.effective_font_name();
-      std::string text = run.text();
+      std::string run_text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : run.text();
       // A run that holds the paragraph's whole text (most paragraphs have one) shares it.
-      core::SharedText shared = text == r.text.str() ? r.text : core::SharedText(std::move(text));
+      core::SharedText shared = run_text == r.text.str() ? r.text : core::SharedText(std::move(run_text));
       r.runs.push_back({std::move(shared), name ? &*font_names_.insert(*name).first : nullptr, run.size_emu()});
     }
     r.line_spacing = r.handle.line_spacing();
