@@ -1,9 +1,11 @@
 #include "app/docx/package.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <zip.h>
 
+#include "app/docx/deflate_codec.h"
 #include "app/docx/docx_error.h"
 #include "app/utils/text.h"
 
@@ -86,6 +88,68 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> entry_ranges(const std::str
   return ranges;
 }
 
+// A source of data deflated beforehand: its statistics say so (method, sizes, CRC),
+// so the zip library copies the bytes as they are instead of deflating them again.
+struct DeflatedSource {
+  const Deflated* data;
+  std::uint64_t size;  // inflated
+  std::size_t at = 0;
+  zip_error_t error;
+};
+
+zip_int64_t deflated_callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t command) {
+  auto* s = static_cast<DeflatedSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      s->at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), s->data->bytes.size() - s->at);
+      std::memcpy(data, s->data->bytes.data() + s->at, n);
+      s->at += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      if (len < sizeof(zip_stat_t)) return -1;
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                  ZIP_STAT_ENCRYPTION_METHOD;
+      st->size = s->size;
+      st->comp_size = s->data->bytes.size();
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->encryption_method = ZIP_EM_NONE;
+      st->crc = s->data->crc;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&s->error);
+      delete s;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+zip_source_t* deflated_source(zip_t* archive, const Deflated& deflated, std::uint64_t size) {
+  auto* state = new DeflatedSource{&deflated, size, 0, {}};
+  zip_error_init(&state->error);
+  zip_source_t* source = zip_source_function(archive, deflated_callback, state);
+  if (!source) {
+    zip_error_fini(&state->error);
+    delete state;
+  }
+  return source;
+}
+
 }  // namespace
 
 struct Package::Zip {
@@ -133,6 +197,8 @@ Package::Package(std::string data) : data_(std::move(data)), zip_(std::make_uniq
     e.index = index;
     e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     e.comp_method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_DEFLATE;
+    e.comp_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (st.valid & ZIP_STAT_CRC) e.crc = st.crc;
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
       throw DocxError(MSG_ENCRYPTED);
     }
@@ -158,12 +224,29 @@ Package::~Package() = default;
 
 bool Package::contains(const std::string& name) const { return by_name_.count(name) != 0; }
 
+std::optional<std::string> Package::read_deflated(const Entry& entry) const {
+  // Deflate expands at most about 1032 times: a larger declared size is a lie, and
+  // the zip library's reading, which never trusts it, tells what is wrong.
+  constexpr std::uint64_t MAX_RATIO = 1032;
+  if (entry.comp_method != ZIP_CM_DEFLATE || !entry.crc || entry.size / MAX_RATIO > entry.comp_size) {
+    return std::nullopt;
+  }
+  zip_file_t* file = zip_fopen_index(zip_->archive, entry.index, ZIP_FL_COMPRESSED);
+  if (!file) return std::nullopt;
+  std::string deflated(static_cast<std::size_t>(entry.comp_size), '\0');
+  const zip_int64_t n = zip_fread(file, deflated.data(), deflated.size());
+  zip_fclose(file);
+  if (n != static_cast<zip_int64_t>(deflated.size())) return std::nullopt;
+  return inflate_exactly(deflated, entry.size, *entry.crc);
+}
+
 std::string Package::read(const std::string& name, std::uint64_t cap) const {
   auto it = by_name_.find(name);
   if (it == by_name_.end()) throw DocxError(MSG_DAMAGED);
   const Entry& entry = entries_[it->second];
   if (entry.size > cap) throw DocxError(MSG_TOO_LARGE);
 
+  if (auto fast = read_deflated(entry)) return std::move(*fast);
   zip_file_t* file = zip_fopen_index(zip_->archive, entry.index, 0);
   if (!file) {
     const int code = zip_error_code_zip(zip_get_error(zip_->archive));
@@ -197,6 +280,10 @@ std::string Package::read(const std::string& name, std::uint64_t cap) const {
 }
 
 std::string Package::write(const std::map<std::string, std::string>& replaced) const {
+  // Replaced parts are deflated here, faster than the zip library would, before anything
+  // is opened; it then writes them as they are. The sources point into this map until the close.
+  std::map<std::string, Deflated> deflated;
+  for (const auto& [name, content] : replaced) deflated.emplace(name, deflate_fast(content));
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -221,7 +308,7 @@ std::string Package::write(const std::map<std::string, std::string>& replaced) c
     zip_source_t* source = nullptr;
     const auto repl = replaced.find(entry.name);
     if (repl != replaced.end()) {
-      source = zip_source_buffer(out, repl->second.data(), repl->second.size(), 0);
+      source = deflated_source(out, deflated.at(entry.name), repl->second.size());
     } else {
       // Raw compressed bytes: libzip then copies them without inflating or deflating.
       source = zip_source_zip(out, zip_->archive, entry.index, ZIP_FL_COMPRESSED, 0, -1);
@@ -235,10 +322,7 @@ std::string Package::write(const std::map<std::string, std::string>& replaced) c
       return fail();
     }
     const auto idx = static_cast<zip_uint64_t>(index);
-    if (repl != replaced.end()) {
-      // Level 1: deflating the main part at the default level dominates the save time.
-      if (zip_set_file_compression(out, idx, ZIP_CM_DEFLATE, 1) != 0) return fail();
-    } else if (entry.comp_method == ZIP_CM_STORE) {
+    if (repl == replaced.end() && entry.comp_method == ZIP_CM_STORE) {
       if (zip_set_file_compression(out, idx, ZIP_CM_STORE, 0) != 0) return fail();
     }
   }

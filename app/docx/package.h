@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class Package {
     std::uint64_t index = 0;
     std::uint64_t size = 0;  // inflated bytes, as declared
     std::uint16_t comp_method = 0;
+    std::uint64_t comp_size = 0;  // stored bytes, as declared
+    std::optional<std::uint32_t> crc;  // as declared, when the directory gives one
   };
 
   // Opens the zip from the file's bytes; throws DocxError for anything that is not a
@@ -47,6 +50,9 @@ class Package {
   std::string write(const std::map<std::string, std::string>& replaced) const;
 
  private:
+  // `entry` inflated by the fast codec, when it is deflated and its data checks out.
+  std::optional<std::string> read_deflated(const Entry& entry) const;
+
   std::string data_;
   struct Zip;
   std::unique_ptr<Zip> zip_;

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "app/docx/docx_error.h"
 #include "app/docx/document.h"
@@ -56,6 +57,18 @@ std::string password_zip() {
   return out;
 }
 
+// `bytes` with the stored CRC-32 of the entry `name` changed, in its local header and in the
+// directory: the data no longer checks out.
+std::string with_wrong_crc(std::string bytes, const std::string& name) {
+  for (const auto& [signature, crc_at, name_at] : {std::tuple<std::string, std::size_t, std::size_t>{"PK\x03\x04", 14, 30},
+                                                   {"PK\x01\x02", 16, 46}}) {
+    for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+      if (bytes.compare(at + name_at, name.size(), name) == 0) bytes[at + crc_at] ^= 0x5A;
+    }
+  }
+  return bytes;
+}
+
 TEST(HostileInput, refused_with_the_reason) {
   std::string truncated = testing::docx_from_body("<w:p><w:r><w:t>本文</w:t></w:r></w:p>");
   truncated.resize(truncated.size() - 30);  // the end of the directory is gone
@@ -95,6 +108,9 @@ TEST(HostileInput, refused_with_the_reason) {
        }()),
        "段落が多すぎる"},
       {"zip-level password", password_zip(), "暗号化"},
+      {"deflated part whose checksum is wrong",
+       with_wrong_crc(testing::docx_from_body("<w:p><w:r><w:t>本文</w:t></w:r></w:p>"), "word/document.xml"),
+       "壊れて"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
