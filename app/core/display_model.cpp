@@ -15,14 +15,19 @@ std::optional<double> _safe_size_pt(const docx::Run& run) { return run.size_pt()
 std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& document) {
   std::vector<ParagraphStyle> model;
   model.reserve(document.paragraph_count());
+  std::vector<std::string> run_texts;
   for (const docx::Paragraph& p : document.paragraphs()) {
     ParagraphStyle ps;
-    for (const docx::Run& r : p.runs()) {
-      ps.runs.push_back(RunStyle{r.text(), _effective_font_name(r), _safe_size_pt(r), r.bold()});
+    ps.text = p.text_and_run_texts(run_texts);  // one walk for the paragraph and its runs
+    const auto runs = p.runs();
+    ps.runs.reserve(runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const docx::Run& r = runs[k];
+      std::string text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : r.text();
+      ps.runs.push_back(RunStyle{std::move(text), _effective_font_name(r), _safe_size_pt(r), r.bold()});
     }
     if (const auto spacing = p.line_spacing(); spacing && std::isfinite(spacing->value)) ps.line_spacing = spacing->value;
     ps.left_indent_emu = p.left_indent_emu();
-    ps.text = p.text();
     ps.is_article_header = is_article_heading(ps.text);
     ps.is_empty = text::is_blank(ps.text);
     model.push_back(std::move(ps));

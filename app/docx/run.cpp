@@ -84,13 +84,15 @@ void write_text_nodes(pugi::xml_node run, const Wml& wml, std::string_view text,
 void Run::append_text(std::string& out) const {
   if (!*this) return;
   for (pugi::xml_node c = node().first_child(); c; c = c.next_sibling()) {
-    if (wml_->is(c, "t")) {
+    // The name read once per child: every paragraph's text comes through here.
+    const std::string_view local = wml_->local_name(c);
+    if (local == "t") {
       for (pugi::xml_node d = c.first_child(); d; d = d.next_sibling()) {
         if (d.type() == pugi::node_pcdata || d.type() == pugi::node_cdata) out += d.value();
       }
-    } else if (wml_->is(c, "tab")) {
+    } else if (local == "tab") {
       out += '\t';
-    } else if (wml_->is(c, "cr") || is_text_break(*wml_, c)) {
+    } else if (local == "cr" || (local == "br" && is_text_break(*wml_, c))) {
       out += '\n';
     }
   }

@@ -121,27 +121,27 @@ std::string from_u32(std::u32string_view s) {
 }
 
 bool is_valid_utf8(std::string_view s) {
-  // Runs over a whole main part at every open: ASCII is taken eight bytes at a time and
-  // the usual three-byte characters (kana, kanji, full-width forms) without decoding.
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  for (std::size_t pos = 0; pos < s.size();) {
-    if (pos + 8 <= s.size()) {
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, s.data() + pos, 8);
-      if ((eight & 0x8080808080808080ULL) == 0) {
-        pos += 8;
-        continue;
-      }
-    }
-    const unsigned char lead = byte(pos);
+  // Runs over a whole main part at every open and over every text written out: ASCII is
+  // taken eight bytes at a time once a stretch of it starts, and the usual three-byte
+  // characters (kana, kanji, full-width forms) without decoding.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t size = s.size();
+  for (std::size_t pos = 0; pos < size;) {
+    const unsigned lead = bytes[pos];
     if (lead < 0x80) {
       ++pos;
+      while (pos + 8 <= size) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, bytes + pos, 8);
+        if (eight & 0x8080808080808080ULL) break;
+        pos += 8;
+      }
       continue;
     }
     // E1..EC and EE..EF take any two continuation bytes; E0 (overlong forms) and ED
     // (surrogates) need the careful path.
-    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && pos + 2 < s.size() && (byte(pos + 1) & 0xC0) == 0x80 &&
-        (byte(pos + 2) & 0xC0) == 0x80) {
+    if (lead - 0xE1u <= 0xEFu - 0xE1u && lead != 0xED && pos + 2 < size && (bytes[pos + 1] & 0xC0) == 0x80 &&
+        (bytes[pos + 2] & 0xC0) == 0x80) {
       pos += 3;
       continue;
     }

@@ -1,6 +1,8 @@
 #include "cli/paragraph_json.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,11 +80,22 @@ TEST(ParagraphJson, writes_what_the_json_library_writes) {
     p.line_spacing = 1e300;
     cases.push_back({"invalid UTF-8 replaced", p});
   }
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    std::string written;
-    append_paragraph_json(written, row.paragraph);
-    EXPECT_EQ(written, dump(tree_of(row.paragraph)));
+  {
+    ParagraphStyle p;
+    p.runs = {RunStyle{"a", std::nullopt, -0.0, std::nullopt}, RunStyle{"b", std::nullopt, 0.0, std::nullopt},
+              RunStyle{"c", std::nullopt, std::numeric_limits<double>::quiet_NaN(), std::nullopt}};
+    p.line_spacing = std::numeric_limits<double>::infinity();
+    p.left_indent_emu = std::numeric_limits<std::int64_t>::min();
+    cases.push_back({"signed zeros, a NaN, an infinity and the least integer", p});
+  }
+  // Twice over: numbers written once are looked up the second time.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& row : cases) {
+      SCOPED_TRACE(row.name);
+      std::string written;
+      append_paragraph_json(written, row.paragraph);
+      EXPECT_EQ(written, dump(tree_of(row.paragraph)));
+    }
   }
 }
 
