@@ -32,6 +32,20 @@ bool has_signature_keyword(std::string_view s) {
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The last two characters of a well-formed text: all that a pattern of one character and `$`
+// can match (`$` also matches before a final line feed), which spares running it from every
+// position of a long paragraph. Malformed text stays whole, and so never matches.
+text::CheckedText last_two_characters(const text::CheckedText& t) {
+  if (!t.valid()) return t;
+  const std::string_view v = t.view();
+  std::size_t start = v.size();
+  for (int characters = 0; characters < 2 && start > 0; ++characters) {
+    do --start;
+    while (start > 0 && (static_cast<unsigned char>(v[start]) & 0xC0) == 0x80);
+  }
+  return text::CheckedText(v.substr(start));
+}
+
 }  // namespace
 
 std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
@@ -41,8 +55,9 @@ std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
   if (!text::longer_than(s, FRONT_MIN_LEN - 1)) return {false, "短すぎる"};
   if (core::is_article_heading(s)) return {false, "条見出し"};
   const text::CheckedText checked(s);  // checked once for all the patterns below
-  if (re.front_terminator.search(checked)) return {false, "句読点・閉じ記号で終わっている"};
-  if (re.front_bullet_end.search(checked)) return {false, "箇条書き記号で終わっている"};
+  const text::CheckedText end = last_two_characters(checked);
+  if (re.front_terminator.search(end)) return {false, "句読点・閉じ記号で終わっている"};
+  if (re.front_bullet_end.search(end)) return {false, "箇条書き記号で終わっている"};
   if (re.number_head.search(checked)) return {false, "箇条書きアイテムの中身"};
   if (re.circled.search(checked)) return {false, "丸数字始まり"};
   if (re.katakana_list.search(checked)) return {false, "カタカナ列挙"};
