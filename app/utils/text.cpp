@@ -311,6 +311,8 @@ Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
 Regex::~Regex() = default;
 
 std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t start) const {
+  // From the start PCRE2 would check the whole subject, more slowly than the program's check.
+  if (start == 0) return find(CheckedText(subject), 0);
   return find_checked(subject, start, 0);
 }
 
@@ -346,11 +348,7 @@ std::optional<Regex::Match> Regex::find_checked(std::string_view subject, std::s
   return m;
 }
 
-bool Regex::search(std::string_view subject) const {
-  MatchData& md = match_data();
-  return pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
-                     md.data, md.context) >= 0;
-}
+bool Regex::search(std::string_view subject) const { return search(CheckedText(subject)); }
 
 bool Regex::search(const CheckedText& subject) const {
   if (!subject.valid()) return false;

@@ -107,6 +107,9 @@ TEST(Regex, a_text_checked_beforehand_matches_as_it_would_otherwise) {
     EXPECT_EQ(re.search(CheckedText(s)), re.search(s)) << s;
   }
   EXPECT_TRUE(re.search(CheckedText("本契約")));
+  EXPECT_FALSE(re.search("本契約\xFF"));     // malformed anywhere: no match, as PCRE2 would refuse it
+  EXPECT_FALSE(re.search("\xED\xA0\x80契約"));
+  EXPECT_FALSE(re.find("\xC0\x80契約").has_value());
   const std::string twice = "契約と契約";
   for (std::size_t start = 0; start <= twice.size() + 1; ++start) {
     const auto checked = re.find(CheckedText(twice), start);
