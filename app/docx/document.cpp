@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -271,13 +272,15 @@ bool is_range_marker(std::string_view local) {
 }
 
 struct WordDocument::Impl {
-  explicit Impl(std::string bytes)
-      : digest(file_utils::sha256_hex(bytes)), package(std::make_shared<const Package>(std::move(bytes))) {}
+  explicit Impl(std::string bytes) : package(std::make_shared<const Package>(std::move(bytes))) {}
   // A copy's: the package is only read, so copies share it.
-  Impl(std::string digest_of_source, std::shared_ptr<const Package> shared)
-      : digest(std::move(digest_of_source)), package(std::move(shared)) {}
+  explicit Impl(std::shared_ptr<const Package> shared) : package(std::move(shared)) {}
 
-  std::string digest;  // of the file's bytes as read
+  // Of the file's bytes as read, taken when first asked for: only a save that opens the
+  // source again by its path compares digests, and hashing a large file costs a share of
+  // every open.
+  mutable std::once_flag digest_taken;
+  mutable std::string digest;
   std::shared_ptr<const Package> package;
   std::string part_name;
   std::string buffer;  // the main part, parsed in place
@@ -342,7 +345,7 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
 }
 
 WordDocument WordDocument::clone() const {
-  auto impl = std::make_unique<Impl>(impl_->digest, impl_->package);
+  auto impl = std::make_unique<Impl>(impl_->package);
   impl->part_name = impl_->part_name;
   impl->xml.reset(impl_->xml);
   impl->wml = std::make_unique<Wml>(*impl_->wml);
@@ -357,7 +360,7 @@ WordDocument WordDocument::clone() const {
 
 WordDocument WordDocument::excerpt(std::size_t first, std::size_t last) const {
   if (first > last || last >= impl_->paragraphs.size()) throw std::out_of_range("paragraph range");
-  auto impl = std::make_unique<Impl>(impl_->digest, impl_->package);
+  auto impl = std::make_unique<Impl>(impl_->package);
   impl->part_name = impl_->part_name;
   impl->excerpt = true;
   impl->wml = std::make_unique<Wml>(*impl_->wml);
@@ -524,7 +527,10 @@ std::string WordDocument::to_bytes() const {
   return impl_->package->write(replaced);
 }
 
-const std::string& WordDocument::source_digest() const { return impl_->digest; }
+const std::string& WordDocument::source_digest() const {
+  std::call_once(impl_->digest_taken, [this] { impl_->digest = file_utils::sha256_hex(impl_->package->data()); });
+  return impl_->digest;
+}
 
 std::string WordDocument::save_new(const std::string& path, const std::string& base) const {
   const std::string bytes = to_bytes();

@@ -32,7 +32,6 @@ DocumentSession DocumentSession::open(const std::string& path) {
   imported.file_name = file_utils::path_string(file_utils::u8path(path).filename());
   // The texts themselves are read by whoever needs them, from the document.
   imported.paragraph_count = document->paragraph_count();
-  imported.source_digest = document->source_digest();
   // The size of what was read, not of what the file may hold a moment later.
   imported.file_size = document->package().data().size();
   logging::get_logger().info("取り込み完了: {} (段落数={})", imported.file_name, imported.paragraph_count);

@@ -25,7 +25,9 @@ struct ImportedDocument {
   std::size_t paragraph_count = 0;
   // Filled by import_docx; a document session leaves it empty (its document has them).
   std::vector<std::string> paragraphs;
-  // SHA-256 of the file's bytes at import time; the save refuses a source that differs.
+  // SHA-256 of the file's bytes at import time, for a save that opens the source again by
+  // its path (empty: not checked). A document session leaves it empty: it compares the
+  // source's bytes themselves before every save.
   std::string source_digest;
 
   // The paragraph texts joined with line feeds.
