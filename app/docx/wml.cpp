@@ -138,14 +138,14 @@ std::optional<std::int64_t> Wml::attr_int(pugi::xml_node node, std::string_view 
 }
 
 void Wml::set_attr(pugi::xml_node node, std::string_view local, std::string_view value) const {
-  const std::string name = attribute(local);
-  pugi::xml_attribute a = node.attribute(name.c_str());
-  if (!a) a = node.append_attribute(name.c_str());
-  a.set_value(std::string(value).c_str());
+  pugi::xml_attribute a = attr(node, local);
+  if (!a) a = node.append_attribute(attribute(local).c_str());
+  const std::string_view kept = value.substr(0, value.find('\0'));  // XML holds no NUL: cut there, as ever
+  a.set_value(kept.data(), kept.size());
 }
 
 void Wml::remove_attr(pugi::xml_node node, std::string_view local) const {
-  node.remove_attribute(attribute(local).c_str());
+  if (const pugi::xml_attribute a = attr(node, local)) node.remove_attribute(a);
 }
 
 pugi::xml_node Wml::properties(pugi::xml_node owner, std::string_view local) const {

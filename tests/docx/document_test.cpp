@@ -227,6 +227,8 @@ TEST(Run, font_size_and_bold_changes_write_schema_ordered_properties) {
             "w:hAnsi=\"Century\"/><w:b w:val=\"0\"/></w:rPr>");
   runs[2].set_size_pt(11.75);
   EXPECT_EQ(runs[2].size_emu(), 23 * 6350);
+  runs[2].set_font_name(std::string_view("游明朝\0ゴシック", 22));  // XML holds no NUL: the name ends there
+  EXPECT_EQ(runs[2].font_name(), "游明朝");
   EXPECT_TRUE(doc.modified());
 }
 
