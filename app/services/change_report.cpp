@@ -78,34 +78,38 @@ void append_kept(std::string_view value, Wording& out) {
   out.chars += chars;
 }
 
-// Appends the non-white-space characters of every text element under `root`, in document order.
-// Every step is a call into the XML library, and this visits each node of the document twice
-// per save: one call per question, and children asked for only where elements can have them.
-void append_wording(pugi::xml_node root, Wording& out) {
-  pugi::xml_node n = root.first_child();
-  while (n) {
-    if (n.type() == pugi::node_element) {
-      if (is_text_element(n.name())) {
-        for (pugi::xml_node d = n.first_child(); d; d = d.next_sibling()) {
-          const pugi::xml_node_type type = d.type();
-          if (type == pugi::node_pcdata || type == pugi::node_cdata) append_kept(d.value(), out);
+// Collects the non-white-space characters of the text elements it walks past, in document
+// order: only a text element's own character data counts, not what elements inside it hold.
+// The library's own traversal walks the tree: this visits every node of the document twice per
+// save, and a call into the library for each step cost more than the characters themselves.
+class WordingWalker final : public pugi::xml_tree_walker {
+ public:
+  explicit WordingWalker(Wording& out) : out_(out) {}
+
+  bool for_each(pugi::xml_node& node) override {
+    const int at = depth();
+    if (text_depth_ >= 0) {
+      if (at > text_depth_) {
+        if (at == text_depth_ + 1) {
+          const pugi::xml_node_type type = node.type();
+          if (type == pugi::node_pcdata || type == pugi::node_cdata) append_kept(node.value(), out_);
         }
-      } else if (const pugi::xml_node child = n.first_child()) {
-        n = child;
-        continue;
+        return true;
       }
+      text_depth_ = -1;  // past the text element and all it holds
     }
-    // The next node after `n` and all it holds.
-    for (;;) {
-      if (const pugi::xml_node sibling = n.next_sibling()) {
-        n = sibling;
-        break;
-      }
-      n = n.parent();
-      if (n == root) n = pugi::xml_node();
-      if (!n) break;
-    }
+    if (node.type() == pugi::node_element && is_text_element(node.name())) text_depth_ = at;
+    return true;
   }
+
+ private:
+  Wording& out_;
+  int text_depth_ = -1;  // depth of the text element being read, -1 outside one
+};
+
+void append_wording(pugi::xml_node root, Wording& out) {
+  WordingWalker walker(out);
+  root.traverse(walker);
 }
 
 // Non-white-space characters of every text element of the package's word/ parts, the

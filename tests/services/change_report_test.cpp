@@ -30,6 +30,10 @@ TEST(ChangeReport, wording_check_compares_every_non_white_character) {
            "w:date=\"2026-01-01T00:00:00Z\"><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:ins><w:r><w:t>は"
            "</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>表</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"),
        true, "文言の変更：なし（非空白文字 6 字を照合）"},
+      {"only a text element's own character data counts, character data sections too", docx_from_body(
+           "<w:p><w:r><w:t>第1<w:t>入れ子</w:t><x:y>無視</x:y>条</w:t><w:t><![CDATA[甲]]></w:t></w:r><w:r><w:t>は"
+           "</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>表</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"),
+       true, "文言の変更：なし（非空白文字 6 字を照合）"},
       {"a character changed", docx_from_body("<w:p><w:r><w:t>第1条乙は表</w:t></w:r></w:p>"), false,
        "文言の変更：あり（非空白文字の 4 字目から異なります。元の文書：「甲は表」、整形後：「乙は表」）"},
       {"text lost at the end", docx_from_body("<w:p><w:r><w:t>第1条甲は</w:t></w:r></w:p>"), false,
