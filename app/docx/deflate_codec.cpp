@@ -24,12 +24,14 @@ Deflated deflate_fast(std::string_view data) {
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
       libdeflate_alloc_compressor(1), libdeflate_free_compressor);
   if (!compressor) throw std::bad_alloc();
-  Deflated out;
-  out.bytes.resize(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
-  const std::size_t n =
-      libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), out.bytes.data(), out.bytes.size());
+  // Room for the worst case, left uninitialised: the codec touches only what it writes, a
+  // fraction of it, and the result is copied out at its own size.
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), data.size());
+  const std::unique_ptr<char[]> room(new char[bound]);
+  const std::size_t n = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), room.get(), bound);
   if (n == 0) throw std::bad_alloc();  // the bound always fits; zero means the codec failed
-  out.bytes.resize(n);
+  Deflated out;
+  out.bytes.assign(room.get(), n);
   out.crc = libdeflate_crc32(0, data.data(), data.size());
   return out;
 }
