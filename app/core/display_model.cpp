@@ -24,7 +24,9 @@ std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& docu
     for (std::size_t k = 0; k < runs.size(); ++k) {
       const docx::Run& r = runs[k];
       std::string text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : r.text();
-      ps.runs.push_back(RunStyle{std::move(text), _effective_font_name(r), _safe_size_pt(r), r.bold()});
+      docx::Run::Looks looks = r.looks();
+      ps.runs.push_back(
+          RunStyle{std::move(text), std::move(looks.font_name), docx::Run::points(looks.size_emu), looks.bold});
     }
     if (const auto spacing = p.line_spacing(); spacing && std::isfinite(spacing->value)) ps.line_spacing = spacing->value;
     ps.left_indent_emu = p.left_indent_emu();

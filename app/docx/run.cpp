@@ -125,37 +125,75 @@ std::optional<std::string> Run::font_attribute(std::string_view local) const {
 
 std::optional<std::string> Run::font_name() const { return font_attribute("ascii"); }
 
-std::optional<std::string> Run::effective_font_name() const {
-  if (!wml_) return std::nullopt;
-  const pugi::xml_node fonts = wml_->child(rpr(), "rFonts");  // found once for all four reads
-  if (auto ascii = wml_->attr_value(fonts, "ascii"); ascii && !ascii->empty()) return ascii;
+namespace {
+
+// What each property element says, read the same way by the single getters and by looks().
+std::optional<std::string> font_named_by(const Wml& wml, pugi::xml_node fonts) {
+  if (auto ascii = wml.attr_value(fonts, "ascii"); ascii && !ascii->empty()) return ascii;
   for (const char* attribute : {"eastAsia", "ascii", "hAnsi"}) {
-    if (auto value = wml_->attr_value(fonts, attribute); value && !value->empty()) return value;
+    if (auto value = wml.attr_value(fonts, attribute); value && !value->empty()) return value;
   }
   return std::nullopt;
 }
 
-std::optional<std::int64_t> Run::size_emu() const {
-  if (!*this) return std::nullopt;
-  const auto half_points = wml_->attr_int(wml_->child(rpr(), "sz"), "val");
+std::optional<std::int64_t> size_given_by(const Wml& wml, pugi::xml_node sz) {
+  const auto half_points = wml.attr_int(sz, "val");
   if (!half_points || *half_points < 0 || *half_points > 1'000'000) return std::nullopt;
   return *half_points * EMU_PER_HALF_POINT;
 }
 
-std::optional<double> Run::size_pt() const {
-  const auto emu = size_emu();
+std::optional<bool> bold_given_by(const Wml& wml, pugi::xml_node b) {
+  if (!b) return std::nullopt;
+  const auto val = wml.attr_value(b, "val");
+  if (!val || *val == "1" || *val == "true" || *val == "on") return true;
+  if (*val == "0" || *val == "false" || *val == "off") return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Run::effective_font_name() const {
+  if (!wml_) return std::nullopt;
+  return font_named_by(*wml_, wml_->child(rpr(), "rFonts"));
+}
+
+std::optional<std::int64_t> Run::size_emu() const {
+  if (!*this) return std::nullopt;
+  return size_given_by(*wml_, wml_->child(rpr(), "sz"));
+}
+
+std::optional<double> Run::points(std::optional<std::int64_t> emu) {
   if (!emu) return std::nullopt;
   return static_cast<double>(*emu) / EMU_PER_POINT;
 }
 
+std::optional<double> Run::size_pt() const { return points(size_emu()); }
+
 std::optional<bool> Run::bold() const {
   if (!*this) return std::nullopt;
-  const pugi::xml_node b = wml_->child(rpr(), "b");
-  if (!b) return std::nullopt;
-  const auto val = wml_->attr_value(b, "val");
-  if (!val || *val == "1" || *val == "true" || *val == "on") return true;
-  if (*val == "0" || *val == "false" || *val == "off") return false;
-  return std::nullopt;
+  return bold_given_by(*wml_, wml_->child(rpr(), "b"));
+}
+
+Run::Looks Run::looks() const {
+  Looks out;
+  if (!*this) return out;
+  pugi::xml_node fonts;
+  pugi::xml_node sz;
+  pugi::xml_node b;
+  for (pugi::xml_node c = rpr().first_child(); c; c = c.next_sibling()) {
+    const std::string_view local = wml_->local_name(c);  // the first of each, as child() finds
+    if (local == "rFonts") {
+      if (!fonts) fonts = c;
+    } else if (local == "sz") {
+      if (!sz) sz = c;
+    } else if (local == "b") {
+      if (!b) b = c;
+    }
+  }
+  out.font_name = font_named_by(*wml_, fonts);
+  out.size_emu = size_given_by(*wml_, sz);
+  out.bold = bold_given_by(*wml_, b);
+  return out;
 }
 
 void Run::set_font_name(std::string_view name) {

@@ -44,6 +44,15 @@ class Run {
   // w:b: true, false, or absent when the run does not set it or its w:val is no
   // on/off value (absent, "1", "true", "on" are on; "0", "false", "off" are off).
   std::optional<bool> bold() const;
+  // The three above in one pass over the run's properties, for readers of every run.
+  struct Looks {
+    std::optional<std::string> font_name;  // effective_font_name()
+    std::optional<std::int64_t> size_emu;  // size_emu()
+    std::optional<bool> bold;              // bold()
+  };
+  Looks looks() const;
+  // EMU as points, the way size_pt() gives them.
+  static std::optional<double> points(std::optional<std::int64_t> emu);
 
   // The XML itself, for the document layer and for readers that work on raw XML.
   pugi::xml_node element() const;

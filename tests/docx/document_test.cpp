@@ -153,6 +153,40 @@ TEST(Run, reads_fonts_size_and_bold_as_set_on_the_run_itself) {
   EXPECT_FALSE(runs[4].font_attribute("ascii"));
 }
 
+TEST(Run, looks_reads_what_the_single_getters_read_on_every_run) {
+  // Doubled elements (the first counts) and properties in any order, then every run of the corpus.
+  std::vector<WordDocument> docs;
+  docs.push_back(doc_of(
+      "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/><w:b w:val=\"off\"/><w:rFonts w:hAnsi=\"Arial\"/><w:sz w:val=\"30\"/>"
+      "<w:rFonts w:ascii=\"Century\"/><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>"
+      "<w:r><w:rPr><w:rFonts w:ascii=\"\" w:eastAsia=\"ＭＳ 明朝\"/><w:sz w:val=\"-2\"/><w:b w:val=\"2\"/></w:rPr></w:r></w:p>"));
+  for (const std::string& file : testing::corpus_files()) {
+    try {
+      docs.push_back(WordDocument::open(testing::corpus_dir() + "/" + file));
+    } catch (const std::exception&) {
+      // refused files have no runs to read
+    }
+  }
+  std::size_t runs_read = 0;
+  for (const WordDocument& doc : docs) {
+    for (const Paragraph& p : doc.paragraphs()) {
+      for (const docx::Run& r : p.runs()) {
+        const docx::Run::Looks looks = r.looks();
+        ASSERT_EQ(looks.font_name, r.effective_font_name());
+        ASSERT_EQ(looks.size_emu, r.size_emu());
+        ASSERT_EQ(looks.bold, r.bold());
+        ASSERT_EQ(docx::Run::points(looks.size_emu), r.size_pt());
+        ++runs_read;
+      }
+    }
+  }
+  const docx::Run::Looks first = docs.front().paragraph(0).runs()[0].looks();
+  EXPECT_EQ(first.font_name, "Arial");
+  EXPECT_EQ(first.size_emu, 24 * 6350);
+  EXPECT_EQ(first.bold, false);
+  EXPECT_GT(runs_read, 1000u);
+}
+
 TEST(Run, bold_reads_only_on_off_values) {
   struct Row {
     const char* rpr;

@@ -24,11 +24,12 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     r.runs.reserve(runs.size());
     for (std::size_t k = 0; k < runs.size(); ++k) {
       const docx::Run& run = runs[k];
-      const auto name = run.effective_font_name();
+      const docx::Run::Looks looks = run.looks();
       std::string run_text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : run.text();
       // A run that holds the paragraph's whole text (most paragraphs have one) shares it.
       core::SharedText shared = run_text == r.text.str() ? r.text : core::SharedText(std::move(run_text));
-      r.runs.push_back({std::move(shared), name ? &*font_names_.insert(*name).first : nullptr, run.size_emu()});
+      const std::string* font = looks.font_name ? &*font_names_.insert(*looks.font_name).first : nullptr;
+      r.runs.push_back({std::move(shared), font, looks.size_emu});
     }
     r.line_spacing = r.handle.line_spacing();
     r.left_indent_emu = r.handle.left_indent_emu();
