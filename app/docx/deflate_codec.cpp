@@ -13,8 +13,8 @@ std::optional<std::string> inflate_exactly(std::string_view deflated, std::uint6
   if (!decompressor) return std::nullopt;
   std::string out(static_cast<std::size_t>(size), '\0');
   // No room for a longer result: a stream that does not fill `size` bytes exactly fails.
-  const libdeflate_result result =
-      libdeflate_deflate_decompress(decompressor.get(), deflated.data(), deflated.size(), out.data(), out.size(), nullptr);
+  const libdeflate_result result = libdeflate_deflate_decompress(decompressor.get(), deflated.data(), deflated.size(),
+                                                                 out.data(), out.size(), nullptr);
   if (result != LIBDEFLATE_SUCCESS) return std::nullopt;
   if (libdeflate_crc32(0, out.data(), out.size()) != crc) return std::nullopt;
   return out;

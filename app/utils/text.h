@@ -47,6 +47,15 @@ bool is_ascii_alnum(char32_t cp);
 // "nan", "１２", "". Locale-independent.
 std::optional<double> parse_number(std::string_view s);
 
+// Whether `s` holds any of `needles` (a list of string views).
+template <typename Needles>
+bool contains_any(std::string_view s, const Needles& needles) {
+  for (std::string_view needle : needles) {
+    if (s.find(needle) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // A text whose UTF-8 was checked once, so that several patterns can be tried on it without
 // each of them checking the whole text again.
 class CheckedText {

@@ -1,6 +1,8 @@
 // Line breaks and empty paragraphs.
 #include "app/services/analyzers/break_analyzer.h"
 #include "app/services/analyzers/empty_paragraph_analyzer.h"
+#include "app/services/analyzers/layout_protection_analyzer.h"
+#include "app/utils/text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -80,6 +82,21 @@ TEST(BreakAnalyzer, back_refusals_in_order_with_their_labels) {
     const auto [ok, label] = BreakAnalyzer::_back_ok(row.text);
     EXPECT_EQ(label, row.label);
     EXPECT_EQ(ok, std::string(row.label).empty());
+  }
+}
+
+// The marks let a paragraph skip the company patterns: every name they know must carry one.
+TEST(BreakAnalyzer, every_company_name_the_patterns_know_carries_a_mark) {
+  const text::Regex back(RE_BACK_COMPANY);
+  const text::Regex company(RE_COMPANY);
+  for (const char* name : {"サンプル株式会社", "有限会社サンプル", "合同会社サンプル", "サンプル（株）", "サンプル(株)",
+                           "Sample Co., Ltd.", "Sample Co.Ltd", "Sample Co.,\u3000Ltd", "Sample Inc.", "Sample Corp."}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(back.search(name));
+    EXPECT_TRUE(text::contains_any(name, BACK_COMPANY_MARKS));
+    if (company.search(name)) {
+      EXPECT_TRUE(text::contains_any(name, COMPANY_MARKS));
+    }
   }
 }
 

@@ -23,13 +23,6 @@ const Patterns& patterns() {
   return p;
 }
 
-bool has_signature_keyword(std::string_view s) {
-  for (std::string_view k : BREAK_SIGNATURE_KEYWORDS) {
-    if (s.find(k) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The last two characters of a well-formed text: all that a pattern of one character and `$`
@@ -61,8 +54,10 @@ std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
   if (re.number_head.search(checked)) return {false, "箇条書きアイテムの中身"};
   if (re.circled.search(checked)) return {false, "丸数字始まり"};
   if (re.katakana_list.search(checked)) return {false, "カタカナ列挙"};
-  if (re.company.search(checked)) return {false, "会社名らしき記載を含む"};
-  if (has_signature_keyword(s)) return {false, "署名欄らしき記載を含む"};
+  if (text::contains_any(s, BACK_COMPANY_MARKS) && re.company.search(checked)) {
+    return {false, "会社名らしき記載を含む"};
+  }
+  if (text::contains_any(s, BREAK_SIGNATURE_KEYWORDS)) return {false, "署名欄らしき記載を含む"};
   if (starts_with(s, "住所")) return {false, "住所欄"};
   return {true, ""};
 }
@@ -78,8 +73,10 @@ std::pair<bool, std::string> BreakAnalyzer::_back_ok(std::string_view text) {
   if (re.katakana_list.search(checked)) return {false, "カタカナ列挙で始まる"};
   if (re.jp_date.search(checked)) return {false, "和暦日付で始まる"};
   if (re.western_date.search(checked)) return {false, "西暦日付で始まる"};
-  if (re.company.search(checked)) return {false, "会社名らしき記載を含む"};
-  if (has_signature_keyword(s)) return {false, "署名欄らしき記載を含む"};
+  if (text::contains_any(s, BACK_COMPANY_MARKS) && re.company.search(checked)) {
+    return {false, "会社名らしき記載を含む"};
+  }
+  if (text::contains_any(s, BREAK_SIGNATURE_KEYWORDS)) return {false, "署名欄らしき記載を含む"};
   if (starts_with(s, "住所")) return {false, "住所欄"};
   return {true, ""};
 }

@@ -20,6 +20,8 @@ inline constexpr std::string_view RE_BACK_JP_DATE = "^(令和|平成|昭和|大�
 inline constexpr std::string_view RE_BACK_WESTERN_DATE = "^\\d{4}\\s*[/\\-年]\\s*\\d{1,2}\\s*[/\\-月]\\s*\\d{1,2}";
 inline constexpr std::string_view RE_BACK_COMPANY =
     "(株式会社|有限会社|合同会社|（株）|\\(株\\)|Co\\.,?\\s*Ltd|Inc\\.|Corp\\.)";
+// Every name RE_BACK_COMPANY knows holds one of these (see COMPANY_MARKS).
+inline constexpr std::array<std::string_view, 5> BACK_COMPANY_MARKS = {"株", "会社", "Co.", "Inc.", "Corp."};
 inline constexpr std::array<std::string_view, 10> BREAK_SIGNATURE_KEYWORDS = {
     "甲：", "乙：", "丙：", "署名", "捺印", "印鑑", "代表取締役", "代表者", "氏名", "商号",
 };

@@ -17,10 +17,8 @@ bool EmptyParagraphAnalyzer::_is_signature_block(std::string_view text) {
   static const text::Regex company(RE_COMPANY);
   const std::string_view s = text::trim(text);
   if (s.empty()) return false;
-  for (std::string_view k : EMPTY_SIGNATURE_KEYWORDS) {
-    if (s.find(k) != std::string_view::npos) return true;
-  }
-  return company.search(s);
+  if (text::contains_any(s, EMPTY_SIGNATURE_KEYWORDS)) return true;
+  return text::contains_any(s, COMPANY_MARKS) && company.search(s);
 }
 
 std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze(const docx::WordDocument& document,

@@ -4,18 +4,6 @@
 
 namespace pactline::analyzers {
 
-namespace {
-
-template <std::size_t N>
-bool contains_any(std::string_view s, const std::array<std::string_view, N>& keywords) {
-  for (std::string_view k : keywords) {
-    if (s.find(k) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 std::vector<ProtectionInfo> LayoutProtectionAnalyzer::analyze(const docx::WordDocument& document) const {
   std::vector<ProtectionInfo> out;
   const ParagraphRecords records(document);
@@ -54,9 +42,9 @@ bool LayoutProtectionAnalyzer::_looks_signature(std::string_view text) {
   static const text::Regex body(NORMAL_BODY_RE);
   const std::string_view s = text::trim(text);
   if (s.empty()) return false;
-  if (contains_any(s, SIGNATURE_STRONG)) return true;
-  if (company.search(s)) return true;
-  if (!text::longer_than(s, 30) && contains_any(s, SIGNATURE_LIGHT)) return !body.search(s);
+  if (text::contains_any(s, SIGNATURE_STRONG)) return true;
+  if (text::contains_any(s, COMPANY_MARKS) && company.search(s)) return true;
+  if (!text::longer_than(s, 30) && text::contains_any(s, SIGNATURE_LIGHT)) return !body.search(s);
   return false;
 }
 

@@ -38,6 +38,9 @@ inline constexpr std::array<std::string_view, 8> SIGNATURE_LIGHT = {
 inline constexpr std::string_view NORMAL_BODY_RE =
     "(甲は|甲が|甲の|甲及び|甲又は|乙は|乙が|乙の|乙及び|乙又は|甲乙|本契約|本条|前項|次の)";
 inline constexpr std::string_view RE_COMPANY = "(株式会社|有限会社|合同会社|（株）|\\(株\\))";
+// Every name RE_COMPANY knows holds one of these: a text with none of them is no match, told
+// without trying the pattern from every position of a long paragraph.
+inline constexpr std::array<std::string_view, 2> COMPANY_MARKS = {"株", "会社"};
 inline constexpr std::string_view RE_GAP4_PLUS = "[ 　]{4,}";
 
 // Which paragraphs keep their look only through blanks and tabs.
