@@ -24,12 +24,12 @@ std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& docu
     for (std::size_t k = 0; k < runs.size(); ++k) {
       const docx::Run& r = runs[k];
       std::string text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : r.text();
-      docx::Run::Looks looks = r.looks();
-      ps.runs.push_back(
-          RunStyle{std::move(text), std::move(looks.font_name), docx::Run::points(looks.size_emu), looks.bold});
+      docx::Run::Looks run = r.looks();
+      ps.runs.push_back(RunStyle{std::move(text), std::move(run.font_name), docx::Run::points(run.size_emu), run.bold});
     }
-    if (const auto spacing = p.line_spacing(); spacing && std::isfinite(spacing->value)) ps.line_spacing = spacing->value;
-    ps.left_indent_emu = p.left_indent_emu();
+    const docx::Paragraph::Looks looks = p.looks();
+    if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) ps.line_spacing = looks.line_spacing->value;
+    ps.left_indent_emu = looks.left_indent_emu;
     ps.is_article_header = is_article_heading(ps.text);
     ps.is_empty = text::is_blank(ps.text);
     model.push_back(std::move(ps));

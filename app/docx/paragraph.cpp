@@ -107,44 +107,90 @@ std::string Paragraph::xml() const {
 
 pugi::xml_node Paragraph::ppr() const { return *this ? wml_->child(node_, "pPr") : pugi::xml_node(); }
 
-std::optional<LineSpacing> Paragraph::line_spacing() const {
-  if (!*this) return std::nullopt;
-  const pugi::xml_node spacing = wml_->child(ppr(), "spacing");
-  const auto line = wml_->attr_int(spacing, "line");
+namespace {
+
+// What each property element says, read the same way by the single getters and by looks().
+std::optional<LineSpacing> spacing_given_by(const Wml& wml, pugi::xml_node spacing) {
+  const auto line = wml.attr_int(spacing, "line");
   if (!line) return std::nullopt;
-  const auto rule = wml_->attr_value(spacing, "lineRule");
+  const auto rule = wml.attr_value(spacing, "lineRule");
   if (!rule || *rule == "auto") return LineSpacing{static_cast<double>(*line) / 240.0, true};
   const auto emu = twips_to_emu(line);
   if (!emu) return std::nullopt;
   return LineSpacing{static_cast<double>(*emu), false};
 }
 
-std::optional<std::int64_t> Paragraph::left_indent_emu() const {
-  if (!*this) return std::nullopt;
-  return twips_to_emu(wml_->attr_int(wml_->child(ppr(), "ind"), "left"));
+std::optional<std::int64_t> left_given_by(const Wml& wml, pugi::xml_node ind) {
+  return twips_to_emu(wml.attr_int(ind, "left"));
 }
 
-std::optional<std::int64_t> Paragraph::first_line_indent_emu() const {
-  if (!*this) return std::nullopt;
-  const pugi::xml_node ind = wml_->child(ppr(), "ind");
-  if (wml_->attr(ind, "hanging")) {
-    const auto hanging = twips_to_emu(wml_->attr_int(ind, "hanging"));
+std::optional<std::int64_t> first_line_given_by(const Wml& wml, pugi::xml_node ind) {
+  if (wml.attr(ind, "hanging")) {
+    const auto hanging = twips_to_emu(wml.attr_int(ind, "hanging"));
     if (!hanging) return std::nullopt;
     return -*hanging;
   }
-  return twips_to_emu(wml_->attr_int(ind, "firstLine"));
+  return twips_to_emu(wml.attr_int(ind, "firstLine"));
 }
 
-int Paragraph::tab_stop_count() const {
-  if (!*this) return 0;
+int stops_given_by(const Wml& wml, pugi::xml_node tabs) {
   int n = 0;
-  for (pugi::xml_node c = wml_->child(ppr(), "tabs").first_child(); c; c = c.next_sibling()) {
-    if (wml_->is(c, "tab")) ++n;
+  for (pugi::xml_node c = tabs.first_child(); c; c = c.next_sibling()) {
+    if (wml.is(c, "tab")) ++n;
   }
   return n;
 }
 
+}  // namespace
+
+std::optional<LineSpacing> Paragraph::line_spacing() const {
+  if (!*this) return std::nullopt;
+  return spacing_given_by(*wml_, wml_->child(ppr(), "spacing"));
+}
+
+std::optional<std::int64_t> Paragraph::left_indent_emu() const {
+  if (!*this) return std::nullopt;
+  return left_given_by(*wml_, wml_->child(ppr(), "ind"));
+}
+
+std::optional<std::int64_t> Paragraph::first_line_indent_emu() const {
+  if (!*this) return std::nullopt;
+  return first_line_given_by(*wml_, wml_->child(ppr(), "ind"));
+}
+
+int Paragraph::tab_stop_count() const {
+  if (!*this) return 0;
+  return stops_given_by(*wml_, wml_->child(ppr(), "tabs"));
+}
+
 bool Paragraph::has_section_break() const { return *this && wml_->child(ppr(), "sectPr"); }
+
+Paragraph::Looks Paragraph::looks() const {
+  Looks out;
+  if (!*this) return out;
+  pugi::xml_node spacing;
+  pugi::xml_node ind;
+  pugi::xml_node tabs;
+  bool section = false;
+  for (pugi::xml_node c = ppr().first_child(); c; c = c.next_sibling()) {
+    const std::string_view local = wml_->local_name(c);  // the first of each, as child() finds
+    if (local == "spacing") {
+      if (!spacing) spacing = c;
+    } else if (local == "ind") {
+      if (!ind) ind = c;
+    } else if (local == "tabs") {
+      if (!tabs) tabs = c;
+    } else if (local == "sectPr") {
+      section = true;
+    }
+  }
+  out.line_spacing = spacing_given_by(*wml_, spacing);
+  out.left_indent_emu = left_given_by(*wml_, ind);
+  out.first_line_indent_emu = first_line_given_by(*wml_, ind);
+  out.tab_stop_count = stops_given_by(*wml_, tabs);
+  out.has_section_break = section;
+  return out;
+}
 
 bool Paragraph::has_page_break() const {
   if (!*this) return false;

@@ -49,6 +49,15 @@ class Paragraph {
   // Number of the paragraph's own w:tabs/w:tab stops, clearing ones included.
   int tab_stop_count() const;
   bool has_section_break() const;
+  // The five above in one pass over the paragraph's properties, for readers of every paragraph.
+  struct Looks {
+    std::optional<LineSpacing> line_spacing;
+    std::optional<std::int64_t> left_indent_emu;
+    std::optional<std::int64_t> first_line_indent_emu;
+    int tab_stop_count = 0;
+    bool has_section_break = false;
+  };
+  Looks looks() const;
   // A w:br of type page anywhere inside the paragraph.
   bool has_page_break() const;
   // Nothing but properties (no section break) and runs of white-space text,

@@ -126,6 +126,45 @@ TEST(Paragraph, reads_its_own_spacing_indents_and_tab_stops) {
   EXPECT_FALSE(p[3].first_line_indent_emu());
 }
 
+TEST(Paragraph, looks_reads_what_the_single_getters_read_on_every_paragraph) {
+  // Doubled elements (the first counts), a section break, then every paragraph of the corpus.
+  std::vector<WordDocument> docs;
+  docs.push_back(doc_of(
+      "<w:p><w:pPr><w:ind w:left=\"420\" w:hanging=\"210\"/><w:tabs><w:tab w:val=\"left\" w:pos=\"840\"/>"
+      "<w:tab w:val=\"clear\" w:pos=\"1680\"/></w:tabs><w:spacing w:line=\"360\" w:lineRule=\"exact\"/>"
+      "<w:ind w:left=\"999\"/><w:spacing w:line=\"240\"/><w:sectPr/></w:pPr></w:p><w:p/>"));
+  for (const std::string& file : testing::corpus_files()) {
+    try {
+      docs.push_back(WordDocument::open(testing::corpus_dir() + "/" + file));
+    } catch (const std::exception&) {
+      // refused files have no paragraphs to read
+    }
+  }
+  std::size_t paragraphs_read = 0;
+  for (const WordDocument& doc : docs) {
+    for (const Paragraph& p : doc.paragraphs()) {
+      const Paragraph::Looks looks = p.looks();
+      ASSERT_EQ(looks.line_spacing.has_value(), p.line_spacing().has_value());
+      if (looks.line_spacing) {
+        ASSERT_EQ(looks.line_spacing->value, p.line_spacing()->value);
+        ASSERT_EQ(looks.line_spacing->is_multiple, p.line_spacing()->is_multiple);
+      }
+      ASSERT_EQ(looks.left_indent_emu, p.left_indent_emu());
+      ASSERT_EQ(looks.first_line_indent_emu, p.first_line_indent_emu());
+      ASSERT_EQ(looks.tab_stop_count, p.tab_stop_count());
+      ASSERT_EQ(looks.has_section_break, p.has_section_break());
+      ++paragraphs_read;
+    }
+  }
+  const Paragraph::Looks first = docs.front().paragraph(0).looks();
+  EXPECT_EQ(first.left_indent_emu, 420 * 635);
+  EXPECT_EQ(first.first_line_indent_emu, -210 * 635);
+  EXPECT_EQ(first.tab_stop_count, 2);
+  EXPECT_FALSE(first.line_spacing->is_multiple);
+  EXPECT_TRUE(first.has_section_break);
+  EXPECT_GT(paragraphs_read, 1000u);
+}
+
 TEST(Run, reads_fonts_size_and_bold_as_set_on_the_run_itself) {
   auto doc = doc_of(
       "<w:p>"

@@ -31,11 +31,12 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
       const std::string* font = looks.font_name ? &*font_names_.insert(*looks.font_name).first : nullptr;
       r.runs.push_back({std::move(shared), font, looks.size_emu});
     }
-    r.line_spacing = r.handle.line_spacing();
-    r.left_indent_emu = r.handle.left_indent_emu();
-    r.first_line_indent_emu = r.handle.first_line_indent_emu();
-    r.tab_stop_count = r.handle.tab_stop_count();
-    r.has_section_break = r.handle.has_section_break();
+    const docx::Paragraph::Looks looks = r.handle.looks();
+    r.line_spacing = looks.line_spacing;
+    r.left_indent_emu = looks.left_indent_emu;
+    r.first_line_indent_emu = looks.first_line_indent_emu;
+    r.tab_stop_count = looks.tab_stop_count;
+    r.has_section_break = looks.has_section_break;
     r.adjacent_to_next = document.adjacent_in_body(i);
   }
 }
