@@ -25,6 +25,19 @@ std::string xml_of(pugi::xml_node node) {
 
 std::string run(std::string_view text) { return "<w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r>"; }
 
+// Every corpus file that opens (a refused file has nothing to read), then `extra`.
+std::vector<WordDocument> corpus_and(WordDocument extra) {
+  std::vector<WordDocument> docs;
+  for (const std::string& file : testing::corpus_files()) {
+    try {
+      docs.push_back(WordDocument::open(testing::corpus_dir() + "/" + file));
+    } catch (const std::exception&) {
+    }
+  }
+  docs.push_back(std::move(extra));
+  return docs;
+}
+
 TEST(WordDocument, counts_only_body_paragraphs_and_own_runs) {
   auto doc = doc_of(
       "<w:p>" + run("前") + "<w:hyperlink r:id=\"rId9\">" + run("リンク") + "</w:hyperlink>" + run("後") + "</w:p>"
@@ -127,19 +140,11 @@ TEST(Paragraph, reads_its_own_spacing_indents_and_tab_stops) {
 }
 
 TEST(Paragraph, looks_reads_what_the_single_getters_read_on_every_paragraph) {
-  // Doubled elements (the first counts), a section break, then every paragraph of the corpus.
-  std::vector<WordDocument> docs;
-  docs.push_back(doc_of(
+  // Every paragraph of the corpus, then doubled elements (the first counts) and a section break.
+  const std::vector<WordDocument> docs = corpus_and(doc_of(
       "<w:p><w:pPr><w:ind w:left=\"420\" w:hanging=\"210\"/><w:tabs><w:tab w:val=\"left\" w:pos=\"840\"/>"
       "<w:tab w:val=\"clear\" w:pos=\"1680\"/></w:tabs><w:spacing w:line=\"360\" w:lineRule=\"exact\"/>"
       "<w:ind w:left=\"999\"/><w:spacing w:line=\"240\"/><w:sectPr/></w:pPr></w:p><w:p/>"));
-  for (const std::string& file : testing::corpus_files()) {
-    try {
-      docs.push_back(WordDocument::open(testing::corpus_dir() + "/" + file));
-    } catch (const std::exception&) {
-      // refused files have no paragraphs to read
-    }
-  }
   std::size_t paragraphs_read = 0;
   for (const WordDocument& doc : docs) {
     for (const Paragraph& p : doc.paragraphs()) {
@@ -156,7 +161,7 @@ TEST(Paragraph, looks_reads_what_the_single_getters_read_on_every_paragraph) {
       ++paragraphs_read;
     }
   }
-  const Paragraph::Looks first = docs.front().paragraph(0).looks();
+  const Paragraph::Looks first = docs.back().paragraph(0).looks();
   EXPECT_EQ(first.left_indent_emu, 420 * 635);
   EXPECT_EQ(first.first_line_indent_emu, -210 * 635);
   EXPECT_EQ(first.tab_stop_count, 2);
@@ -193,19 +198,11 @@ TEST(Run, reads_fonts_size_and_bold_as_set_on_the_run_itself) {
 }
 
 TEST(Run, looks_reads_what_the_single_getters_read_on_every_run) {
-  // Doubled elements (the first counts) and properties in any order, then every run of the corpus.
-  std::vector<WordDocument> docs;
-  docs.push_back(doc_of(
+  // Every run of the corpus, then doubled elements (the first counts) and properties in any order.
+  const std::vector<WordDocument> docs = corpus_and(doc_of(
       "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/><w:b w:val=\"off\"/><w:rFonts w:hAnsi=\"Arial\"/><w:sz w:val=\"30\"/>"
       "<w:rFonts w:ascii=\"Century\"/><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>"
       "<w:r><w:rPr><w:rFonts w:ascii=\"\" w:eastAsia=\"ＭＳ 明朝\"/><w:sz w:val=\"-2\"/><w:b w:val=\"2\"/></w:rPr></w:r></w:p>"));
-  for (const std::string& file : testing::corpus_files()) {
-    try {
-      docs.push_back(WordDocument::open(testing::corpus_dir() + "/" + file));
-    } catch (const std::exception&) {
-      // refused files have no runs to read
-    }
-  }
   std::size_t runs_read = 0;
   for (const WordDocument& doc : docs) {
     for (const Paragraph& p : doc.paragraphs()) {
@@ -219,7 +216,7 @@ TEST(Run, looks_reads_what_the_single_getters_read_on_every_run) {
       }
     }
   }
-  const docx::Run::Looks first = docs.front().paragraph(0).runs()[0].looks();
+  const docx::Run::Looks first = docs.back().paragraph(0).runs()[0].looks();
   EXPECT_EQ(first.font_name, "Arial");
   EXPECT_EQ(first.size_emu, 24 * 6350);
   EXPECT_EQ(first.bold, false);
