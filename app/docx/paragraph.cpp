@@ -67,7 +67,7 @@ std::string Paragraph::text_and_run_texts(std::vector<std::string>& run_texts) c
     const std::size_t before = out.size();
     Run(r, wml_).append_text(out);
     // The paragraph's own runs are the runs among them that are its children.
-    if (r.parent() == self && wml_->is(r, "r")) run_texts.push_back(out.substr(before));
+    if (r.parent() == self) run_texts.push_back(out.substr(before));
   });
   return out;
 }

@@ -89,8 +89,8 @@ class Regex {
     std::vector<std::optional<std::string_view>> groups;  // group 1.. as views into the subject
   };
   std::optional<Match> find(std::string_view subject, std::size_t start = 0) const;
-  // The same for a text checked beforehand; `start` must be 0, the text's end or where a
-  // character starts (a match's end is one). Malformed text never matches.
+  // The same for a text checked beforehand. Malformed text never matches, and a `start`
+  // inside a character finds nothing (PCRE2 refuses such an offset).
   std::optional<Match> find(const CheckedText& subject, std::size_t start = 0) const;
   // Replaces every non-overlapping match, left to right. In `replacement`, $1 .. $9 insert a group.
   std::string replace_all(std::string_view subject, std::string_view replacement) const;
