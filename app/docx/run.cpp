@@ -129,9 +129,11 @@ namespace {
 
 // What each property element says, read the same way by the single getters and by looks().
 std::optional<std::string> font_named_by(const Wml& wml, pugi::xml_node fonts) {
-  if (auto ascii = wml.attr_value(fonts, "ascii"); ascii && !ascii->empty()) return ascii;
-  for (const char* attribute : {"eastAsia", "ascii", "hAnsi"}) {
-    if (auto value = wml.attr_value(fonts, attribute); value && !value->empty()) return value;
+  // w:ascii when set, else the first of w:eastAsia, w:ascii, w:hAnsi that is: read in place,
+  // one string made for the answer alone.
+  for (const char* attribute : {"ascii", "eastAsia", "hAnsi"}) {
+    const char* value = wml.attr(fonts, attribute).value();
+    if (*value) return std::string(value);
   }
   return std::nullopt;
 }
