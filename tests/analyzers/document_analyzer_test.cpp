@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 
 #include "tests/analyzers/analyzer_fixtures.h"
@@ -33,6 +34,14 @@ class Throwing final : public Analyzer {
   CandidateType candidate_type() const override { return CandidateType::FONT_SIZE_UNIFY; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument&, const StyleOptions&) const override {
     throw std::runtime_error("boom");
+  }
+};
+
+class OutOfMemory final : public Analyzer {
+ public:
+  CandidateType candidate_type() const override { return CandidateType::FONT_SIZE_UNIFY; }
+  std::vector<core::FormattingCandidate> analyze(const docx::WordDocument&, const StyleOptions&) const override {
+    throw std::bad_alloc();
   }
 };
 
@@ -74,6 +83,15 @@ TEST(DocumentAnalyzer, a_failing_analyzer_contributes_nothing) {
   analyzer.set_analyzer(CandidateType::FONT_UNIFY, nullptr);
   EXPECT_EQ(kinds(analyzer.analyze(doc, Json::object(), Json::object())),
             std::vector<CandidateType>{CandidateType::NORMALIZE_SPACE});
+}
+
+// Findings lost to a full memory would read as a document with nothing to fix.
+TEST(DocumentAnalyzer, running_out_of_memory_ends_the_analysis_instead_of_passing_for_no_findings) {
+  const auto doc = sample();
+  DocumentAnalyzer analyzer;
+  analyzer.set_analyzer(CandidateType::FONT_SIZE_UNIFY, std::make_unique<OutOfMemory>());
+  EXPECT_THROW(analyzer.analyze(doc, Json::object(), Json::object()), std::bad_alloc);
+  EXPECT_THROW(analyzer.analyze_each(doc, Json::object(), Json::object(), [](auto&&) {}), std::bad_alloc);
 }
 
 }  // namespace

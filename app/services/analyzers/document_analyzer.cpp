@@ -1,5 +1,8 @@
 #include "app/services/analyzers/document_analyzer.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "app/services/analyzers/article_header_analyzer.h"
 #include "app/services/analyzers/break_analyzer.h"
 #include "app/services/analyzers/empty_paragraph_analyzer.h"
@@ -84,7 +87,15 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
       [&](std::vector<core::FormattingCandidate>&& found) {
         result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
       },
-      [&](std::size_t most) { result.reserve(most); });
+      [&](std::size_t most) {
+        // Room saved ahead, nothing more: where the address space will not give it, the list
+        // grows as the findings come, and must not cost an analyzer its findings.
+        try {
+          result.reserve(most);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+      });
   return result;
 }
 
@@ -118,6 +129,10 @@ void DocumentAnalyzer::run(const docx::WordDocument& document, const StyleOption
         if (expect) expect(most_candidates(*records, enabled));
       }
       found = analyzer->analyze_records(*records, options);
+    } catch (const std::bad_alloc&) {
+      // A full memory is no analyzer's own failure: swallowed, it would pass for a document
+      // with nothing to fix.
+      throw;
     } catch (...) {
       // One failing analyzer must not cost the user the others' findings.
       continue;
