@@ -15,6 +15,7 @@
 #include "app/constants.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
+#include "app/docx/document.h"
 #include "app/services/change_report.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/document_session.h"
@@ -307,20 +308,26 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
   const std::string& file = files.front();
   try {
     auto session = services::DocumentSession::open(file);
-    auto original = core::extract_display_model(session.document());
     auto candidates = session.analyze(settings.value("style_options", Json::object()),
                                       settings.value("enabled_rules", Json::object()));
     apply_switches(candidates, sw, file);
+    ObjectLine out;
+    // The original model is written paragraph by paragraph as it is read, never held whole:
+    // the formatting below changes the document itself, and a long contract's model is a
+    // quarter of the peak. Only running out of memory can now cut the line short.
+    out.begin_array("original");
+    for (const docx::Paragraph& p : session.document().paragraphs()) {
+      const core::ParagraphStyle style = core::display_style(p);
+      out.array_element_written([&](std::string& text) { append_paragraph_json(text, style); });
+    }
+    out.end_array();
     auto virtual_model = std::move(session).virtual_model_once(candidates);
     auto by_paragraph = core::index_candidates_by_paragraph(candidates);
-    ObjectLine out;
-    const auto write_model = [&](std::string_view key, const std::vector<core::ParagraphStyle>& model) {
-      out.begin_array(key);
-      for (const auto& p : model) out.array_element_written([&](std::string& text) { append_paragraph_json(text, p); });
-      out.end_array();
-    };
-    write_model("original", original);
-    write_model("virtual", virtual_model);
+    out.begin_array("virtual");
+    for (const auto& p : virtual_model) {
+      out.array_element_written([&](std::string& text) { append_paragraph_json(text, p); });
+    }
+    out.end_array();
     // Written entry by entry from the ordered map: building a JSON object key by key
     // searched the keys each time, quadratic in the paragraph count.
     out.begin_object("by_paragraph");
@@ -337,7 +344,6 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     out.end_object();
     out.print();
     keep_until_exit(session);
-    keep_until_exit(original);
     keep_until_exit(candidates);
     keep_until_exit(virtual_model);
     keep_until_exit(by_paragraph);

@@ -12,28 +12,30 @@ std::optional<std::string> _effective_font_name(const docx::Run& run) { return r
 
 std::optional<double> _safe_size_pt(const docx::Run& run) { return run.size_pt(); }
 
+ParagraphStyle display_style(const docx::Paragraph& p) {
+  ParagraphStyle ps;
+  std::vector<std::string> run_texts;
+  ps.text = p.text_and_run_texts(run_texts);  // one walk for the paragraph and its runs
+  const auto runs = p.runs();
+  ps.runs.reserve(runs.size());
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const docx::Run& r = runs[k];
+    std::string text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : r.text();
+    docx::Run::Looks run = r.looks();
+    ps.runs.push_back(RunStyle{std::move(text), std::move(run.font_name), docx::Run::points(run.size_emu), run.bold});
+  }
+  const docx::Paragraph::Looks looks = p.looks();
+  if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) ps.line_spacing = looks.line_spacing->value;
+  ps.left_indent_emu = looks.left_indent_emu;
+  ps.is_article_header = is_article_heading(ps.text);
+  ps.is_empty = text::is_blank(ps.text);
+  return ps;
+}
+
 std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& document) {
   std::vector<ParagraphStyle> model;
   model.reserve(document.paragraph_count());
-  std::vector<std::string> run_texts;
-  for (const docx::Paragraph& p : document.paragraphs()) {
-    ParagraphStyle ps;
-    ps.text = p.text_and_run_texts(run_texts);  // one walk for the paragraph and its runs
-    const auto runs = p.runs();
-    ps.runs.reserve(runs.size());
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-      const docx::Run& r = runs[k];
-      std::string text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : r.text();
-      docx::Run::Looks run = r.looks();
-      ps.runs.push_back(RunStyle{std::move(text), std::move(run.font_name), docx::Run::points(run.size_emu), run.bold});
-    }
-    const docx::Paragraph::Looks looks = p.looks();
-    if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) ps.line_spacing = looks.line_spacing->value;
-    ps.left_indent_emu = looks.left_indent_emu;
-    ps.is_article_header = is_article_heading(ps.text);
-    ps.is_empty = text::is_blank(ps.text);
-    model.push_back(std::move(ps));
-  }
+  for (const docx::Paragraph& p : document.paragraphs()) model.push_back(display_style(p));
   return model;
 }
 

@@ -13,6 +13,7 @@
 
 namespace pactline::docx {
 class WordDocument;
+class Paragraph;
 class Run;
 }
 
@@ -44,6 +45,8 @@ struct ParagraphStyle {
   bool operator==(const ParagraphStyle&) const = default;
 };
 
+// What the preview shows of one paragraph.
+ParagraphStyle display_style(const docx::Paragraph& paragraph);
 // One ParagraphStyle per body paragraph, in order. Opening failures propagate.
 std::vector<ParagraphStyle> extract_display_model(const std::string& path);
 std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& document);
