@@ -6,6 +6,7 @@
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "app/services/analyzers/break_analyzer.h"
+#include "app/services/change_report.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
@@ -82,6 +83,23 @@ void BM_JoinChain(benchmark::State& state) {
   state.SetComplexityN(lines);
 }
 BENCHMARK(BM_JoinChain)->Arg(5000)->Arg(20000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// The two halves of the wording check of a 5,000-article contract: the source's wording,
+// read before the formatting changes the tree, and the reading of the saved copy against it.
+void BM_WordingCheck(benchmark::State& state) {
+  const std::string bytes = file_utils::read_file(file_utils::u8path(PERF_DIR "/contract_5000.docx"));
+  const auto document = docx::WordDocument::from_bytes(bytes);
+  const services::Wording wording = services::document_wording(document);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      benchmark::DoNotOptimize(services::document_wording(document));
+    } else {
+      benchmark::DoNotOptimize(services::check_wording_against(wording, bytes));
+    }
+  }
+  state.SetLabel(state.range(0) == 0 ? "source wording" : "copy against it");
+}
+BENCHMARK(BM_WordingCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

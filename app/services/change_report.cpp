@@ -21,102 +21,15 @@ namespace pactline::services {
 
 namespace {
 
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
-
 // The characters a difference is shown with, on either side.
 constexpr std::size_t CONTEXT_CHARS = 12;
 
-// "t" or "delText" after the first colon, if any. It runs for every element.
-bool is_text_element(const char* name) {
-  const char* local = name;
-  for (const char* p = name; *p; ++p) {
-    if (*p == ':') {
-      local = p + 1;
-      break;
-    }
-  }
-  return (local[0] == 't' && local[1] == '\0') || std::strcmp(local, "delText") == 0;
-}
-
-// Appends the non-white-space characters of `value`. Stretches of kept characters are
-// copied whole: this runs over every character of the document twice per save.
-void append_kept(std::string_view value, Wording& out) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(value[i]); };
-  const std::size_t size = value.size();
-  std::size_t chars = 0;  // a count kept in `out` would be written back at every character
-  std::size_t kept_from = 0;
-  for (std::size_t at = 0; at < size;) {
-    const unsigned char lead = byte(at);
-    if (lead > 0x20 && lead < 0x80) {  // printable ASCII: never white space
-      ++at;
-      ++chars;
-      continue;
-    }
-    // Kana, kanji and full-width forms: a well-formed three-byte character with a lead
-    // that no white space (nor an overlong form or a surrogate) has, except U+3000.
-    if (lead >= 0xE3 && lead <= 0xEF && lead != 0xED && at + 2 < size && (byte(at + 1) & 0xC0) == 0x80 &&
-        (byte(at + 2) & 0xC0) == 0x80 && !(lead == 0xE3 && byte(at + 1) == 0x80 && byte(at + 2) == 0x80)) {
-      at += 3;
-      ++chars;
-      continue;
-    }
-    const std::size_t start = at;
-    const char32_t cp = text::decode_next(value, at);
-    const bool malformed = cp == 0xFFFD && value.substr(start, at - start) != REPLACEMENT;
-    if (!malformed && !text::is_space(cp)) {
-      ++chars;
-      continue;
-    }
-    out.text.append(value.substr(kept_from, start - kept_from));
-    kept_from = at;
-    if (malformed) {
-      ++chars;
-      out.text += REPLACEMENT;  // a byte that starts no character
-    }
-  }
-  out.text.append(value.substr(kept_from));
-  out.chars += chars;
-}
-
-// Collects the non-white-space characters of the text elements it walks past, in document
-// order: only a text element's own character data counts, not what elements inside it hold.
-// The library's own traversal walks the tree: this visits every node of the document twice per
-// save, and a call into the library for each step cost more than the characters themselves.
-class WordingWalker final : public pugi::xml_tree_walker {
- public:
-  explicit WordingWalker(Wording& out) : out_(out) {}
-
-  bool for_each(pugi::xml_node& node) override {
-    const int at = depth();
-    if (text_depth_ >= 0) {
-      if (at > text_depth_) {
-        if (at == text_depth_ + 1) {
-          const pugi::xml_node_type type = node.type();
-          if (type == pugi::node_pcdata || type == pugi::node_cdata) append_kept(node.value(), out_);
-        }
-        return true;
-      }
-      text_depth_ = -1;  // past the text element and all it holds
-    }
-    if (node.type() == pugi::node_element && is_text_element(node.name())) text_depth_ = at;
-    return true;
-  }
-
- private:
-  Wording& out_;
-  int text_depth_ = -1;  // depth of the text element being read, -1 outside one
-};
-
-void append_wording(pugi::xml_node root, Wording& out) {
-  WordingWalker walker(out);
-  root.traverse(walker);
-}
-
 // Non-white-space characters of every text element of the package's word/ parts, the
 // parts in name order, each part in document order. The part `parsed_name`, when given,
-// is read from its tree `parsed_root` instead of being parsed again.
+// is read from its tree `parsed_root` instead of being parsed again; any other part is read
+// straight from its bytes, and parsed only when they hold more than the plain form.
 Wording wording_of(const docx::Package& package, const std::string& parsed_name = "",
-                          pugi::xml_node parsed_root = pugi::xml_node()) {
+                   pugi::xml_node parsed_root = pugi::xml_node()) {
   std::vector<std::string> names;
   std::uint64_t xml_bytes = 0;
   for (const auto& e : package.entries()) {
@@ -137,6 +50,7 @@ Wording wording_of(const docx::Package& package, const std::string& parsed_name 
       continue;
     }
     std::string xml = package.read(name);
+    if (scan_wording(xml, out)) continue;
     pugi::xml_document doc;
     if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata,
                                  pugi::encoding_auto)) {

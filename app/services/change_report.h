@@ -6,6 +6,7 @@
 
 #include "app/core/candidate.h"
 #include "app/services/formatting/tracked_formatter.h"
+#include "app/services/wording.h"
 
 namespace pactline::docx {
 class WordDocument;
@@ -26,11 +27,6 @@ struct WordingCheck {
 // for rejection). Throws DocxError when either cannot be read.
 WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes);
 WordingCheck check_wording(const std::string& source_path, const std::string& output_path);
-// What the check compares: the non-white-space characters in order, as UTF-8.
-struct Wording {
-  std::string text;
-  std::size_t chars = 0;
-};
 // The wording of a document already parsed (its main part read from its tree), and the
 // check of a copy against it.
 Wording document_wording(const docx::WordDocument& source);

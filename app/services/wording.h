@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pugi {
+class xml_node;
+}
+
+// The wording of a document as the wording check compares it: the non-white-space
+// characters of the character data of every text element (w:t, w:delText), in order.
+namespace pactline::services {
+
+struct Wording {
+  std::string text;  // UTF-8; a byte that starts no character reads as U+FFFD
+  std::size_t chars = 0;
+};
+
+// Appends the wording of the tree under `root`.
+void append_wording(const pugi::xml_node& root, Wording& out);
+
+// Appends the wording of a part read straight from its bytes, without building a tree:
+// the same characters the tree would give. Returns false, with `out` as it was, for
+// anything beyond the plain form the program itself writes (another encoding, a document
+// type declaration, an unknown or unusual reference, a malformed tag, a null byte): the
+// caller then parses the part.
+bool scan_wording(std::string_view xml, Wording& out);
+
+}  // namespace pactline::services
