@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/docx/document.h"
+#include "app/services/analyzers/document_analyzer.h"
+#include "app/services/formatting/formatters.h"
 #include "app/utils/file_utils.h"
 #include "tests/analyzers/analyzer_fixtures.h"
+#include "tests/support/generated_contract.h"
 
 namespace pactline::formatting {
 namespace {
@@ -74,6 +78,33 @@ TEST(FormattingEngine, removing_kinds_run_last_from_the_end) {
   EXPECT_EQ(texts_of(r.output_path),
             (std::vector<std::string>{"段落0", "段落1", "段落2段落3", "段落4", "段落6", "段落7段落8段落9"}));
   EXPECT_EQ(fs::path(file_utils::u8path(r.output_path)).parent_path(), dir.path() / "out");
+}
+
+TEST(FormattingEngine, taking_the_kinds_paragraph_by_paragraph_gives_the_document_that_list_order_gives) {
+  // Fonts, sizes, spacing, headings, indents and blanks, often several in one paragraph;
+  // last, a heading that shares its run with the body, whose split shifts the run indices
+  // of the fonts proposed for that paragraph: only the list's order puts them right.
+  const std::string century = "<w:rPr><w:rFonts w:ascii=\"Century\" w:eastAsia=\"Century\"/></w:rPr>";
+  const std::string bytes = testing::docx_from_body(
+      testing::generated_contract_body(40) + "<w:p><w:r>" + century + "<w:t>第99条　甲は乙に対し</w:t></w:r><w:r>" +
+      century + "<w:t>通知する。</w:t></w:r></w:p>");
+  auto candidates = analyzers::DocumentAnalyzer().analyze(docx::WordDocument::from_bytes(bytes),
+                                                          nlohmann::ordered_json::object(), nlohmann::ordered_json::object());
+  for (auto& c : candidates) c.unlock();
+  std::set<CandidateType> kinds;
+  for (const auto& c : candidates) kinds.insert(c.candidate_type);
+  ASSERT_GE(kinds.size(), 6u);
+
+  auto by_paragraph = docx::WordDocument::from_bytes(bytes);
+  const FormattingResult sorted = apply_all(by_paragraph, candidates);
+  // The same formatters handed over as an applier keep the list's order.
+  auto in_list_order = docx::WordDocument::from_bytes(bytes);
+  const FormattingResult listed = apply_all(in_list_order, candidates, {}, apply_candidate);
+  EXPECT_GT(sorted.applied, 100);
+  EXPECT_EQ(sorted.applied, listed.applied);
+  EXPECT_EQ(sorted.failed, listed.failed);
+  EXPECT_EQ(sorted.applied_by_type, listed.applied_by_type);
+  EXPECT_EQ(testing::unzip(by_paragraph.to_bytes()), testing::unzip(in_list_order.to_bytes()));
 }
 
 TEST(FormattingEngine, a_candidate_past_the_end_fails_alone_and_the_rest_is_saved) {

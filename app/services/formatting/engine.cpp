@@ -49,15 +49,27 @@ FormattingResult apply_all(docx::WordDocument& document, const std::vector<core:
     // Until the joins and removals below, only run-level formatters change run lists.
     std::optional<ScopedRunCache> runs;
     if (!applier) runs.emplace();
+    std::vector<const core::FormattingCandidate*> in_place;
+    in_place.reserve(candidates.size());
     for (const auto& c : candidates) {
       if (!c.enabled) {
         ++result.skipped_disabled;
       } else if (core::is_destructive(c.candidate_type)) {
         destructive.push_back(&c);
       } else {
-        apply(c);
+        in_place.push_back(&c);
       }
     }
+    // Each of these formatters changes its own paragraph and nothing else, so taking them
+    // paragraph by paragraph (in list order within one) gives the same document while the
+    // tree is walked once, not once per kind: on a long contract most of the time went to
+    // fetching nodes long out of the cache. A custom applier keeps list order: tracked
+    // changes number their revisions as they come.
+    if (!applier) {
+      std::stable_sort(in_place.begin(), in_place.end(),
+                       [](const auto* a, const auto* b) { return a->paragraph_index < b->paragraph_index; });
+    }
+    for (const auto* c : in_place) apply(*c);
   }
   // From the end backwards, so that every index still to come names the paragraph that was analysed.
   std::stable_sort(destructive.begin(), destructive.end(),

@@ -38,8 +38,9 @@ struct FormattingResult {
 };
 
 // Applies the switched-on candidates to an opened document: the kinds that keep
-// the paragraph count first, in list order; then the removing kinds from the
-// highest paragraph index down. Fills every field but `output_path`. `after_each`, when
+// the paragraph count first, paragraph by paragraph and in list order within each (in
+// list order alone with an `applier`); then the removing kinds from the highest
+// paragraph index down. Fills every field but `output_path`. `after_each`, when
 // given, hears of every switched-on candidate right after it was applied (true) or failed.
 // `applier`, when given, takes the place of apply_candidate (and of its run-list cache).
 using AppliedObserver = std::function<void(const core::FormattingCandidate& candidate, bool applied)>;
