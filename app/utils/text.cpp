@@ -219,6 +219,28 @@ std::string_view trim(std::string_view s) { return trim_right(trim_left(s)); }
 
 bool is_blank(std::string_view s) { return trim_left(s).empty(); }
 
+void NeedleSet::index() {
+  first_pairs_.assign(65536 / 64, 0);
+  for (const std::string_view needle : needles_) {
+    if (needle.size() < 2) throw std::invalid_argument("a needle of fewer than two bytes");
+    const unsigned pair = static_cast<unsigned char>(needle[0]) << 8 | static_cast<unsigned char>(needle[1]);
+    first_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+  }
+}
+
+bool NeedleSet::found_in(std::string_view s) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    const unsigned pair = static_cast<unsigned>(bytes[i]) << 8 | bytes[i + 1];
+    if (!(first_pairs_[pair >> 6] >> (pair & 63) & 1)) continue;
+    const std::string_view rest = s.substr(i);
+    for (const std::string_view needle : needles_) {
+      if (rest.starts_with(needle)) return true;
+    }
+  }
+  return false;
+}
+
 bool contains_space(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
     if (is_space(decode_next(s, pos))) return true;

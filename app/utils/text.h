@@ -56,6 +56,25 @@ bool contains_any(std::string_view s, const Needles& needles) {
   return false;
 }
 
+// A fixed list of texts looked for in every paragraph: one pass over a text finds any of
+// them, where searching for each in turn stops at nearly every kana or kanji (they share
+// their first bytes with the needles). Needles are two bytes long or more and must
+// outlive the set.
+class NeedleSet {
+ public:
+  template <typename Needles>
+  explicit NeedleSet(const Needles& needles) : needles_(std::begin(needles), std::end(needles)) {
+    index();
+  }
+  // Whether `s` holds any of the needles: what contains_any says.
+  bool found_in(std::string_view s) const;
+
+ private:
+  void index();
+  std::vector<std::string_view> needles_;
+  std::vector<std::uint64_t> first_pairs_;  // one bit per pair of bytes a needle starts with
+};
+
 // A text whose UTF-8 was checked once, so that several patterns can be tried on it without
 // each of them checking the whole text again.
 class CheckedText {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/core/text_rules.h"
 #include "app/utils/text.h"
 
 #include "tests/analyzers/analyzer_fixtures.h"
@@ -79,6 +80,31 @@ TEST(SpaceAnalyzer, normalization_is_a_set_of_blank_deletions) {
     // The cheap test in front of the patterns may pass over a text only when they change nothing.
     if (!SpaceAnalyzer::may_change(t)) {
       EXPECT_EQ(SpaceAnalyzer::normalize(t), t);
+    }
+  }
+}
+
+// The cheap test reads its marks sixteen bytes at a time: wherever they fall, it says what
+// searching for each of them says.
+TEST(SpaceAnalyzer, the_cheap_test_finds_its_marks_at_every_offset) {
+  const auto by_search = [](std::string_view t) {
+    return (t.find("条") != std::string_view::npos && core::has_spaced_article_start(t)) ||
+           t.find("   ") != std::string_view::npos || t.find("\u3000\u3000\u3000") != std::string_view::npos;
+  };
+  const std::vector<std::string> marks = {
+      "   ", "  ", "\u3000\u3000\u3000", "\u3000\u3000", "\u3000 \u3000\u3000", " \u3000  ", "第 1 条", "第 1",
+      "条", "第\u30001", "第1条", "\xE3\x80", "\xE7\xAC", "第", "\u3000\u3000\u3000\u3000",
+      " a  ", "\u3000\u3000あ\u3000",
+  };
+  for (const std::string& mark : marks) {
+    for (std::size_t before = 0; before < 40; ++before) {
+      for (const std::size_t after : {0u, 1u, 2u, 17u}) {
+        const std::string t = std::string(before, 'a') + mark + std::string(after, 'b');
+        SCOPED_TRACE(t);
+        EXPECT_EQ(SpaceAnalyzer::may_change(t), by_search(t));
+        const std::string with_heading = "第 2" + t + "条";
+        EXPECT_EQ(SpaceAnalyzer::may_change(with_heading), by_search(with_heading));
+      }
     }
   }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <stdexcept>
+#include <vector>
+
 namespace pactline::text {
 namespace {
 
@@ -89,6 +93,26 @@ TEST(Text, tells_well_formed_utf8_at_every_lead_and_every_place_in_a_word) {
       }
     }
   }
+}
+
+TEST(Text, a_set_of_needles_finds_what_searching_for_each_finds) {
+  const std::array<std::string_view, 6> needles = {"署名", "甲：", "株", "Co.", "代表取締役", "\xE3\x80"};
+  const text::NeedleSet set(needles);
+  const std::vector<std::string> texts = {
+      "", "署", "署名", "ご署名ください", "甲", "甲：山田", "甲は乙に", "株式会社", "ABC Co.", "ABC Co", "代表取締役社長",
+      "代表者", "末尾に甲：", "\xE3\x80", "\xE3", "a\xE3\x80\x80" "b", "Co", "C", "署\xE5名",
+  };
+  for (const std::string& t : texts) {
+    // At every offset, so that a needle is met at the start, inside and at the very end.
+    for (const std::string& padded : {t, "前" + t, "ab" + t + "後", t + "x"}) {
+      SCOPED_TRACE(padded);
+      EXPECT_EQ(set.found_in(padded), text::contains_any(padded, needles));
+    }
+  }
+  EXPECT_TRUE(set.found_in("末尾に甲："));
+  EXPECT_FALSE(set.found_in("甲は乙に対し"));
+  const std::array<std::string_view, 1> too_short = {"a"};
+  EXPECT_THROW(text::NeedleSet{too_short}, std::invalid_argument);
 }
 
 TEST(Regex, backslash_s_is_the_programs_white_space_set) {

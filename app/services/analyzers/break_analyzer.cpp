@@ -16,6 +16,8 @@ struct Patterns {
   text::Regex jp_date{RE_BACK_JP_DATE};
   text::Regex western_date{RE_BACK_WESTERN_DATE};
   text::Regex company{RE_BACK_COMPANY};
+  text::NeedleSet company_marks{BACK_COMPANY_MARKS};
+  text::NeedleSet signature{BREAK_SIGNATURE_KEYWORDS};
 };
 
 const Patterns& patterns() {
@@ -54,10 +56,10 @@ std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
   if (re.number_head.search(checked)) return {false, "箇条書きアイテムの中身"};
   if (re.circled.search(checked)) return {false, "丸数字始まり"};
   if (re.katakana_list.search(checked)) return {false, "カタカナ列挙"};
-  if (text::contains_any(s, BACK_COMPANY_MARKS) && re.company.search(checked)) {
+  if (re.company_marks.found_in(s) && re.company.search(checked)) {
     return {false, "会社名らしき記載を含む"};
   }
-  if (text::contains_any(s, BREAK_SIGNATURE_KEYWORDS)) return {false, "署名欄らしき記載を含む"};
+  if (re.signature.found_in(s)) return {false, "署名欄らしき記載を含む"};
   if (starts_with(s, "住所")) return {false, "住所欄"};
   return {true, ""};
 }
@@ -73,10 +75,10 @@ std::pair<bool, std::string> BreakAnalyzer::_back_ok(std::string_view text) {
   if (re.katakana_list.search(checked)) return {false, "カタカナ列挙で始まる"};
   if (re.jp_date.search(checked)) return {false, "和暦日付で始まる"};
   if (re.western_date.search(checked)) return {false, "西暦日付で始まる"};
-  if (text::contains_any(s, BACK_COMPANY_MARKS) && re.company.search(checked)) {
+  if (re.company_marks.found_in(s) && re.company.search(checked)) {
     return {false, "会社名らしき記載を含む"};
   }
-  if (text::contains_any(s, BREAK_SIGNATURE_KEYWORDS)) return {false, "署名欄らしき記載を含む"};
+  if (re.signature.found_in(s)) return {false, "署名欄らしき記載を含む"};
   if (starts_with(s, "住所")) return {false, "住所欄"};
   return {true, ""};
 }

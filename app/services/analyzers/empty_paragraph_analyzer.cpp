@@ -15,10 +15,12 @@ bool EmptyParagraphAnalyzer::_has_page_break(const docx::Paragraph& paragraph) {
 
 bool EmptyParagraphAnalyzer::_is_signature_block(std::string_view text) {
   static const text::Regex company(RE_COMPANY);
+  static const text::NeedleSet keywords(EMPTY_SIGNATURE_KEYWORDS);
+  static const text::NeedleSet company_marks(COMPANY_MARKS);
   const std::string_view s = text::trim(text);
   if (s.empty()) return false;
-  if (text::contains_any(s, EMPTY_SIGNATURE_KEYWORDS)) return true;
-  return text::contains_any(s, COMPANY_MARKS) && company.search(s);
+  if (keywords.found_in(s)) return true;
+  return company_marks.found_in(s) && company.search(s);
 }
 
 std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze(const docx::WordDocument& document,

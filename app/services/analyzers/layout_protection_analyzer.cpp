@@ -40,11 +40,14 @@ bool LayoutProtectionAnalyzer::_has_hanging_indent(const docx::Paragraph& paragr
 bool LayoutProtectionAnalyzer::_looks_signature(std::string_view text) {
   static const text::Regex company(RE_COMPANY);
   static const text::Regex body(NORMAL_BODY_RE);
+  static const text::NeedleSet strong(SIGNATURE_STRONG);
+  static const text::NeedleSet company_marks(COMPANY_MARKS);
+  static const text::NeedleSet light(SIGNATURE_LIGHT);
   const std::string_view s = text::trim(text);
   if (s.empty()) return false;
-  if (text::contains_any(s, SIGNATURE_STRONG)) return true;
-  if (text::contains_any(s, COMPANY_MARKS) && company.search(s)) return true;
-  if (!text::longer_than(s, 30) && text::contains_any(s, SIGNATURE_LIGHT)) return !body.search(s);
+  if (strong.found_in(s)) return true;
+  if (company_marks.found_in(s) && company.search(s)) return true;
+  if (!text::longer_than(s, 30) && light.found_in(s)) return !body.search(s);
   return false;
 }
 
