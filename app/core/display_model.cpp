@@ -14,15 +14,14 @@ std::optional<double> _safe_size_pt(const docx::Run& run) { return run.size_pt()
 
 ParagraphStyle display_style(const docx::Paragraph& p) {
   ParagraphStyle ps;
-  std::vector<std::string> run_texts;
-  ps.text = p.text_and_run_texts(run_texts);  // one walk for the paragraph and its runs
-  const auto runs = p.runs();
-  ps.runs.reserve(runs.size());
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    const docx::Run& r = runs[k];
-    std::string text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : r.text();
-    docx::Run::Looks run = r.looks();
-    ps.runs.push_back(RunStyle{std::move(text), std::move(run.font_name), docx::Run::points(run.size_emu), run.bold});
+  std::vector<docx::Paragraph::OwnRun> own;
+  ps.text = p.text_and_own_runs(own);  // one walk for the paragraph and its runs
+  ps.runs.reserve(own.size());
+  for (const auto& [run, begin, end] : own) {
+    const docx::Run::Looks looks = run.looks();
+    ps.runs.push_back(RunStyle{ps.text.substr(begin, end - begin),
+                               looks.font_name ? std::optional<std::string>(*looks.font_name) : std::nullopt,
+                               docx::Run::points(looks.size_emu), looks.bold});
   }
   const docx::Paragraph::Looks looks = p.looks();
   if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) ps.line_spacing = looks.line_spacing->value;

@@ -58,16 +58,17 @@ std::string Paragraph::text() const {
   return out;
 }
 
-std::string Paragraph::text_and_run_texts(std::vector<std::string>& run_texts) const {
+std::string Paragraph::text_and_own_runs(std::vector<OwnRun>& own) const {
   std::string out;
-  run_texts.clear();
+  own.clear();
   if (!*this) return out;
   const pugi::xml_node self = node();
   for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) {
     const std::size_t before = out.size();
-    Run(r, wml_).append_text(out);
+    const Run run(r, wml_);
+    run.append_text(out);
     // The paragraph's own runs are the runs among them that are its children.
-    if (r.parent() == self) run_texts.push_back(out.substr(before));
+    if (r.parent() == self) own.push_back({run, before, out.size()});
   });
   return out;
 }

@@ -36,8 +36,14 @@ class Paragraph {
   std::vector<Run> runs() const;
   // Every run that contributes to text(), in document order.
   std::vector<Run> text_runs() const;
-  // text(), and in `run_texts` the text of each of runs(), read on the same walk.
-  std::string text_and_run_texts(std::vector<std::string>& run_texts) const;
+  // One of runs(), with the stretch of text() it holds: bytes [begin, end).
+  struct OwnRun {
+    Run run;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  // text(), and in `own` each of runs() with its stretch of that text, read on the same walk.
+  std::string text_and_own_runs(std::vector<OwnRun>& own) const;
   // The runs of text_runs() in order, until `visit` answers false.
   void visit_text_runs(const std::function<bool(Run&)>& visit) const;
 

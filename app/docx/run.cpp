@@ -128,12 +128,11 @@ std::optional<std::string> Run::font_name() const { return font_attribute("ascii
 namespace {
 
 // What each property element says, read the same way by the single getters and by looks().
-std::optional<std::string> font_named_by(const Wml& wml, pugi::xml_node fonts) {
-  // w:ascii when set, else the first of w:eastAsia, w:ascii, w:hAnsi that is: read in place,
-  // one string made for the answer alone.
+// w:ascii when set, else the first of w:eastAsia, w:ascii, w:hAnsi that is: read in place.
+std::optional<std::string_view> font_named_by(const Wml& wml, pugi::xml_node fonts) {
   for (const char* attribute : {"ascii", "eastAsia", "hAnsi"}) {
     const char* value = wml.attr(fonts, attribute).value();
-    if (*value) return std::string(value);
+    if (*value) return std::string_view(value);
   }
   return std::nullopt;
 }
@@ -156,7 +155,8 @@ std::optional<bool> bold_given_by(const Wml& wml, pugi::xml_node b) {
 
 std::optional<std::string> Run::effective_font_name() const {
   if (!wml_) return std::nullopt;
-  return font_named_by(*wml_, wml_->child(rpr(), "rFonts"));
+  const auto name = font_named_by(*wml_, wml_->child(rpr(), "rFonts"));
+  return name ? std::optional<std::string>(*name) : std::nullopt;
 }
 
 std::optional<std::int64_t> Run::size_emu() const {

@@ -45,8 +45,9 @@ class Run {
   // on/off value (absent, "1", "true", "on" are on; "0", "false", "off" are off).
   std::optional<bool> bold() const;
   // The three above in one pass over the run's properties, for readers of every run.
+  // The font name is read in place: it holds while the tree is unchanged.
   struct Looks {
-    std::optional<std::string> font_name;  // effective_font_name()
+    std::optional<std::string_view> font_name;  // effective_font_name()
     std::optional<std::int64_t> size_emu;  // size_emu()
     std::optional<bool> bold;              // bold()
   };

@@ -102,11 +102,17 @@ TEST(Paragraph, reads_its_text_and_its_own_runs_texts_in_one_walk) {
       "<w:r><w:drawing/></w:r><w:r><w:t>甲</w:t><w:tab/><w:t>乙</w:t></w:r>"
       "<w:ins w:id=\"1\" w:author=\"a\">" + run("挿入") + "</w:ins>" + run("後") + "</w:p>");
   const Paragraph p = doc.paragraph(0);
-  std::vector<std::string> run_texts;
-  EXPECT_EQ(p.text_and_run_texts(run_texts), p.text());
+  std::vector<Paragraph::OwnRun> own;
+  const std::string text = p.text_and_own_runs(own);
+  EXPECT_EQ(text, p.text());
   const auto runs = p.runs();
-  ASSERT_EQ(run_texts.size(), runs.size());
-  for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(run_texts[k], runs[k].text()) << k;
+  ASSERT_EQ(own.size(), runs.size());
+  std::vector<std::string> run_texts;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    EXPECT_EQ(own[k].run.element(), runs[k].element()) << k;
+    run_texts.push_back(text.substr(own[k].begin, own[k].end - own[k].begin));
+    EXPECT_EQ(run_texts.back(), runs[k].text()) << k;
+  }
   EXPECT_EQ(run_texts, (std::vector<std::string>{"前", "", "甲\t乙", "後"}));
 }
 

@@ -15,21 +15,19 @@ std::vector<core::FormattingCandidate> Analyzer::analyze_records(const Paragraph
 ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : document_(&document) {
   const std::size_t n = document.paragraph_count();
   records_.resize(n);
+  std::vector<docx::Paragraph::OwnRun> own;  // reused: one walk's worth at a time
   for (std::size_t i = 0; i < n; ++i) {
     ParagraphRecord& r = records_[i];
     r.handle = document.paragraph(i);
-    const auto runs = r.handle.runs();
-    std::vector<std::string> run_texts;
-    r.text = r.handle.text_and_run_texts(run_texts);
-    r.runs.reserve(runs.size());
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-      const docx::Run& run = runs[k];
+    r.text = r.handle.text_and_own_runs(own);
+    const std::string& text = r.text;
+    r.runs.reserve(own.size());
+    for (const auto& [run, begin, end] : own) {
       const docx::Run::Looks looks = run.looks();
-      std::string run_text = run_texts.size() == runs.size() ? std::move(run_texts[k]) : run.text();
       // A run that holds the paragraph's whole text (most paragraphs have one) shares it.
-      core::SharedText shared = run_text == r.text.str() ? r.text : core::SharedText(std::move(run_text));
-      const std::string* font = looks.font_name ? &*font_names_.insert(*looks.font_name).first : nullptr;
-      r.runs.push_back({std::move(shared), font, looks.size_emu});
+      core::SharedText shared =
+          begin == 0 && end == text.size() ? r.text : core::SharedText(text.substr(begin, end - begin));
+      r.runs.push_back({std::move(shared), looks.font_name ? font_name(*looks.font_name) : nullptr, looks.size_emu});
     }
     const docx::Paragraph::Looks looks = r.handle.looks();
     r.line_spacing = looks.line_spacing;
@@ -39,6 +37,11 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     r.has_section_break = looks.has_section_break;
     r.adjacent_to_next = document.adjacent_in_body(i);
   }
+}
+
+const std::string* ParagraphRecords::font_name(std::string_view name) {
+  const auto found = font_names_.find(name);  // a contract names a handful of fonts
+  return &*(found != font_names_.end() ? found : font_names_.emplace(name).first);
 }
 
 }  // namespace pactline::analyzers

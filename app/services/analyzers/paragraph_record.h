@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -53,7 +54,14 @@ class ParagraphRecords {
  private:
   const docx::WordDocument* document_;
   std::vector<ParagraphRecord> records_;
-  std::unordered_set<std::string> font_names_;  // nodes stay put: runs point at them
+  // The one copy of a font name; looked up without making a string.
+  const std::string* font_name(std::string_view name);
+
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, NameHash, std::equal_to<>> font_names_;  // nodes stay put: runs point at them
 };
 
 }  // namespace pactline::analyzers
