@@ -1,6 +1,6 @@
 #include "app/services/analyzers/font_analyzer.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "app/core/text_pool.h"
 #include "app/services/analyzers/style_options.h"
@@ -13,23 +13,29 @@ std::optional<std::string> FontAnalyzer::_effective_font_name(const docx::Run& r
 
 namespace {
 
-std::optional<std::string> majority_font(const ParagraphRecords& records) {
-  std::unordered_map<std::string, std::size_t> slot_of;
-  std::vector<std::pair<std::string, int>> counts;  // in order of first occurrence
+// The records hold each name once, so a name is told by its address: no string is hashed
+// or compared per run.
+const std::string* majority_name(const ParagraphRecords& records) {
+  std::vector<std::pair<const std::string*, int>> counts;  // in order of first occurrence; a handful
   for (const ParagraphRecord& p : records) {
     for (const RunRecord& r : p.runs) {
       if (!r.font_name) continue;
-      auto [it, inserted] = slot_of.emplace(*r.font_name, counts.size());
-      if (inserted) counts.emplace_back(*r.font_name, 0);
-      ++counts[it->second].second;
+      auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == r.font_name; });
+      if (it == counts.end()) it = counts.insert(counts.end(), {r.font_name, 0});
+      ++it->second;
     }
   }
-  if (counts.empty()) return std::nullopt;
+  if (counts.empty()) return nullptr;
   std::size_t best = 0;
   for (std::size_t i = 1; i < counts.size(); ++i) {
     if (counts[i].second > counts[best].second) best = i;
   }
   return counts[best].first;
+}
+
+std::optional<std::string> majority_font(const ParagraphRecords& records) {
+  const std::string* name = majority_name(records);
+  return name ? std::optional<std::string>(*name) : std::nullopt;
 }
 
 }  // namespace
@@ -48,26 +54,33 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const Parag
                                                                      const StyleOptions& style_options) const {
   std::vector<core::FormattingCandidate> out;
   (void)style_options;  // every "font_policy" votes alike
-  const auto target = majority_font(records);
+  const std::string* target = majority_name(records);
   if (!target) return out;
   // Counted first: a growing list would be copied and held twice at its peak.
   std::size_t count = 0;
   for (const ParagraphRecord& p : records) {
-    for (const RunRecord& r : p.runs) count += r.font_name && *r.font_name != *target;
+    for (const RunRecord& r : p.runs) count += r.font_name && r.font_name != target;
   }
   out.reserve(count);
   core::TextPool pool;
   const core::SharedText& target_name = pool.intern(*target);
+  std::vector<std::pair<const std::string*, core::FontUnifyData>> by_name;  // each name's texts, made once
+  std::vector<core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
-      const auto& name = runs[ri].font_name;
-      if (!name || *name == *target) continue;
+      const std::string* name = runs[ri].font_name;
+      if (!name || name == target) continue;
+      auto it = std::find_if(by_name.begin(), by_name.end(), [&](const auto& n) { return n.first == name; });
+      if (it == by_name.end()) {
+        it = by_name.insert(by_name.end(), {name, core::FontUnifyData{target_name, pool.intern(*name)}});
+        reasons.push_back(pool.intern(*name + " → " + *target + " に統一"));
+      }
       const core::SharedText& text = runs[ri].text;
       core::FormattingCandidate c("font:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
-      c.reason = pool.intern(*name + " → " + *target + " に統一");
-      c.data = core::FontUnifyData{target_name, pool.intern(*name)};
+      c.reason = reasons[static_cast<std::size_t>(it - by_name.begin())];
+      c.data = it->second;
       out.push_back(std::move(c));
     }
   }
