@@ -8,13 +8,19 @@ namespace pactline::analyzers {
 std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text) {
   const auto heading = core::match_article_heading(text);
   if (!heading) return std::nullopt;
-  if (text::is_blank(text.substr(heading->end))) return text.size();
-  return heading->end;
+  return _bold_extent(text, *heading);
+}
+
+std::size_t ArticleHeaderAnalyzer::_bold_extent(std::string_view text, const core::ArticleHeading& heading) {
+  return text::is_blank(text.substr(heading.end)) ? text.size() : heading.end;
 }
 
 bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph) {
   const std::string whole = paragraph.text();
-  const std::size_t extent = _bold_extent(whole).value_or(whole.size());
+  return _already_bold(paragraph, _bold_extent(whole).value_or(whole.size()));
+}
+
+bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph, std::size_t extent) {
   bool any = false;
   std::size_t pos = 0;
   for (const docx::Run& r : paragraph.text_runs()) {
@@ -41,7 +47,11 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
   const core::SharedText reason("条見出しを太字化（表記はそのまま）");
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const core::SharedText& text = records[pi].text;
-    if (text.empty() || !core::is_article_heading(text.str()) || _already_bold(records[pi].handle)) continue;
+    if (text.empty()) continue;
+    // The heading is matched once, and its extent read off the same match.
+    const auto heading = core::match_article_heading(text.str());
+    if (!heading) continue;
+    if (_already_bold(records[pi].handle, _bold_extent(text.str(), *heading))) continue;
     core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     c.reason = reason;
     c.data = core::ArticleHeaderData{article_style};

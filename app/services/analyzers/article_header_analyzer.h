@@ -26,9 +26,12 @@ class ArticleHeaderAnalyzer final : public Analyzer {
   // the heading, else the heading alone (the article number and a bracketed title right after
   // it), so that the body of 「第1条　甲は…」 stays as it is. Absent when there is no heading.
   static std::optional<std::size_t> _bold_extent(std::string_view text);
+  static std::size_t _bold_extent(std::string_view text, const core::ArticleHeading& heading);
   // At least one run with visible text in the bold extent, and each such run explicitly
   // bold (blank runs ignored). Runs are those whose text makes the paragraph text.
   static bool _already_bold(const docx::Paragraph& paragraph);
+  // The same for the first `extent` bytes of the paragraph's text, the extent known.
+  static bool _already_bold(const docx::Paragraph& paragraph, std::size_t extent);
 };
 
 }  // namespace pactline::analyzers
