@@ -20,7 +20,6 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
 
   struct Voter {
     std::size_t index;
-    core::SharedText text;
     std::int64_t indent;
   };
   std::vector<Voter> voters;
@@ -29,7 +28,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
     if (!indent) continue;
     const std::string& text = records[pi].text;
     if (text::is_blank(text) || core::is_article_heading(text)) continue;
-    voters.push_back({pi, records[pi].text, *indent});
+    voters.push_back({pi, *indent});
   }
   if (voters.empty()) return out;
 
@@ -40,11 +39,14 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
     if (counts[v.indent] > counts[target]) target = v.indent;
   }
 
+  // Counted first: a growing list would be copied and held twice at its peak.
+  out.reserve(voters.size() - static_cast<std::size_t>(counts[target]));
   const core::SharedText reason("インデントを多数派値に揃える");
-  for (Voter& v : voters) {
+  for (const Voter& v : voters) {
     if (v.indent == target) continue;
+    const core::SharedText& text = records[v.index].text;
     core::FormattingCandidate c("indent:" + std::to_string(v.index), CANDIDATE_TYPE, static_cast<int>(v.index), -1,
-                                v.text, v.text);
+                                text, text);
     c.reason = reason;
     c.data = core::IndentData{target, v.indent};
     out.push_back(std::move(c));

@@ -17,12 +17,19 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze(const docx::
 std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(const ParagraphRecords& records,
                                                                             const StyleOptions& style_options) const {
   const double target = option_number(style_options, "line_spacing", 1.15);
+  const auto proposed = [&](const std::optional<docx::LineSpacing>& spacing) {
+    return spacing && std::isfinite(spacing->value) &&
+           !(spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE);
+  };
   std::vector<core::FormattingCandidate> out;
+  // Counted first: a growing list would be copied and held twice at its peak.
+  std::size_t count = 0;
+  for (const ParagraphRecord& p : records) count += proposed(p.line_spacing);
+  out.reserve(count);
   std::map<std::pair<bool, double>, core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& spacing = records[pi].line_spacing;
-    if (!spacing || !std::isfinite(spacing->value)) continue;
-    if (spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE) continue;
+    if (!proposed(spacing)) continue;
     const core::SharedText& text = records[pi].text;
     core::FormattingCandidate c("ls:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     auto& shared = reasons[{spacing->is_multiple, spacing->value}];  // a few values, each written once
