@@ -37,6 +37,20 @@ class Throwing final : public Analyzer {
   }
 };
 
+// Writes a finding into the gathered list, then fails.
+class HalfDone final : public AppendingAnalyzer {
+ public:
+  CandidateType candidate_type() const override { return CandidateType::FONT_SIZE_UNIFY; }
+  std::vector<core::FormattingCandidate> analyze(const docx::WordDocument&, const StyleOptions&) const override {
+    return {};
+  }
+  void append_records(const ParagraphRecords&, const StyleOptions&,
+                      std::vector<core::FormattingCandidate>& out) const override {
+    out.emplace_back("size:0:0", CandidateType::FONT_SIZE_UNIFY, 0, 0, "半端", "半端");
+    throw std::runtime_error("boom");
+  }
+};
+
 class OutOfMemory final : public Analyzer {
  public:
   CandidateType candidate_type() const override { return CandidateType::FONT_SIZE_UNIFY; }
@@ -83,6 +97,16 @@ TEST(DocumentAnalyzer, a_failing_analyzer_contributes_nothing) {
   analyzer.set_analyzer(CandidateType::FONT_UNIFY, nullptr);
   EXPECT_EQ(kinds(analyzer.analyze(doc, Json::object(), Json::object())),
             std::vector<CandidateType>{CandidateType::NORMALIZE_SPACE});
+  // What a failing analyzer wrote before it failed goes with it.
+  DocumentAnalyzer half_done;
+  half_done.set_analyzer(CandidateType::FONT_SIZE_UNIFY, std::make_unique<HalfDone>());
+  EXPECT_EQ(kinds(half_done.analyze(doc, Json::object(), Json::object())),
+            (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
+  std::vector<CandidateType> streamed;
+  half_done.analyze_each(doc, Json::object(), Json::object(), [&](auto&& found) {
+    for (const auto& k : kinds(found)) streamed.push_back(k);
+  });
+  EXPECT_EQ(streamed, (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
 }
 
 // Findings lost to a full memory would read as a document with nothing to fix.

@@ -27,6 +27,19 @@ class Analyzer {
   // run; by default the analyzer reads the document behind them itself.
   virtual std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
                                                                  const StyleOptions& style_options) const;
+  // The same appended to `out`, a list that gathers every analyzer's findings: an analyzer
+  // that finds one per run writes each candidate once, not once in a list of its own and
+  // again in the gathered one. By default analyze_records' list is moved over.
+  virtual void append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                              std::vector<core::FormattingCandidate>& out) const;
+};
+
+// An analyzer that writes its findings into the list it is given (append_records); its own
+// list is one it gives itself.
+class AppendingAnalyzer : public Analyzer {
+ public:
+  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
+                                                         const StyleOptions& style_options) const final;
 };
 
 }  // namespace pactline::analyzers

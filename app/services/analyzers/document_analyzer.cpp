@@ -79,14 +79,18 @@ void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<An
 std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::WordDocument& document,
                                                                  const StyleOptions& style_options,
                                                                  const nlohmann::ordered_json& enabled_rules) const {
-  // Reserved once for the most candidates the enabled analyzers can find, and each
-  // analyzer's list moved in and freed as it comes: room never filled is never touched,
-  // so it costs address space rather than memory, and no list is copied or held twice.
+  // Reserved once for the most candidates the enabled analyzers can find, and every analyzer
+  // writes into it: room never filled is never touched, so it costs address space rather
+  // than memory, and no candidate is written or held twice.
   std::vector<core::FormattingCandidate> result;
-  run(document, style_options, enabled_rules,
-      [&](std::vector<core::FormattingCandidate>&& found) {
-        result.insert(result.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  std::size_t kept = 0;
+  run(
+      document, style_options, enabled_rules,
+      [&](const Analyzer& analyzer, const ParagraphRecords& records, const StyleOptions& options) {
+        kept = result.size();
+        analyzer.append_records(records, options, result);
       },
+      [&] { result.erase(result.begin() + static_cast<std::ptrdiff_t>(kept), result.end()); }, nullptr,
       [&](std::size_t most) {
         // Room saved ahead, nothing more: where the address space will not give it, the list
         // grows as the findings come, and must not cost an analyzer its findings.
@@ -101,11 +105,18 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
 
 void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const StyleOptions& style_options,
                                     const nlohmann::ordered_json& enabled_rules, const Sink& sink) const {
-  run(document, style_options, enabled_rules, sink, nullptr);
+  std::vector<core::FormattingCandidate> found;
+  run(
+      document, style_options, enabled_rules,
+      [&](const Analyzer& analyzer, const ParagraphRecords& records, const StyleOptions& options) {
+        found = analyzer.analyze_records(records, options);
+      },
+      nullptr, [&] { sink(std::move(found)); }, nullptr);
 }
 
 void DocumentAnalyzer::run(const docx::WordDocument& document, const StyleOptions& style_options,
-                           const nlohmann::ordered_json& enabled_rules, const Sink& sink,
+                           const nlohmann::ordered_json& enabled_rules, const Find& find,
+                           const std::function<void()>& drop, const std::function<void()>& keep,
                            const std::function<void(std::size_t)>& expect) const {
   static const StyleOptions no_options = StyleOptions::object();
   const StyleOptions& options = style_options.is_object() ? style_options : no_options;
@@ -119,25 +130,31 @@ void DocumentAnalyzer::run(const docx::WordDocument& document, const StyleOption
     const auto analyzer = registry_.find(row.candidate_type);
     if (analyzer != registry_.end()) enabled.emplace_back(row.candidate_type, analyzer->second.get());
   }
-  // Every analyzer reads the body from one pass over it.
+  if (enabled.empty()) return;
+  // Every analyzer reads the body from one pass over it. A body that cannot be read leaves
+  // every analyzer without findings, as each would fail on it alike.
   std::optional<ParagraphRecords> records;
+  try {
+    records.emplace(document);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return;
+  }
+  if (expect) expect(most_candidates(*records, enabled));
   for (const auto& [type, analyzer] : enabled) {
-    std::vector<core::FormattingCandidate> found;
     try {
-      if (!records) {
-        records.emplace(document);
-        if (expect) expect(most_candidates(*records, enabled));
-      }
-      found = analyzer->analyze_records(*records, options);
+      find(*analyzer, *records, options);
     } catch (const std::bad_alloc&) {
       // A full memory is no analyzer's own failure: swallowed, it would pass for a document
       // with nothing to fix.
       throw;
     } catch (...) {
       // One failing analyzer must not cost the user the others' findings.
+      if (drop) drop();
       continue;
     }
-    sink(std::move(found));
+    if (keep) keep();
   }
 }
 

@@ -45,10 +45,13 @@ class DocumentAnalyzer {
   void set_analyzer(core::CandidateType type, std::unique_ptr<Analyzer> analyzer);
 
  private:
-  // `expect`, when given, learns the most candidates to come before the first arrive.
+  // Each enabled analyzer's turn on the records of one pass: `find` runs it; when it fails,
+  // `drop` removes what it left and the next one goes on; else `keep` takes its findings.
+  // `expect`, when given, learns the most candidates to come before the first turn.
+  using Find = std::function<void(const Analyzer&, const ParagraphRecords&, const StyleOptions&)>;
   void run(const docx::WordDocument& document, const StyleOptions& style_options,
-           const nlohmann::ordered_json& enabled_rules, const Sink& sink,
-           const std::function<void(std::size_t)>& expect) const;
+           const nlohmann::ordered_json& enabled_rules, const Find& find, const std::function<void()>& drop,
+           const std::function<void()>& keep, const std::function<void(std::size_t)>& expect) const;
 
   std::map<core::CandidateType, std::unique_ptr<Analyzer>> registry_;
 };

@@ -50,18 +50,17 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze(const docx::WordDoc
   return analyze_records(ParagraphRecords(document), style_options);
 }
 
-std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const ParagraphRecords& records,
-                                                                     const StyleOptions& style_options) const {
-  std::vector<core::FormattingCandidate> out;
+void FontAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                                  std::vector<core::FormattingCandidate>& out) const {
   (void)style_options;  // every "font_policy" votes alike
   const std::string* target = majority_name(records);
-  if (!target) return out;
+  if (!target) return;
   // Counted first: a growing list would be copied and held twice at its peak.
   std::size_t count = 0;
   for (const ParagraphRecord& p : records) {
     for (const RunRecord& r : p.runs) count += r.font_name && r.font_name != target;
   }
-  out.reserve(count);
+  out.reserve(out.size() + count);
   core::TextPool pool;
   const core::SharedText& target_name = pool.intern(*target);
   std::vector<std::pair<const std::string*, core::FontUnifyData>> by_name;  // each name's texts, made once
@@ -84,7 +83,6 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze_records(const Parag
       out.push_back(std::move(c));
     }
   }
-  return out;
 }
 
 }  // namespace pactline::analyzers

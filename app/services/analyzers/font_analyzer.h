@@ -9,14 +9,14 @@
 namespace pactline::analyzers {
 
 // Proposes the font most runs name for every run that names another.
-class FontAnalyzer final : public Analyzer {
+class FontAnalyzer final : public AppendingAnalyzer {
  public:
   static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::FONT_UNIFY;
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
-  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
-                                                         const StyleOptions& style_options) const override;
+  void append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                      std::vector<core::FormattingCandidate>& out) const override;
 
   // The name named by most runs; ties go to the name met first. Every policy uses this rule.
   static std::optional<std::string> _determine_target(const docx::WordDocument& document, const std::string& policy);

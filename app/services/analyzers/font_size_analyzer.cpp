@@ -13,8 +13,8 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze(const docx::Wor
   return analyze_records(ParagraphRecords(document), style_options);
 }
 
-std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const ParagraphRecords& records,
-                                                                         const StyleOptions& style_options) const {
+void FontSizeAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                                      std::vector<core::FormattingCandidate>& out) const {
   const double target_pt = option_number(style_options, "font_size", 10.5);
   const double target_emu_real = std::trunc(target_pt * docx::EMU_PER_POINT);
   if (!std::isfinite(target_emu_real) || std::fabs(target_emu_real) > 9e18) {
@@ -22,13 +22,12 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
   }
   const auto target_emu = static_cast<std::int64_t>(target_emu_real);
 
-  std::vector<core::FormattingCandidate> out;
   // Counted first: a growing list would be copied and held twice at its peak.
   std::size_t count = 0;
   for (const ParagraphRecord& p : records) {
     for (const RunRecord& r : p.runs) count += r.size_emu && *r.size_emu != target_emu;
   }
-  out.reserve(count);
+  out.reserve(out.size() + count);
   std::unordered_map<std::int64_t, core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;
@@ -50,7 +49,6 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze_records(const P
       out.push_back(std::move(c));
     }
   }
-  return out;
 }
 
 }  // namespace pactline::analyzers

@@ -6,14 +6,14 @@
 namespace pactline::analyzers {
 
 // Proposes the configured body size for every run with an explicit size of its own that differs.
-class FontSizeAnalyzer final : public Analyzer {
+class FontSizeAnalyzer final : public AppendingAnalyzer {
  public:
   static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::FONT_SIZE_UNIFY;
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
-  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
-                                                         const StyleOptions& style_options) const override;
+  void append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                      std::vector<core::FormattingCandidate>& out) const override;
 };
 
 }  // namespace pactline::analyzers

@@ -13,10 +13,9 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze(const docx::WordD
   return analyze_records(ParagraphRecords(document), style_options);
 }
 
-std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const ParagraphRecords& records,
-                                                                       const StyleOptions& style_options) const {
-  std::vector<core::FormattingCandidate> out;
-  if (option_text(style_options, "indent_policy", "majority") != "majority") return out;
+void IndentAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                                    std::vector<core::FormattingCandidate>& out) const {
+  if (option_text(style_options, "indent_policy", "majority") != "majority") return;
 
   struct Voter {
     std::size_t index;
@@ -30,7 +29,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
     if (text::is_blank(text) || core::is_article_heading(text)) continue;
     voters.push_back({pi, *indent});
   }
-  if (voters.empty()) return out;
+  if (voters.empty()) return;
 
   std::unordered_map<std::int64_t, int> counts;
   for (const Voter& v : voters) ++counts[v.indent];
@@ -40,7 +39,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
   }
 
   // Counted first: a growing list would be copied and held twice at its peak.
-  out.reserve(voters.size() - static_cast<std::size_t>(counts[target]));
+  out.reserve(out.size() + voters.size() - static_cast<std::size_t>(counts[target]));
   const core::SharedText reason("インデントを多数派値に揃える");
   for (const Voter& v : voters) {
     if (v.indent == target) continue;
@@ -51,7 +50,6 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze_records(const Par
     c.data = core::IndentData{target, v.indent};
     out.push_back(std::move(c));
   }
-  return out;
 }
 
 }  // namespace pactline::analyzers

@@ -14,18 +14,17 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze(const docx::
   return analyze_records(ParagraphRecords(document), style_options);
 }
 
-std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(const ParagraphRecords& records,
-                                                                            const StyleOptions& style_options) const {
+void LineSpacingAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                                         std::vector<core::FormattingCandidate>& out) const {
   const double target = option_number(style_options, "line_spacing", 1.15);
   const auto proposed = [&](const std::optional<docx::LineSpacing>& spacing) {
     return spacing && std::isfinite(spacing->value) &&
            !(spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE);
   };
-  std::vector<core::FormattingCandidate> out;
   // Counted first: a growing list would be copied and held twice at its peak.
   std::size_t count = 0;
   for (const ParagraphRecord& p : records) count += proposed(p.line_spacing);
-  out.reserve(count);
+  out.reserve(out.size() + count);
   std::map<std::pair<bool, double>, core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& spacing = records[pi].line_spacing;
@@ -48,7 +47,6 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze_records(cons
     c.data = core::LineSpacingData{target, spacing->value};
     out.push_back(std::move(c));
   }
-  return out;
 }
 
 }  // namespace pactline::analyzers

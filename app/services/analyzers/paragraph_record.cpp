@@ -1,5 +1,6 @@
 #include "app/services/analyzers/paragraph_record.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,19 @@ namespace pactline::analyzers {
 std::vector<core::FormattingCandidate> Analyzer::analyze_records(const ParagraphRecords& records,
                                                                  const StyleOptions& style_options) const {
   return analyze(records.document(), style_options);
+}
+
+std::vector<core::FormattingCandidate> AppendingAnalyzer::analyze_records(const ParagraphRecords& records,
+                                                                          const StyleOptions& style_options) const {
+  std::vector<core::FormattingCandidate> out;
+  append_records(records, style_options, out);
+  return out;
+}
+
+void Analyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                              std::vector<core::FormattingCandidate>& out) const {
+  std::vector<core::FormattingCandidate> found = analyze_records(records, style_options);
+  out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
 ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : document_(&document) {
