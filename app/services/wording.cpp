@@ -1,5 +1,6 @@
 #include "app/services/wording.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -112,15 +113,27 @@ void append_wording(const pugi::xml_node& root, Wording& out) {
 
 namespace {
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// What each byte may be, looked up once per byte: the scan reads every byte of the markup.
+enum ByteClass : unsigned char { SPACE = 1, NAME_START = 2, NAME = 4 };
 
-// Names as the parser takes them, or narrower: letters, '_', ':' and any byte of a
-// multi-byte character to start; digits, '-' and '.' as well after that.
-bool is_name_start(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_' || b == ':' || b >= 0x80;
+constexpr std::array<unsigned char, 256> byte_classes() {
+  std::array<unsigned char, 256> out{};
+  for (unsigned b = 0; b < 256; ++b) {
+    // Names as the parser takes them, or narrower: letters, '_', ':' and any byte of a
+    // multi-byte character to start; digits, '-' and '.' as well after that.
+    const bool start = ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_' || b == ':' || b >= 0x80;
+    const bool name = start || (b >= '0' && b <= '9') || b == '-' || b == '.';
+    const bool space = b == ' ' || b == '\t' || b == '\r' || b == '\n';
+    out[b] = static_cast<unsigned char>((space ? SPACE : 0) | (start ? NAME_START : 0) | (name ? NAME : 0));
+  }
+  return out;
 }
-bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+constexpr std::array<unsigned char, 256> BYTE_CLASSES = byte_classes();
+
+bool is_a(char c, ByteClass k) { return BYTE_CLASSES[static_cast<unsigned char>(c)] & k; }
+bool is_xml_space(char c) { return is_a(c, SPACE); }
+bool is_name_start(char c) { return is_a(c, NAME_START); }
+bool is_name_char(char c) { return is_a(c, NAME); }
 
 bool starts(const char* p, const char* end, std::string_view with) {
   return static_cast<std::size_t>(end - p) >= with.size() && std::memcmp(p, with.data(), with.size()) == 0;
@@ -240,10 +253,14 @@ const char* skip_attributes(const char* p, const char* end) {
     if (p == end || *p != '=') return nullptr;
     p = skip_space(p + 1, end);
     if (p == end || (*p != '"' && *p != '\'')) return nullptr;
+    // Values are short: one pass for the closing quote and a stray '<' beats two searches.
     const char quote = *p++;
-    const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
-    if (!close || std::memchr(p, '<', static_cast<std::size_t>(close - p))) return nullptr;
-    p = close + 1;
+    while (p < end && *p != quote) {
+      if (*p == '<') return nullptr;
+      ++p;
+    }
+    if (p == end) return nullptr;
+    ++p;
   }
 }
 
