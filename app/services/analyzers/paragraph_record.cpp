@@ -30,18 +30,19 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
   const std::size_t n = document.paragraph_count();
   records_.resize(n);
   std::vector<docx::Paragraph::OwnRun> own;  // reused: one walk's worth at a time
+  std::vector<std::size_t> first_run(n + 1, 0);  // where each paragraph's runs start in runs_
   for (std::size_t i = 0; i < n; ++i) {
     ParagraphRecord& r = records_[i];
     r.handle = document.paragraph(i);
     r.text = r.handle.text_and_own_runs(own);
     const std::string& text = r.text;
-    r.runs.reserve(own.size());
+    first_run[i] = runs_.size();
     for (const auto& [run, begin, end] : own) {
       const docx::Run::Looks looks = run.looks();
       // A run that holds the paragraph's whole text (most paragraphs have one) shares it.
       core::SharedText shared =
           begin == 0 && end == text.size() ? r.text : core::SharedText(text.substr(begin, end - begin));
-      r.runs.push_back({std::move(shared), looks.font_name ? font_name(*looks.font_name) : nullptr, looks.size_emu});
+      runs_.push_back({std::move(shared), looks.font_name ? font_name(*looks.font_name) : nullptr, looks.size_emu});
     }
     const docx::Paragraph::Looks looks = r.handle.looks();
     r.line_spacing = looks.line_spacing;
@@ -50,6 +51,11 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     r.tab_stop_count = looks.tab_stop_count;
     r.has_section_break = looks.has_section_break;
     r.adjacent_to_next = document.adjacent_in_body(i);
+  }
+  // The list of runs has stopped growing: each paragraph's share of it can be pointed at.
+  first_run[n] = runs_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    records_[i].runs = std::span<const RunRecord>(runs_).subspan(first_run[i], first_run[i + 1] - first_run[i]);
   }
 }
 

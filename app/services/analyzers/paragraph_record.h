@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -28,7 +29,9 @@ struct RunRecord {
 struct ParagraphRecord {
   docx::Paragraph handle;
   core::SharedText text;
-  std::vector<RunRecord> runs;  // the paragraph's own runs, the list run indices count
+  // The paragraph's own runs, the list run indices count; held with every other
+  // paragraph's in one list of the records.
+  std::span<const RunRecord> runs;
   std::optional<docx::LineSpacing> line_spacing;
   std::optional<std::int64_t> left_indent_emu;
   std::optional<std::int64_t> first_line_indent_emu;
@@ -54,6 +57,7 @@ class ParagraphRecords {
  private:
   const docx::WordDocument* document_;
   std::vector<ParagraphRecord> records_;
+  std::vector<RunRecord> runs_;  // every paragraph's runs, one after another
   // The one copy of a font name; looked up without making a string.
   const std::string* font_name(std::string_view name);
 
