@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,12 @@ struct FormattingCandidate {
 
   template <typename T>
   const T* data_as() const {
-    return std::get_if<T>(&data);
+    if constexpr (std::is_same_v<T, SpaceData> || std::is_same_v<T, MarginData>) {
+      const auto* boxed = std::get_if<Boxed<T>>(&data);
+      return boxed ? &boxed->get() : nullptr;
+    } else {
+      return std::get_if<T>(&data);
+    }
   }
 
   // The values the formatters and the display model act on, with their fallbacks.

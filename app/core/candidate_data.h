@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -67,8 +68,35 @@ struct SpaceData {
   std::vector<std::string> protection_reasons;   // in priority order
 };
 
+// The data of a kind too large to sit in every candidate (a long contract holds hundreds of
+// thousands of them, nearly all of the small kinds): kept on the heap and copied with its
+// candidate. A record moved from reads as the kind's defaults.
+template <typename T>
+class Boxed {
+ public:
+  // Converts, as a plain kind does, so that `data = SpaceData{...}` reads the same for every kind.
+  Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
+  Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+  ~Boxed() = default;
+
+  const T& get() const {
+    static const T defaults{};
+    return value_ ? *value_ : defaults;
+  }
+  operator const T&() const { return get(); }  // read as the kind itself
+
+ private:
+  std::unique_ptr<T> value_;
+};
+
 // std::monostate: a record built without data (every reader then takes its fallback).
-using CandidateData = std::variant<std::monostate, FontUnifyData, FontSizeData, LineSpacingData, MarginData,
-                                   ArticleHeaderData, IndentData, BreakData, EmptyParagraphData, SpaceData>;
+using CandidateData = std::variant<std::monostate, FontUnifyData, FontSizeData, LineSpacingData, Boxed<MarginData>,
+                                   ArticleHeaderData, IndentData, BreakData, EmptyParagraphData, Boxed<SpaceData>>;
 
 }  // namespace pactline::core

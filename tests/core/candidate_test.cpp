@@ -90,6 +90,16 @@ TEST(FormattingCandidate, typed_data_reads_with_fallbacks_and_writes_the_cli_obj
   EXPECT_EQ(extra_json(space).dump(),
             R"({"normalized":"甲 乙","protected":true,"protection_reason":"tab","protection_reasons":["tab"],)"
             R"("unlocked":true})");
+
+  // The larger kinds' data sits apart from the record: a copy has its own, and a record
+  // moved from reads as the kind's defaults rather than as anything else.
+  FormattingCandidate copy = space;
+  copy.data = SpaceData{"丙", false, std::nullopt, {}};
+  EXPECT_EQ(*space.normalized_text(), "甲 乙");
+  EXPECT_EQ(*copy.normalized_text(), "丙");
+  FormattingCandidate moved = std::move(space);
+  EXPECT_EQ(*moved.normalized_text(), "甲 乙");
+  EXPECT_EQ(extra_json(margin).dump(), extra_json(FormattingCandidate(margin)).dump());
 }
 
 TEST(FormattingCandidate, kinds_tables_and_groups) {
