@@ -111,7 +111,13 @@ void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const St
       [&](const Analyzer& analyzer, const ParagraphRecords& records, const StyleOptions& options) {
         found = analyzer.analyze_records(records, options);
       },
-      nullptr, [&] { sink(std::move(found)); }, nullptr);
+      nullptr,
+      [&] {
+        sink(std::move(found));
+        // Whatever the sink left behind goes now, not when the next analyzer's list is already made.
+        std::vector<core::FormattingCandidate>().swap(found);
+      },
+      nullptr);
 }
 
 void DocumentAnalyzer::run(const docx::WordDocument& document, const StyleOptions& style_options,
