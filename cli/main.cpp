@@ -27,6 +27,7 @@
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
 #include "cli/candidate_json.h"
+#include "cli/json_text.h"
 #include "cli/object_line.h"
 #include "cli/paragraph_json.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace pactline;
+using cli::append_candidate_json;
 using cli::append_json_string;
 using cli::append_paragraph_json;
 using cli::dump;
@@ -373,7 +375,7 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
                          [&](std::vector<core::FormattingCandidate>&& found) {
                            for (const auto& c : found) {
                              tally.include(c);
-                             out.array_element(cli::to_json(c));
+                             out.array_element_written([&](std::string& text) { append_candidate_json(text, c); });
                            }
                          });
     out.end_array();

@@ -1,0 +1,98 @@
+#include "cli/json_text.h"
+
+#include <charconv>
+#include <cstring>
+#include <unordered_map>
+
+#include "app/utils/text.h"
+#include "cli/object_line.h"
+
+namespace pactline::cli {
+
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+}  // namespace
+
+// Written as the JSON library writes it (its shortest form that reads back the same), looked
+// up by value: a document uses a handful of sizes and spacings, and formatting one costs more
+// than writing a paragraph.
+void append_json_number(std::string& out, double value) {
+  constexpr std::size_t MOST_REMEMBERED = 4096;
+  static std::unordered_map<std::uint64_t, std::string> written;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  if (const auto it = written.find(bits); it != written.end()) {
+    out += it->second;
+    return;
+  }
+  std::string text = dump(Json(value));
+  out += text;
+  if (written.size() < MOST_REMEMBERED) written.emplace(bits, std::move(text));
+}
+
+void append_json_number(std::string& out, std::int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void append_json_number(std::string& out, std::uint64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  // One pass checks the UTF-8 and escapes; text that turns out malformed is written again
+  // by the library, with its replacement rules.
+  const std::size_t written_before = out.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  out += '"';
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned c = bytes[i];
+    if (c >= 0x80) {
+      // Kana and kanji: a lead of E1..EC or EE..EF with two continuation bytes.
+      if (c - 0xE1u <= 0xEFu - 0xE1u && c != 0xED && i + 2 < size && (bytes[i + 1] & 0xC0) == 0x80 &&
+          (bytes[i + 2] & 0xC0) == 0x80) {
+        i += 3;
+        continue;
+      }
+      std::size_t next = i;
+      if (text::decode_next(text, next) == 0xFFFD && next - i != 3) {
+        out.resize(written_before);
+        out += dump(Json(std::string(text)));
+        return;
+      }
+      i = next;
+      continue;
+    }
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    out.append(text, from, i - from);
+    from = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += HEX[c >> 4];
+        out += HEX[c & 0xF];
+    }
+    ++i;
+  }
+  out.append(text, from);
+  out += '"';
+}
+
+}  // namespace pactline::cli

@@ -1,0 +1,76 @@
+#include "cli/candidate_json.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/docx/document.h"
+#include "app/services/analyzers/document_analyzer.h"
+#include "cli/object_line.h"
+#include "tests/support/generated_contract.h"
+
+namespace pactline::cli {
+namespace {
+
+using core::CandidateType;
+using core::FormattingCandidate;
+
+// The same candidate as a JSON tree, as the library dumps it.
+Json tree_of(const FormattingCandidate& c) {
+  Json j = Json::object();
+  j["id"] = c.id;
+  j["candidate_type"] = std::string(core::to_value(c.candidate_type));
+  j["paragraph_index"] = c.paragraph_index;
+  j["run_index"] = c.run_index;
+  j["before_text"] = c.before_text.str();
+  j["after_text"] = c.after_text.str();
+  j["enabled"] = c.enabled;
+  j["reason"] = c.reason.str();
+  j["color"] = c.color();
+  j["formatter_key"] = c.formatter_key();
+  j["confidence"] = c.confidence;
+  j["extra"] = core::extra_json(c);
+  return j;
+}
+
+void expect_written_as_dumped(const FormattingCandidate& c) {
+  std::string written;
+  append_candidate_json(written, c);
+  EXPECT_EQ(written, dump(tree_of(c))) << c.id;
+}
+
+TEST(CandidateJson, writes_what_the_json_library_writes_for_every_kind) {
+  // A generated contract has every kind but the margins, each with its own texts and numbers.
+  const auto document = docx::WordDocument::from_bytes(testing::generated_contract(20));
+  auto found = analyzers::DocumentAnalyzer().analyze(document, Json::object(), Json::object());
+  ASSERT_GT(found.size(), 50u);
+  for (const auto& c : found) expect_written_as_dumped(c);
+
+  // The rest by hand: every kind's data, empty and unusual values, odd text and numbers.
+  std::vector<FormattingCandidate> odd;
+  const auto add = [&](CandidateType type, int paragraph, int run, core::CandidateData data) {
+    odd.emplace_back("odd:" + std::to_string(odd.size()), type, paragraph, run, "前\"\\\n\x01\xFF", "");
+    odd.back().data = std::move(data);
+    odd.back().reason = "";
+    return &odd.back();
+  };
+  add(CandidateType::MARGIN_FIX, -1, -1, core::MarginData{3, {1440, std::nullopt, 0, -914400}});
+  add(CandidateType::MARGIN_FIX, -1, -1, core::MarginData{});
+  add(CandidateType::FONT_SIZE_UNIFY, 0, 7, core::FontSizeData{10.5, 0.1 + 0.2});
+  add(CandidateType::LINE_SPACING, 2, -1, core::LineSpacingData{1e300, -0.0});
+  add(CandidateType::INDENT_FIX, 3, -1, core::IndentData{std::numeric_limits<std::int64_t>::min(), 0});
+  add(CandidateType::REMOVE_EXTRA_BREAK, 4, -1, core::BreakData{std::numeric_limits<std::size_t>::max(), "結合", ""});
+  add(CandidateType::REMOVE_EMPTY_PARAGRAPH, 5, -1, core::EmptyParagraphData{0, 2});
+  add(CandidateType::ARTICLE_HEADER, 6, -1, core::ArticleHeaderData{"keep_notation"});
+  add(CandidateType::NORMALIZE_SPACE, 7, -1, core::SpaceData{"a b", true, "tab", {"tab", "alignment"}})->unlock();
+  add(CandidateType::NORMALIZE_SPACE, 8, -1, core::SpaceData{"", false, std::nullopt, {}});
+  add(CandidateType::FONT_UNIFY, 9, 0, core::FontUnifyData{"ＭＳ 明朝", ""})->enabled = false;
+  add(CandidateType::FONT_UNIFY, 10, 0, std::monostate{})->unlock();
+  odd.back().confidence = 0.75;
+  for (const auto& c : odd) expect_written_as_dumped(c);
+}
+
+}  // namespace
+}  // namespace pactline::cli
