@@ -156,25 +156,6 @@ const char* skip_name(const char* p, const char* end) {
   return p;
 }
 
-// The code point as the parser writes a character reference: by its size alone.
-void append_reference(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Character data with its references replaced; false for a reference that is not one of
 // the five named ones or a plain number of a character.
 bool decode_references(std::string_view data, std::string& out) {
@@ -215,7 +196,8 @@ bool decode_references(std::string_view data, std::string& out) {
         cp = cp * (hex ? 16 : 10) + d;  // at most eight digits: no overflow
       }
       if (cp == 0 || cp > 0x10FFFF) return false;
-      append_reference(cp, out);
+      // Written by its size alone, surrogates too, as the parser writes a reference.
+      text::append_utf8(out, static_cast<char32_t>(cp));
     } else {
       return false;
     }

@@ -59,6 +59,9 @@ TEST(Wording, scan_reads_what_the_tree_holds_and_declines_anything_unusual) {
   const std::vector<Case> cases = {
       {"references", doc("<w:t>A&amp;B&lt;&gt;&quot;&apos;&#x3042;&#12354;&#x1F600;</w:t>"), true,
        "A&B<>\"'ああ\xF0\x9F\x98\x80"},
+      // Written by its size, as the parser writes it; then read as three stray bytes.
+      {"a reference to a surrogate", doc("<w:t>a&#xD800;b</w:t>"), true,
+       "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
       {"comments, instructions and character data sections inside a text",
        doc("<w:t>前<!-- 注 -->後<![CDATA[<甲>&amp;]]><?pi x?>尾</w:t>"), true, "前後<甲>&amp;尾"},
       {"only a text element's own character data", doc("<w:t>a<w:t>b</w:t><x:y>c</x:y><e/>d</w:t>e<w:t/>f"),
