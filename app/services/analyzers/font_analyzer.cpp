@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/text_pool.h"
 #include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
@@ -61,25 +60,28 @@ void FontAnalyzer::append_records(const ParagraphRecords& records, const StyleOp
     for (const RunRecord& r : p.runs) count += r.font_name && r.font_name != target;
   }
   out.reserve(out.size() + count);
-  core::TextPool pool;
-  const core::SharedText& target_name = pool.intern(*target);
-  std::vector<std::pair<const std::string*, core::FontUnifyData>> by_name;  // each name's texts, made once
-  std::vector<core::SharedText> reasons;
+  const core::SharedText target_name(*target);
+  struct NameTexts {
+    const std::string* name;
+    core::FontUnifyData data;
+    core::SharedText reason;
+  };
+  std::vector<NameTexts> by_name;  // each name's texts, made once; a contract names a handful
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
       const std::string* name = runs[ri].font_name;
       if (!name || name == target) continue;
-      auto it = std::find_if(by_name.begin(), by_name.end(), [&](const auto& n) { return n.first == name; });
+      auto it = std::find_if(by_name.begin(), by_name.end(), [&](const NameTexts& n) { return n.name == name; });
       if (it == by_name.end()) {
-        it = by_name.insert(by_name.end(), {name, core::FontUnifyData{target_name, pool.intern(*name)}});
-        reasons.push_back(pool.intern(*name + " → " + *target + " に統一"));
+        it = by_name.insert(by_name.end(), {name, core::FontUnifyData{target_name, core::SharedText(*name)},
+                                            core::SharedText(*name + " → " + *target + " に統一")});
       }
       const core::SharedText& text = runs[ri].text;
       core::FormattingCandidate c("font:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
-      c.reason = reasons[static_cast<std::size_t>(it - by_name.begin())];
-      c.data = it->second;
+      c.reason = it->reason;
+      c.data = it->data;
       out.push_back(std::move(c));
     }
   }
