@@ -76,7 +76,7 @@ SettingsView read_settings(const Json& settings) {
   // A rule the map lacks is on, as the analysis takes it.
   for (const auto& [rule, label] : RULE_LABELS()) {
     const bool stored = std::any_of(view.enabled_rules.begin(), view.enabled_rules.end(),
-                                    [&](const auto& entry) { return entry.first == rule; });
+                                    [&key = rule](const auto& entry) { return entry.first == key; });
     if (!stored) view.enabled_rules.emplace_back(rule, true);
   }
   if (auto it = settings.find("style_options"); it != settings.end() && it->is_object()) view.style_options = *it;
