@@ -35,9 +35,9 @@ struct ExtraMembers {
   void operator()(const std::monostate&) const {}
   void operator()(const core::FontUnifyData& d) const {
     append_key(out, "target_font", true);
-    append_json_string(out, d.target_font.str());
+    append_json_string(out, d.target_font.view());
     append_key(out, "src_font");
-    append_json_string(out, d.src_font.str());
+    append_json_string(out, d.src_font.view());
   }
   void operator()(const core::FontSizeData& d) const {
     append_key(out, "target_pt", true);
@@ -80,9 +80,9 @@ struct ExtraMembers {
     append_key(out, "next_index", true);
     append_count(out, d.next_index);
     append_key(out, "merged_text");
-    append_json_string(out, d.merged_text.str());
+    append_json_string(out, d.merged_text.view());
     append_key(out, "back_text");
-    append_json_string(out, d.back_text.str());
+    append_json_string(out, d.back_text.view());
   }
   void operator()(const core::EmptyParagraphData& d) const {
     append_key(out, "group_start", true);
@@ -92,7 +92,7 @@ struct ExtraMembers {
   }
   void operator()(const core::SpaceData& d) const {
     append_key(out, "normalized", true);
-    append_json_string(out, d.normalized.str());
+    append_json_string(out, d.normalized.view());
     append_key(out, "protected");
     append_bool(out, d.is_protected);
     append_key(out, "protection_reason");
@@ -124,13 +124,13 @@ void append_candidate_json(std::string& out, const core::FormattingCandidate& c)
   append_key(out, "run_index");
   append_json_number(out, static_cast<std::int64_t>(c.run_index));
   append_key(out, "before_text");
-  append_json_string(out, c.before_text.str());
+  append_json_string(out, c.before_text.view());
   append_key(out, "after_text");
-  append_json_string(out, c.after_text.str());
+  append_json_string(out, c.after_text.view());
   append_key(out, "enabled");
   append_bool(out, c.enabled);
   append_key(out, "reason");
-  append_json_string(out, c.reason.str());
+  append_json_string(out, c.reason.view());
   append_key(out, "color");
   append_json_string(out, c.color());
   append_key(out, "formatter_key");

@@ -17,7 +17,7 @@ FormattingCandidate::FormattingCandidate(std::string id_, CandidateType type, in
 
 std::string_view FormattingCandidate::target_font() const {
   const auto* d = data_as<FontUnifyData>();
-  return d ? std::string_view(d->target_font.str()) : std::string_view();
+  return d ? d->target_font.view() : std::string_view();
 }
 
 double FormattingCandidate::target_pt() const {
@@ -35,14 +35,14 @@ std::int64_t FormattingCandidate::target_indent_emu() const {
   return d ? d->target_emu : IndentData{}.target_emu;
 }
 
-const std::string* FormattingCandidate::normalized_text() const {
+const SharedText* FormattingCandidate::normalized_text() const {
   const auto* d = data_as<SpaceData>();
-  return d ? &d->normalized.str() : nullptr;
+  return d ? &d->normalized : nullptr;
 }
 
-const std::string* FormattingCandidate::merged_text() const {
+const SharedText* FormattingCandidate::merged_text() const {
   const auto* d = data_as<BreakData>();
-  return d ? &d->merged_text.str() : nullptr;
+  return d ? &d->merged_text : nullptr;
 }
 
 bool FormattingCandidate::is_protected() const {
@@ -67,8 +67,8 @@ struct ToJson {
   Json& out;
   void operator()(const std::monostate&) const {}
   void operator()(const FontUnifyData& d) const {
-    out["target_font"] = d.target_font.str();
-    out["src_font"] = d.src_font.str();
+    out["target_font"] = d.target_font.view();
+    out["src_font"] = d.src_font.view();
   }
   void operator()(const FontSizeData& d) const {
     out["target_pt"] = d.target_pt;
@@ -94,15 +94,15 @@ struct ToJson {
   }
   void operator()(const BreakData& d) const {
     out["next_index"] = d.next_index;
-    out["merged_text"] = d.merged_text.str();
-    out["back_text"] = d.back_text.str();
+    out["merged_text"] = d.merged_text.view();
+    out["back_text"] = d.back_text.view();
   }
   void operator()(const EmptyParagraphData& d) const {
     out["group_start"] = d.group_start;
     out["group_size"] = d.group_size;
   }
   void operator()(const SpaceData& d) const {
-    out["normalized"] = d.normalized.str();
+    out["normalized"] = d.normalized.view();
     out["protected"] = d.is_protected;
     out["protection_reason"] = d.protection_reason ? Json(*d.protection_reason) : Json(nullptr);
     out["protection_reasons"] = d.protection_reasons;

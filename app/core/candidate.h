@@ -20,19 +20,20 @@ struct FormattingCandidate {
   FormattingCandidate(std::string id, CandidateType candidate_type, int paragraph_index, int run_index,
                       SharedText before_text, SharedText after_text);
 
+  // The small fields side by side: a long contract holds hundreds of thousands of these.
   std::string id;
   CandidateType candidate_type;
   int paragraph_index;  // -1: the whole document
   int run_index;        // -1: the whole paragraph
+  bool enabled = true;
+  // Set by the user's confirmation of a protected record; stays true for the record's life.
+  bool unlocked = false;
   // Usually the run's or paragraph's text, shared with the other candidates of that text.
   SharedText before_text;
   SharedText after_text;
-  bool enabled = true;
   SharedText reason;  // a few distinct texts per list: analyzers hand out shared ones
   double confidence = 1.0;
   CandidateData data;
-  // Set by the user's confirmation of a protected record; stays true for the record's life.
-  bool unlocked = false;
 
   std::string_view label() const { return label_of(candidate_type); }
   // The kind's colour and the key of its formatter.
@@ -55,8 +56,8 @@ struct FormattingCandidate {
   double target_pt() const;                            // 10.5
   double target_line_spacing() const;                  // 1.15
   std::int64_t target_indent_emu() const;              // 0
-  const std::string* normalized_text() const;          // nullptr when none
-  const std::string* merged_text() const;              // nullptr when none
+  const SharedText* normalized_text() const;          // nullptr when none
+  const SharedText* merged_text() const;              // nullptr when none
 
   bool is_protected() const;
   // Protected and not yet confirmed by the user.

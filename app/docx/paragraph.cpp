@@ -60,8 +60,13 @@ std::string Paragraph::text() const {
 
 std::string Paragraph::text_and_own_runs(std::vector<OwnRun>& own) const {
   std::string out;
+  append_text_and_own_runs(out, own);
+  return out;
+}
+
+void Paragraph::append_text_and_own_runs(std::string& out, std::vector<OwnRun>& own) const {
   own.clear();
-  if (!*this) return out;
+  if (!*this) return;
   const pugi::xml_node self = node();
   for_each_visible_run(node_, *wml_, [&](pugi::xml_node r) {
     const std::size_t before = out.size();
@@ -70,7 +75,6 @@ std::string Paragraph::text_and_own_runs(std::vector<OwnRun>& own) const {
     // The paragraph's own runs are the runs among them that are its children.
     if (r.parent() == self) own.push_back({run, before, out.size()});
   });
-  return out;
 }
 
 std::vector<Run> Paragraph::runs() const {

@@ -44,6 +44,8 @@ class Paragraph {
   };
   // text(), and in `own` each of runs() with its stretch of that text, read on the same walk.
   std::string text_and_own_runs(std::vector<OwnRun>& own) const;
+  // The same, the text appended to `out` and the stretches counted in `out`.
+  void append_text_and_own_runs(std::string& out, std::vector<OwnRun>& own) const;
   // The runs of text_runs() in order, until `visit` answers false.
   void visit_text_runs(const std::function<bool(Run&)>& visit) const;
 

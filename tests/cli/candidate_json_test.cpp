@@ -24,10 +24,10 @@ Json tree_of(const FormattingCandidate& c) {
   j["candidate_type"] = std::string(core::to_value(c.candidate_type));
   j["paragraph_index"] = c.paragraph_index;
   j["run_index"] = c.run_index;
-  j["before_text"] = c.before_text.str();
-  j["after_text"] = c.after_text.str();
+  j["before_text"] = c.before_text.view();
+  j["after_text"] = c.after_text.view();
   j["enabled"] = c.enabled;
-  j["reason"] = c.reason.str();
+  j["reason"] = c.reason.view();
   j["color"] = c.color();
   j["formatter_key"] = c.formatter_key();
   j["confidence"] = c.confidence;

@@ -1,5 +1,8 @@
 #include "app/core/candidate.h"
 
+#include <stdexcept>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +18,38 @@ TEST(FormattingCandidate, completes_colour_and_formatter_key_from_the_kind) {
   EXPECT_DOUBLE_EQ(c.confidence, 1.0);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(c.data));
   EXPECT_EQ(extra_json(c).dump(), "{}");
+}
+
+TEST(SharedText, stretches_share_their_block_and_outlive_the_text_they_came_from) {
+  SharedText stretch;
+  SharedText empty_stretch;
+  {
+    std::string body = "第1条（目的）本契約は";
+    const SharedText whole(body);
+    body.assign(body.size(), 'x');  // the text holds its own copy
+    stretch = whole.slice(0, std::string("第1条").size());
+    empty_stretch = whole.slice(whole.size(), 0);
+    const SharedText tail = whole.slice(stretch.size(), whole.size() - stretch.size());
+    EXPECT_EQ(tail, "（目的）本契約は");
+    EXPECT_EQ(tail.data(), whole.data() + stretch.size());  // no copy
+    EXPECT_EQ(tail.slice(0, 3).view(), "（");
+    EXPECT_THROW((void)whole.slice(1, whole.size()), std::out_of_range);
+    EXPECT_THROW((void)whole.slice(whole.size() + 1, 0), std::out_of_range);
+  }
+  EXPECT_EQ(stretch, "第1条");  // the block lives while a stretch of it does
+  EXPECT_TRUE(empty_stretch.empty());
+  EXPECT_EQ(empty_stretch, "");
+
+  SharedText copy = stretch;
+  SharedText moved = std::move(stretch);
+  EXPECT_TRUE(stretch.empty());  // NOLINT(bugprone-use-after-move): a text moved from reads as empty
+  EXPECT_EQ(stretch.view(), "");
+  const SharedText& same = copy;
+  copy = same;  // assigning a text to itself keeps it
+  EXPECT_EQ(copy, moved);
+  moved = SharedText("他");
+  EXPECT_EQ(copy, "第1条");
+  EXPECT_EQ(moved, std::string("他"));
 }
 
 TEST(CandidateKinds, row_i_describes_kind_i_with_its_fixed_texts) {

@@ -49,9 +49,9 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
     const core::SharedText& text = records[pi].text;
     if (text.empty()) continue;
     // The heading is matched once, and its extent read off the same match.
-    const auto heading = core::match_article_heading(text.str());
+    const auto heading = core::match_article_heading(text.view());
     if (!heading) continue;
-    if (_already_bold(records[pi].handle, _bold_extent(text.str(), *heading))) continue;
+    if (_already_bold(records[pi].handle, _bold_extent(text.view(), *heading))) continue;
     core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     c.reason = reason;
     c.data = core::ArticleHeaderData{article_style};

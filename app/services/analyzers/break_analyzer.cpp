@@ -113,7 +113,7 @@ std::vector<core::FormattingCandidate> BreakAnalyzer::analyze_records(const Para
   const docx::WordDocument& document = records.document();
   const std::size_t n = records.size();
   if (n < 2) return out;
-  const auto texts = [&](std::size_t i) -> const std::string& { return records[i].text; };
+  const auto texts = [&](std::size_t i) { return records[i].text.view(); };
   const core::SharedText reason("この改行で後段落と結合（安全条件 OK）");
   for (std::size_t i = 0; i + 1 < n; ++i) {
     // A table or content control between two paragraphs makes them no pair; range markers do not.

@@ -33,7 +33,7 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
   std::vector<core::FormattingCandidate> out;
   const docx::WordDocument& document = records.document();
   const std::size_t n = records.size();
-  auto is_empty = [&](std::size_t i) { return text::is_blank(records[i].text.str()); };
+  auto is_empty = [&](std::size_t i) { return text::is_blank(records[i].text.view()); };
 
   std::size_t i = 0;
   while (i < n) {
@@ -55,7 +55,7 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
              document.structure(j).numbered;
     }
     if (keep) continue;
-    if (end < n && _is_signature_block(records[end].text.str())) continue;
+    if (end < n && _is_signature_block(records[end].text.view())) continue;
     const core::SharedText reason("連続する " + std::to_string(size) +
                                   " 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）");
     for (std::size_t j = start + 1; j < end; ++j) {

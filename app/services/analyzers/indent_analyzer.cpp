@@ -25,7 +25,7 @@ void IndentAnalyzer::append_records(const ParagraphRecords& records, const Style
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& indent = records[pi].left_indent_emu;
     if (!indent) continue;
-    const std::string& text = records[pi].text;
+    const std::string_view text = records[pi].text;
     if (text::is_blank(text) || core::is_article_heading(text)) continue;
     voters.push_back({pi, *indent});
   }

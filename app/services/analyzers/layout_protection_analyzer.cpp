@@ -14,12 +14,12 @@ std::vector<ProtectionInfo> LayoutProtectionAnalyzer::analyze(const docx::WordDo
 
 ProtectionInfo LayoutProtectionAnalyzer::protection(const ParagraphRecord& p) {
   ProtectionInfo info;
-  bool tab = p.text.str().find('\t') != std::string::npos || p.tab_stop_count > 0;
-  for (std::size_t i = 0; i < p.runs.size() && !tab; ++i) tab = p.runs[i].text.str().find('\t') != std::string::npos;
+  bool tab = p.text.view().find('\t') != std::string_view::npos || p.tab_stop_count > 0;
+  for (std::size_t i = 0; i < p.runs.size() && !tab; ++i) tab = p.runs[i].text.view().find('\t') != std::string_view::npos;
   if (tab) info.reasons.emplace_back("tab");
   if (p.first_line_indent_emu && *p.first_line_indent_emu < 0) info.reasons.emplace_back("hanging");
-  if (_looks_signature(p.text.str())) info.reasons.emplace_back("signature");
-  if (_looks_alignment(p.text.str())) info.reasons.emplace_back("alignment");
+  if (_looks_signature(p.text)) info.reasons.emplace_back("signature");
+  if (_looks_alignment(p.text)) info.reasons.emplace_back("alignment");
   info.is_protected = !info.reasons.empty();
   return info;
 }
@@ -27,7 +27,7 @@ ProtectionInfo LayoutProtectionAnalyzer::protection(const ParagraphRecord& p) {
 bool LayoutProtectionAnalyzer::_has_tab(const docx::Paragraph& paragraph, std::string_view text) {
   if (text.find('\t') != std::string_view::npos) return true;
   for (const docx::Run& r : paragraph.runs()) {
-    if (r.text().find('\t') != std::string::npos) return true;
+    if (r.text().find('\t') != std::string_view::npos) return true;
   }
   return paragraph.tab_stop_count() > 0;
 }

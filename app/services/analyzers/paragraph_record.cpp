@@ -26,24 +26,61 @@ void Analyzer::append_records(const ParagraphRecords& records, const StyleOption
   out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
+namespace {
+
+// The body's texts are written one after another; each full stretch of about this size
+// becomes one shared block, of which every paragraph's and run's text is a part. No text
+// of its own per paragraph or run: a long contract's records stay about the size of its
+// text. The margin keeps the last paragraph of a block from growing the buffer.
+constexpr std::size_t TEXT_BLOCK = 1 << 20;
+constexpr std::size_t TEXT_MARGIN = 1 << 16;
+
+}  // namespace
+
 ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : document_(&document) {
   const std::size_t n = document.paragraph_count();
   records_.resize(n);
   std::vector<docx::Paragraph::OwnRun> own;  // reused: one walk's worth at a time
-  std::vector<std::size_t> first_run(n + 1, 0);  // where each paragraph's runs start in runs_
+  // Of the paragraphs first_pending.. (not yet shared): their texts one after another, their
+  // runs, and where each paragraph's text and runs start.
+  std::size_t first_pending = 0;
+  std::string texts;
+  texts.reserve(TEXT_BLOCK);
+  std::vector<RunRecord> runs;
+  std::vector<std::pair<std::size_t, std::size_t>> run_stretch;  // each run's, in `texts`
+  std::vector<std::size_t> text_begin(n + 1, 0);
+  std::vector<std::size_t> first_run(n + 1, 0);
+  // The pending texts become one block, and their paragraphs' and runs' texts parts of it.
+  // The runs' list moves as it is: the paragraphs' views of it stay good.
+  auto share_pending = [&](std::size_t end) {
+    const core::SharedText block(texts);
+    runs.shrink_to_fit();
+    for (std::size_t p = first_pending; p < end; ++p) {
+      records_[p].text = block.slice(text_begin[p], text_begin[p + 1] - text_begin[p]);
+      for (std::size_t k = first_run[p]; k < first_run[p + 1]; ++k) {
+        runs[k].text = block.slice(run_stretch[k].first, run_stretch[k].second - run_stretch[k].first);
+      }
+      records_[p].runs = std::span<const RunRecord>(runs).subspan(first_run[p], first_run[p + 1] - first_run[p]);
+    }
+    run_blocks_.push_back(std::move(runs));
+    runs = {};
+    run_stretch.clear();
+    texts.clear();
+    first_pending = end;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     ParagraphRecord& r = records_[i];
     r.handle = document.paragraph(i);
-    r.text = r.handle.text_and_own_runs(own);
-    const std::string& text = r.text;
-    first_run[i] = runs_.size();
+    text_begin[i] = texts.size();
+    r.handle.append_text_and_own_runs(texts, own);
+    first_run[i] = runs.size();
     for (const auto& [run, begin, end] : own) {
       const docx::Run::Looks looks = run.looks();
-      // A run that holds the paragraph's whole text (most paragraphs have one) shares it.
-      core::SharedText shared =
-          begin == 0 && end == text.size() ? r.text : core::SharedText(text.substr(begin, end - begin));
-      runs_.push_back({std::move(shared), looks.font_name ? font_name(*looks.font_name) : nullptr, looks.size_emu});
+      runs.push_back({{}, looks.font_name ? font_name(*looks.font_name) : nullptr, looks.size_emu});
+      run_stretch.emplace_back(begin, end);
     }
+    first_run[i + 1] = runs.size();
+    text_begin[i + 1] = texts.size();
     const docx::Paragraph::Looks looks = r.handle.looks();
     r.line_spacing = looks.line_spacing;
     r.left_indent_emu = looks.left_indent_emu;
@@ -51,12 +88,9 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     r.tab_stop_count = looks.tab_stop_count;
     r.has_section_break = looks.has_section_break;
     r.adjacent_to_next = document.adjacent_in_body(i);
+    if (texts.size() + TEXT_MARGIN >= TEXT_BLOCK) share_pending(i + 1);
   }
-  // The list of runs has stopped growing: each paragraph's share of it can be pointed at.
-  first_run[n] = runs_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    records_[i].runs = std::span<const RunRecord>(runs_).subspan(first_run[i], first_run[i + 1] - first_run[i]);
-  }
+  share_pending(n);
 }
 
 const std::string* ParagraphRecords::font_name(std::string_view name) {

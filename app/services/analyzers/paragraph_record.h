@@ -16,7 +16,7 @@ namespace pactline::analyzers {
 
 // What the analyzers read of one of a paragraph's own w:r children.
 struct RunRecord {
-  core::SharedText text;  // shared with the candidates that quote it
+  core::SharedText text;  // a part of its paragraph's, shared with the candidates that quote it
   // The effective name the font vote counts; null when none. Names are held once per
   // document (a contract uses a handful), not once per run.
   const std::string* font_name = nullptr;
@@ -29,8 +29,8 @@ struct RunRecord {
 struct ParagraphRecord {
   docx::Paragraph handle;
   core::SharedText text;
-  // The paragraph's own runs, the list run indices count; held with every other
-  // paragraph's in one list of the records.
+  // The paragraph's own runs, the list run indices count; held with its neighbours'
+  // in a list of the records.
   std::span<const RunRecord> runs;
   std::optional<docx::LineSpacing> line_spacing;
   std::optional<std::int64_t> left_indent_emu;
@@ -57,7 +57,9 @@ class ParagraphRecords {
  private:
   const docx::WordDocument* document_;
   std::vector<ParagraphRecord> records_;
-  std::vector<RunRecord> runs_;  // every paragraph's runs, one after another
+  // Every paragraph's runs, one after another, in lists of a few thousand: no list is
+  // copied as it grows, and none is far larger than it needs.
+  std::vector<std::vector<RunRecord>> run_blocks_;
   // The one copy of a font name; looked up without making a string.
   const std::string* font_name(std::string_view name);
 

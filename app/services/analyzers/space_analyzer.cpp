@@ -106,19 +106,23 @@ std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze(const docx::WordDo
 
 std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze_records(const ParagraphRecords& records,
                                                                       const StyleOptions& /*style_options*/) const {
-  std::vector<core::FormattingCandidate> out;
-  core::TextPool reasons;
+  // The changed texts first, then the list at its size: a growing list would be copied and
+  // held twice at its peak.
+  std::vector<std::pair<std::size_t, core::SharedText>> changed;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
-    const core::SharedText& shared = records[pi].text;
-    const std::string& text = shared;
+    const std::string_view text = records[pi].text;
     if (text.empty() || !may_change(text)) continue;
     std::string normalized = normalize(text);
-    if (normalized == text) continue;
-
+    if (normalized != text) changed.emplace_back(pi, normalized);
+  }
+  std::vector<core::FormattingCandidate> out;
+  out.reserve(changed.size());
+  core::TextPool reasons;
+  for (const auto& [pi, after] : changed) {
     // Judged only where there is something to protect.
     const ProtectionInfo info = LayoutProtectionAnalyzer::protection(records[pi]);
-    const core::SharedText after(std::move(normalized));
-    core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, shared, after);
+    core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1,
+                                records[pi].text, after);
     c.enabled = !info.is_protected;
     if (info.is_protected) {
       const auto description = info.primary_reason() ? protection_description(*info.primary_reason()) : std::nullopt;

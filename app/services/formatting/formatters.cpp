@@ -225,7 +225,7 @@ void _format_remove_empty_paragraph(docx::WordDocument& document, const Formatti
 void _format_normalize_space(docx::WordDocument& document, const FormattingCandidate& c) {
   const int i = c.paragraph_index;
   if (i < 0 || static_cast<std::size_t>(i) >= document.paragraph_count()) return;
-  const std::string* normalized = c.normalized_text();
+  const core::SharedText* normalized = c.normalized_text();
   if (!normalized) return;
   docx::Paragraph p = document.paragraph(static_cast<std::size_t>(i));
   const std::string whole = p.text();

@@ -377,7 +377,7 @@ class Tracker {
 
   bool normalize_space(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
-    const std::string* normalized = c.normalized_text();
+    const core::SharedText* normalized = c.normalized_text();
     if (!p || !normalized) return true;
     const std::string whole = p.text();
     if (whole.empty()) return true;
