@@ -77,7 +77,7 @@ void FontAnalyzer::append_records(const ParagraphRecords& records, const StyleOp
         it = by_name.insert(by_name.end(), {name, core::FontUnifyData{target_name, core::SharedText(*name)},
                                             core::SharedText(*name + " → " + *target + " に統一")});
       }
-      const core::SharedText& text = runs[ri].text;
+      const core::SharedText text = records[pi].run_text(ri);
       core::FormattingCandidate c("font:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
       c.reason = it->reason;

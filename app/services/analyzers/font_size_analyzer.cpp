@@ -35,7 +35,7 @@ void FontSizeAnalyzer::append_records(const ParagraphRecords& records, const Sty
       const auto& size = runs[ri].size_emu;
       if (!size || *size == target_emu) continue;
       const double src_pt = static_cast<double>(*size) / docx::EMU_PER_POINT;
-      const core::SharedText& text = runs[ri].text;
+      const core::SharedText text = records[pi].run_text(ri);
       core::FormattingCandidate c("size:" + std::to_string(pi) + ":" + std::to_string(ri), CANDIDATE_TYPE,
                                   static_cast<int>(pi), static_cast<int>(ri), text, text);
       auto& shared = reasons[*size];  // a few sizes, each written once

@@ -23,7 +23,7 @@ void IndentAnalyzer::append_records(const ParagraphRecords& records, const Style
   };
   std::vector<Voter> voters;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
-    const auto& indent = records[pi].left_indent_emu;
+    const std::optional<std::int64_t> indent = records[pi].left_indent_emu();
     if (!indent) continue;
     const std::string_view text = records[pi].text;
     if (text::is_blank(text) || core::is_article_heading(text)) continue;

@@ -14,10 +14,10 @@ std::vector<ProtectionInfo> LayoutProtectionAnalyzer::analyze(const docx::WordDo
 
 ProtectionInfo LayoutProtectionAnalyzer::protection(const ParagraphRecord& p) {
   ProtectionInfo info;
-  bool tab = p.text.view().find('\t') != std::string_view::npos || p.tab_stop_count > 0;
-  for (std::size_t i = 0; i < p.runs.size() && !tab; ++i) tab = p.runs[i].text.view().find('\t') != std::string_view::npos;
+  // The runs' texts are stretches of the paragraph's: its text answers for them too.
+  const bool tab = p.text.view().find('\t') != std::string_view::npos || p.tab_stop_count > 0;
   if (tab) info.reasons.emplace_back("tab");
-  if (p.first_line_indent_emu && *p.first_line_indent_emu < 0) info.reasons.emplace_back("hanging");
+  if (p.first_line_indent_emu().value_or(0) < 0) info.reasons.emplace_back("hanging");
   if (_looks_signature(p.text)) info.reasons.emplace_back("signature");
   if (_looks_alignment(p.text)) info.reasons.emplace_back("alignment");
   info.is_protected = !info.reasons.empty();

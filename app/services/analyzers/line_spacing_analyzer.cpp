@@ -23,11 +23,11 @@ void LineSpacingAnalyzer::append_records(const ParagraphRecords& records, const 
   };
   // Counted first: a growing list would be copied and held twice at its peak.
   std::size_t count = 0;
-  for (const ParagraphRecord& p : records) count += proposed(p.line_spacing);
+  for (const ParagraphRecord& p : records) count += proposed(p.line_spacing());
   out.reserve(out.size() + count);
   std::map<std::pair<bool, double>, core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
-    const auto& spacing = records[pi].line_spacing;
+    const std::optional<docx::LineSpacing> spacing = records[pi].line_spacing();
     if (!proposed(spacing)) continue;
     const core::SharedText& text = records[pi].text;
     core::FormattingCandidate c("ls:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);

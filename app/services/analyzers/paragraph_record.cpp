@@ -26,6 +26,20 @@ void Analyzer::append_records(const ParagraphRecords& records, const StyleOption
   out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
+void ParagraphRecord::set_looks(const docx::Paragraph::Looks& looks) {
+  has_line_spacing_ = looks.line_spacing.has_value();
+  if (looks.line_spacing) {
+    line_spacing_ = looks.line_spacing->value;
+    line_spacing_is_multiple_ = looks.line_spacing->is_multiple;
+  }
+  has_left_indent_ = looks.left_indent_emu.has_value();
+  left_indent_emu_ = looks.left_indent_emu.value_or(0);
+  has_first_line_indent_ = looks.first_line_indent_emu.has_value();
+  first_line_indent_emu_ = looks.first_line_indent_emu.value_or(0);
+  tab_stop_count = looks.tab_stop_count;
+  has_section_break = looks.has_section_break;
+}
+
 namespace {
 
 // The body's texts are written one after another; each full stretch of about this size
@@ -42,51 +56,46 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
   records_.resize(n);
   std::vector<docx::Paragraph::OwnRun> own;  // reused: one walk's worth at a time
   // Of the paragraphs first_pending.. (not yet shared): their texts one after another, their
-  // runs, and where each paragraph's text and runs start.
+  // runs, and where each one's text and runs start. Reused from block to block, so that
+  // building leaves no trail of freed lists behind.
   std::size_t first_pending = 0;
   std::string texts;
   texts.reserve(TEXT_BLOCK);
   std::vector<RunRecord> runs;
-  std::vector<std::pair<std::size_t, std::size_t>> run_stretch;  // each run's, in `texts`
-  std::vector<std::size_t> text_begin(n + 1, 0);
-  std::vector<std::size_t> first_run(n + 1, 0);
+  std::vector<std::size_t> text_begin;
+  std::vector<std::size_t> first_run;
   // The pending texts become one block, and their paragraphs' and runs' texts parts of it.
-  // The runs' list moves as it is: the paragraphs' views of it stay good.
   auto share_pending = [&](std::size_t end) {
+    text_begin.push_back(texts.size());
+    first_run.push_back(runs.size());
     const core::SharedText block(texts);
-    runs.shrink_to_fit();
+    // Kept at its size, in a list that never moves: the paragraphs' views of it stay good.
+    const std::vector<RunRecord>& kept = run_blocks_.emplace_back(runs.begin(), runs.end());
     for (std::size_t p = first_pending; p < end; ++p) {
-      records_[p].text = block.slice(text_begin[p], text_begin[p + 1] - text_begin[p]);
-      for (std::size_t k = first_run[p]; k < first_run[p + 1]; ++k) {
-        runs[k].text = block.slice(run_stretch[k].first, run_stretch[k].second - run_stretch[k].first);
-      }
-      records_[p].runs = std::span<const RunRecord>(runs).subspan(first_run[p], first_run[p + 1] - first_run[p]);
+      const std::size_t k = p - first_pending;
+      records_[p].text = block.slice(text_begin[k], text_begin[k + 1] - text_begin[k]);
+      records_[p].runs = std::span<const RunRecord>(kept).subspan(first_run[k], first_run[k + 1] - first_run[k]);
     }
-    run_blocks_.push_back(std::move(runs));
-    runs = {};
-    run_stretch.clear();
     texts.clear();
+    runs.clear();
+    text_begin.clear();
+    first_run.clear();
     first_pending = end;
   };
   for (std::size_t i = 0; i < n; ++i) {
     ParagraphRecord& r = records_[i];
     r.handle = document.paragraph(i);
-    text_begin[i] = texts.size();
+    text_begin.push_back(texts.size());
+    first_run.push_back(runs.size());
     r.handle.append_text_and_own_runs(texts, own);
-    first_run[i] = runs.size();
     for (const auto& [run, begin, end] : own) {
       const docx::Run::Looks looks = run.looks();
-      runs.push_back({{}, looks.font_name ? font_name(*looks.font_name) : nullptr, looks.size_emu});
-      run_stretch.emplace_back(begin, end);
+      // Counted in the paragraph's text: a part's at most, far below 4 GB.
+      const std::size_t offset = begin - text_begin.back();
+      runs.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(end - begin),
+                      looks.font_name ? font_name(*looks.font_name) : nullptr, looks.size_emu});
     }
-    first_run[i + 1] = runs.size();
-    text_begin[i + 1] = texts.size();
-    const docx::Paragraph::Looks looks = r.handle.looks();
-    r.line_spacing = looks.line_spacing;
-    r.left_indent_emu = looks.left_indent_emu;
-    r.first_line_indent_emu = looks.first_line_indent_emu;
-    r.tab_stop_count = looks.tab_stop_count;
-    r.has_section_break = looks.has_section_break;
+    r.set_looks(r.handle.looks());
     r.adjacent_to_next = document.adjacent_in_body(i);
     if (texts.size() + TEXT_MARGIN >= TEXT_BLOCK) share_pending(i + 1);
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,9 +15,11 @@
 
 namespace pactline::analyzers {
 
-// What the analyzers read of one of a paragraph's own w:r children.
+// What the analyzers read of one of a paragraph's own w:r children. Its text is a
+// stretch of its paragraph's: ParagraphRecord::run_text.
 struct RunRecord {
-  core::SharedText text;  // a part of its paragraph's, shared with the candidates that quote it
+  std::uint32_t text_begin = 0;
+  std::uint32_t text_size = 0;
   // The effective name the font vote counts; null when none. Names are held once per
   // document (a contract uses a handful), not once per run.
   const std::string* font_name = nullptr;
@@ -25,19 +28,42 @@ struct RunRecord {
 
 // One body paragraph, read once for every analyzer. What only a few paragraphs
 // need (page breaks, blank-only content, bold runs, numbering) stays behind
-// `handle` and is read on demand.
+// `handle` and is read on demand. The optional values are kept as a value and a
+// flag side by side: a long contract has tens of thousands of these.
 struct ParagraphRecord {
   docx::Paragraph handle;
   core::SharedText text;
   // The paragraph's own runs, the list run indices count; held with its neighbours'
   // in a list of the records.
   std::span<const RunRecord> runs;
-  std::optional<docx::LineSpacing> line_spacing;
-  std::optional<std::int64_t> left_indent_emu;
-  std::optional<std::int64_t> first_line_indent_emu;
+  // The text of runs[index], shared with the candidates that quote it.
+  core::SharedText run_text(std::size_t index) const {
+    return text.slice(runs[index].text_begin, runs[index].text_size);
+  }
+
+  std::optional<docx::LineSpacing> line_spacing() const {
+    return has_line_spacing_ ? std::optional(docx::LineSpacing{line_spacing_, line_spacing_is_multiple_}) : std::nullopt;
+  }
+  std::optional<std::int64_t> left_indent_emu() const {
+    return has_left_indent_ ? std::optional(left_indent_emu_) : std::nullopt;
+  }
+  std::optional<std::int64_t> first_line_indent_emu() const {
+    return has_first_line_indent_ ? std::optional(first_line_indent_emu_) : std::nullopt;
+  }
+  void set_looks(const docx::Paragraph::Looks& looks);
+
   int tab_stop_count = 0;
   bool has_section_break = false;
   bool adjacent_to_next = false;  // only white space and range markers up to the next paragraph
+
+ private:
+  bool has_line_spacing_ = false;
+  bool line_spacing_is_multiple_ = false;
+  bool has_left_indent_ = false;
+  bool has_first_line_indent_ = false;
+  double line_spacing_ = 0;
+  std::int64_t left_indent_emu_ = 0;
+  std::int64_t first_line_indent_emu_ = 0;
 };
 
 // The records of every body paragraph of one document, in order, made in one
@@ -59,7 +85,7 @@ class ParagraphRecords {
   std::vector<ParagraphRecord> records_;
   // Every paragraph's runs, one after another, in lists of a few thousand: no list is
   // copied as it grows, and none is far larger than it needs.
-  std::vector<std::vector<RunRecord>> run_blocks_;
+  std::deque<std::vector<RunRecord>> run_blocks_;
   // The one copy of a font name; looked up without making a string.
   const std::string* font_name(std::string_view name);
 
