@@ -4,6 +4,8 @@
 
 #include <new>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "tests/analyzers/analyzer_fixtures.h"
 #include "tests/support/generated_contract.h"
@@ -44,11 +46,31 @@ class HalfDone final : public AppendingAnalyzer {
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument&, const StyleOptions&) const override {
     return {};
   }
-  void append_records(const ParagraphRecords&, const StyleOptions&,
-                      std::vector<core::FormattingCandidate>& out) const override {
-    out.emplace_back("size:0:0", CandidateType::FONT_SIZE_UNIFY, 0, 0, "半端", "半端");
+  void append_records(const ParagraphRecords&, const StyleOptions&, Findings& out) const override {
+    out.push_back({"size:0:0", CandidateType::FONT_SIZE_UNIFY, 0, 0, "半端", "半端"});
     throw std::runtime_error("boom");
   }
+};
+
+// Settles on `count` findings and writes them, failing after `fail_after` when set.
+class Many final : public AppendingAnalyzer {
+ public:
+  Many(std::size_t count, std::size_t fail_after) : count_(count), fail_after_(fail_after) {}
+  CandidateType candidate_type() const override { return CandidateType::FONT_SIZE_UNIFY; }
+  std::vector<core::FormattingCandidate> analyze(const docx::WordDocument&, const StyleOptions&) const override {
+    return {};
+  }
+  void append_records(const ParagraphRecords&, const StyleOptions&, Findings& out) const override {
+    out.settle(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (i == fail_after_) throw std::runtime_error("boom");
+      out.push_back({"size:0:" + std::to_string(i), CandidateType::FONT_SIZE_UNIFY, 0, static_cast<int>(i), "", ""});
+    }
+  }
+
+ private:
+  std::size_t count_;
+  std::size_t fail_after_;
 };
 
 class OutOfMemory final : public Analyzer {
@@ -107,6 +129,44 @@ TEST(DocumentAnalyzer, a_failing_analyzer_contributes_nothing) {
     for (const auto& k : kinds(found)) streamed.push_back(k);
   });
   EXPECT_EQ(streamed, (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
+}
+
+// A kind with a finding per run is streamed a stretch at a time, in order, once its analyzer
+// has settled; one that fails after a stretch went out ends the analysis instead of
+// leaving half a kind behind.
+TEST(DocumentAnalyzer, streams_a_settled_analyzers_findings_a_stretch_at_a_time) {
+  const auto doc = sample();
+  const std::size_t count = 2 * Findings::STRETCH + 5;
+  DocumentAnalyzer many;
+  many.set_analyzer(CandidateType::FONT_SIZE_UNIFY, std::make_unique<Many>(count, count));
+  std::vector<std::size_t> sizes;
+  std::vector<int> runs;
+  many.analyze_each(doc, Json::object(), Json::object(), [&](auto&& found) {
+    sizes.push_back(found.size());
+    for (const auto& c : found) {
+      if (c.candidate_type == CandidateType::FONT_SIZE_UNIFY) runs.push_back(c.run_index);
+    }
+  });
+  // The font kind, three stretches of the sizes, the blanks.
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, Findings::STRETCH, Findings::STRETCH, 5, 1}));
+  ASSERT_EQ(runs.size(), count);
+  for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i], static_cast<int>(i));
+  EXPECT_EQ(many.analyze(doc, Json::object(), Json::object()).size(), count + 2);
+
+  // Failing before its first stretch went out, it is dropped as any failing analyzer is.
+  DocumentAnalyzer early;
+  early.set_analyzer(CandidateType::FONT_SIZE_UNIFY, std::make_unique<Many>(count, Findings::STRETCH - 1));
+  std::vector<CandidateType> streamed;
+  early.analyze_each(doc, Json::object(), Json::object(), [&](auto&& found) {
+    for (const auto& k : kinds(found)) streamed.push_back(k);
+  });
+  EXPECT_EQ(streamed, (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
+
+  DocumentAnalyzer late;
+  late.set_analyzer(CandidateType::FONT_SIZE_UNIFY, std::make_unique<Many>(count, Findings::STRETCH + 1));
+  EXPECT_THROW(late.analyze_each(doc, Json::object(), Json::object(), [](auto&&) {}), std::runtime_error);
+  EXPECT_EQ(kinds(late.analyze(doc, Json::object(), Json::object())),
+            (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
 }
 
 // Findings lost to a full memory would read as a document with nothing to fix.

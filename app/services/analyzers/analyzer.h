@@ -6,6 +6,7 @@
 
 #include "app/core/candidate.h"
 #include "app/docx/document.h"
+#include "app/services/analyzers/findings.h"
 
 namespace pactline::analyzers {
 
@@ -27,15 +28,15 @@ class Analyzer {
   // run; by default the analyzer reads the document behind them itself.
   virtual std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
                                                                  const StyleOptions& style_options) const;
-  // The same appended to `out`, a list that gathers every analyzer's findings: an analyzer
-  // that finds one per run writes each candidate once, not once in a list of its own and
-  // again in the gathered one. By default analyze_records' list is moved over.
+  // The same written to `out`, which gathers every analyzer's findings or streams them: an
+  // analyzer that finds one per run writes each candidate once, not once in a list of its
+  // own and again in the gathered one. By default analyze_records' list is moved over.
   virtual void append_records(const ParagraphRecords& records, const StyleOptions& style_options,
-                              std::vector<core::FormattingCandidate>& out) const;
+                              Findings& out) const;
 };
 
-// An analyzer that writes its findings into the list it is given (append_records); its own
-// list is one it gives itself.
+// An analyzer that writes its findings where it is told (append_records); its own list is
+// one it gives itself. It settles `out` before its first finding.
 class AppendingAnalyzer : public Analyzer {
  public:
   std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,

@@ -88,9 +88,14 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
       document, style_options, enabled_rules,
       [&](const Analyzer& analyzer, const ParagraphRecords& records, const StyleOptions& options) {
         kept = result.size();
-        analyzer.append_records(records, options, result);
+        Findings findings(result);
+        analyzer.append_records(records, options, findings);
       },
-      [&] { result.erase(result.begin() + static_cast<std::ptrdiff_t>(kept), result.end()); }, nullptr,
+      [&] {
+        result.erase(result.begin() + static_cast<std::ptrdiff_t>(kept), result.end());
+        return true;
+      },
+      nullptr,
       [&](std::size_t most) {
         // Room saved ahead, nothing more: where the address space will not give it, the list
         // grows as the findings come, and must not cost an analyzer its findings.
@@ -106,14 +111,18 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
 void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const StyleOptions& style_options,
                                     const nlohmann::ordered_json& enabled_rules, const Sink& sink) const {
   std::vector<core::FormattingCandidate> found;
+  std::optional<Findings> findings;
   run(
       document, style_options, enabled_rules,
       [&](const Analyzer& analyzer, const ParagraphRecords& records, const StyleOptions& options) {
-        found = analyzer.analyze_records(records, options);
+        std::vector<core::FormattingCandidate>().swap(found);
+        findings.emplace(found, sink);
+        analyzer.append_records(records, options, *findings);
       },
-      nullptr,
+      // What has gone to the sink cannot be taken back: a failure after that ends the analysis.
+      [&] { return !findings->handed_on(); },
       [&] {
-        sink(std::move(found));
+        findings->hand_on_rest();
         // Whatever the sink left behind goes now, not when the next analyzer's list is already made.
         std::vector<core::FormattingCandidate>().swap(found);
       },
@@ -122,7 +131,7 @@ void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const St
 
 void DocumentAnalyzer::run(const docx::WordDocument& document, const StyleOptions& style_options,
                            const nlohmann::ordered_json& enabled_rules, const Find& find,
-                           const std::function<void()>& drop, const std::function<void()>& keep,
+                           const std::function<bool()>& drop, const std::function<void()>& keep,
                            const std::function<void(std::size_t)>& expect) const {
   static const StyleOptions no_options = StyleOptions::object();
   const StyleOptions& options = style_options.is_object() ? style_options : no_options;
@@ -157,7 +166,7 @@ void DocumentAnalyzer::run(const docx::WordDocument& document, const StyleOption
       throw;
     } catch (...) {
       // One failing analyzer must not cost the user the others' findings.
-      if (drop) drop();
+      if (drop && !drop()) throw;
       continue;
     }
     if (keep) keep();

@@ -35,9 +35,11 @@ class DocumentAnalyzer {
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options,
                                                  const nlohmann::ordered_json& enabled_rules) const;
-  // The same, handing each analyzer's candidates to `sink` as soon as they are found, so
-  // that a caller that writes them out never holds all of them at once.
-  using Sink = std::function<void(std::vector<core::FormattingCandidate>&&)>;
+  // The same, handing the candidates to `sink` in order as soon as they are found, an
+  // analyzer's at once or, from an analyzer that has settled, a stretch at a time: a caller
+  // that writes them out never holds all of them, nor all of one kind. An analyzer that
+  // fails after some of its candidates went to the sink ends the analysis with its failure.
+  using Sink = Findings::Receiver;
   void analyze_each(const docx::WordDocument& document, const StyleOptions& style_options,
                     const nlohmann::ordered_json& enabled_rules, const Sink& sink) const;
 
@@ -46,11 +48,12 @@ class DocumentAnalyzer {
 
  private:
   // Each enabled analyzer's turn on the records of one pass: `find` runs it; when it fails,
-  // `drop` removes what it left and the next one goes on; else `keep` takes its findings.
+  // `drop` removes what it left and the next one goes on (or, answering false, the failure
+  // ends the run); else `keep` takes its findings.
   // `expect`, when given, learns the most candidates to come before the first turn.
   using Find = std::function<void(const Analyzer&, const ParagraphRecords&, const StyleOptions&)>;
   void run(const docx::WordDocument& document, const StyleOptions& style_options,
-           const nlohmann::ordered_json& enabled_rules, const Find& find, const std::function<void()>& drop,
+           const nlohmann::ordered_json& enabled_rules, const Find& find, const std::function<bool()>& drop,
            const std::function<void()>& keep, const std::function<void(std::size_t)>& expect) const;
 
   std::map<core::CandidateType, std::unique_ptr<Analyzer>> registry_;

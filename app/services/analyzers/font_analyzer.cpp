@@ -50,16 +50,17 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze(const docx::WordDoc
 }
 
 void FontAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
-                                  std::vector<core::FormattingCandidate>& out) const {
+                                  Findings& out) const {
   (void)style_options;  // every "font_policy" votes alike
   const std::string* target = majority_name(records);
   if (!target) return;
-  // Counted first: a growing list would be copied and held twice at its peak.
+  // Counted first: a growing list would be copied and held twice at its peak. Nothing
+  // below fails but for want of memory.
   std::size_t count = 0;
   for (const ParagraphRecord& p : records) {
     for (const RunRecord& r : p.runs) count += r.font_name && r.font_name != target;
   }
-  out.reserve(out.size() + count);
+  out.settle(count);
   const core::SharedText target_name(*target);
   struct NameTexts {
     const std::string* name;

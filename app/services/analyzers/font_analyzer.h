@@ -16,7 +16,7 @@ class FontAnalyzer final : public AppendingAnalyzer {
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
   void append_records(const ParagraphRecords& records, const StyleOptions& style_options,
-                      std::vector<core::FormattingCandidate>& out) const override;
+                      Findings& out) const override;
 
   // The name named by most runs; ties go to the name met first. Every policy uses this rule.
   static std::optional<std::string> _determine_target(const docx::WordDocument& document, const std::string& policy);

@@ -14,7 +14,7 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze(const docx::Wor
 }
 
 void FontSizeAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
-                                      std::vector<core::FormattingCandidate>& out) const {
+                                      Findings& out) const {
   const double target_pt = option_number(style_options, "font_size", 10.5);
   const double target_emu_real = std::trunc(target_pt * docx::EMU_PER_POINT);
   if (!std::isfinite(target_emu_real) || std::fabs(target_emu_real) > 9e18) {
@@ -22,12 +22,13 @@ void FontSizeAnalyzer::append_records(const ParagraphRecords& records, const Sty
   }
   const auto target_emu = static_cast<std::int64_t>(target_emu_real);
 
-  // Counted first: a growing list would be copied and held twice at its peak.
+  // Counted first: a growing list would be copied and held twice at its peak. Nothing
+  // below fails but for want of memory.
   std::size_t count = 0;
   for (const ParagraphRecord& p : records) {
     for (const RunRecord& r : p.runs) count += r.size_emu && *r.size_emu != target_emu;
   }
-  out.reserve(out.size() + count);
+  out.settle(count);
   std::unordered_map<std::int64_t, core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const auto& runs = records[pi].runs;

@@ -14,7 +14,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze(const docx::WordD
 }
 
 void IndentAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
-                                    std::vector<core::FormattingCandidate>& out) const {
+                                    Findings& out) const {
   if (option_text(style_options, "indent_policy", "majority") != "majority") return;
 
   struct Voter {
@@ -38,8 +38,9 @@ void IndentAnalyzer::append_records(const ParagraphRecords& records, const Style
     if (counts[v.indent] > counts[target]) target = v.indent;
   }
 
-  // Counted first: a growing list would be copied and held twice at its peak.
-  out.reserve(out.size() + voters.size() - static_cast<std::size_t>(counts[target]));
+  // Counted first: a growing list would be copied and held twice at its peak. Nothing
+  // below fails but for want of memory.
+  out.settle(voters.size() - static_cast<std::size_t>(counts[target]));
   const core::SharedText reason("インデントを多数派値に揃える");
   for (const Voter& v : voters) {
     if (v.indent == target) continue;

@@ -15,16 +15,17 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze(const docx::
 }
 
 void LineSpacingAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
-                                         std::vector<core::FormattingCandidate>& out) const {
+                                         Findings& out) const {
   const double target = option_number(style_options, "line_spacing", 1.15);
   const auto proposed = [&](const std::optional<docx::LineSpacing>& spacing) {
     return spacing && std::isfinite(spacing->value) &&
            !(spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE);
   };
-  // Counted first: a growing list would be copied and held twice at its peak.
+  // Counted first: a growing list would be copied and held twice at its peak. Nothing
+  // below fails but for want of memory.
   std::size_t count = 0;
   for (const ParagraphRecord& p : records) count += proposed(p.line_spacing());
-  out.reserve(out.size() + count);
+  out.settle(count);
   std::map<std::pair<bool, double>, core::SharedText> reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const std::optional<docx::LineSpacing> spacing = records[pi].line_spacing();

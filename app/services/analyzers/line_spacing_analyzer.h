@@ -16,7 +16,7 @@ class LineSpacingAnalyzer final : public AppendingAnalyzer {
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
   void append_records(const ParagraphRecords& records, const StyleOptions& style_options,
-                      std::vector<core::FormattingCandidate>& out) const override;
+                      Findings& out) const override;
 };
 
 }  // namespace pactline::analyzers

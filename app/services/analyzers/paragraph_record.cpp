@@ -16,14 +16,16 @@ std::vector<core::FormattingCandidate> Analyzer::analyze_records(const Paragraph
 std::vector<core::FormattingCandidate> AppendingAnalyzer::analyze_records(const ParagraphRecords& records,
                                                                           const StyleOptions& style_options) const {
   std::vector<core::FormattingCandidate> out;
-  append_records(records, style_options, out);
+  Findings findings(out);
+  append_records(records, style_options, findings);
   return out;
 }
 
 void Analyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
-                              std::vector<core::FormattingCandidate>& out) const {
+                              Findings& out) const {
   std::vector<core::FormattingCandidate> found = analyze_records(records, style_options);
-  out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  out.settle(found.size());
+  for (core::FormattingCandidate& c : found) out.push_back(std::move(c));
 }
 
 void ParagraphRecord::set_looks(const docx::Paragraph::Looks& looks) {

@@ -104,25 +104,22 @@ std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze(const docx::WordDo
   return analyze_records(ParagraphRecords(document), style_options);
 }
 
-std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze_records(const ParagraphRecords& records,
-                                                                      const StyleOptions& /*style_options*/) const {
-  // The changed texts first, then the list at its size: a growing list would be copied and
-  // held twice at its peak.
-  std::vector<std::pair<std::size_t, core::SharedText>> changed;
+void SpaceAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& /*style_options*/,
+                                   Findings& out) const {
+  // At most one finding a paragraph; nothing below fails but for want of memory.
+  out.settle(records.size());
+  core::TextPool reasons;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
-    const std::string_view text = records[pi].text;
+    const core::SharedText& shared = records[pi].text;
+    const std::string_view text = shared;
     if (text.empty() || !may_change(text)) continue;
     std::string normalized = normalize(text);
-    if (normalized != text) changed.emplace_back(pi, normalized);
-  }
-  std::vector<core::FormattingCandidate> out;
-  out.reserve(changed.size());
-  core::TextPool reasons;
-  for (const auto& [pi, after] : changed) {
+    if (normalized == text) continue;
+
     // Judged only where there is something to protect.
     const ProtectionInfo info = LayoutProtectionAnalyzer::protection(records[pi]);
-    core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1,
-                                records[pi].text, after);
+    const core::SharedText after(normalized);
+    core::FormattingCandidate c("space:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, shared, after);
     c.enabled = !info.is_protected;
     if (info.is_protected) {
       const auto description = info.primary_reason() ? protection_description(*info.primary_reason()) : std::nullopt;
@@ -133,7 +130,6 @@ std::vector<core::FormattingCandidate> SpaceAnalyzer::analyze_records(const Para
     c.data = core::SpaceData{after, info.is_protected, info.primary_reason(), info.reasons};
     out.push_back(std::move(c));
   }
-  return out;
 }
 
 }  // namespace pactline::analyzers

@@ -18,14 +18,14 @@ using core::RE_HALFSP_3PLUS;
 // Proposes, per paragraph, the text with spaced article numbers closed up and runs
 // of three or more blanks of one kind cut to one. Protected paragraphs get their
 // candidate switched off.
-class SpaceAnalyzer final : public Analyzer {
+class SpaceAnalyzer final : public AppendingAnalyzer {
  public:
   static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::NORMALIZE_SPACE;
   core::CandidateType candidate_type() const override { return CANDIDATE_TYPE; }
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
                                                  const StyleOptions& style_options) const override;
-  std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
-                                                         const StyleOptions& style_options) const override;
+  void append_records(const ParagraphRecords& records, const StyleOptions& style_options,
+                      Findings& out) const override;
 
   // The text rules of core (text_rules.h), under the analyzer's names.
   using Deletions = core::Deletions;
