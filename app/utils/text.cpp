@@ -9,6 +9,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pactline::text {
 
 namespace {
@@ -120,13 +124,52 @@ std::string from_u32(std::u32string_view s) {
   return out;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Bytes of `v` in [lo, hi], as a mask of sixteen bits.
+unsigned bytes_between(__m128i v, unsigned char lo, unsigned char hi) {
+  const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
+  const __m128i span = _mm_set1_epi8(static_cast<char>(hi - lo));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, span), shifted)));
+}
+
+// How far from `pos` the text is plain ASCII and well-formed three-byte characters (kana,
+// kanji and full-width forms, leads E1..EC and EE..EF), sixteen bytes at a time; stops at
+// the start of the character where anything else begins, or near the end.
+std::size_t skip_common_utf8(const unsigned char* bytes, std::size_t size, std::size_t pos) {
+  unsigned carry = 0;  // continuation bytes owed at the first two places of the next block
+  for (; pos + 16 <= size; pos += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0 && carry == 0) continue;
+    const unsigned cont = bytes_between(v, 0x80, 0xBF);
+    const unsigned lead = bytes_between(v, 0xE1, 0xEF) & ~bytes_between(v, 0xED, 0xED);
+    const unsigned owed = (lead << 1) | (lead << 2) | carry;
+    if ((high & ~(cont | lead)) != 0 || cont != (owed & 0xFFFF)) break;
+    carry = owed >> 16;
+  }
+  // Back to the start of a character left open by the last block taken.
+  if (carry & 2) return pos - 1;
+  if (carry & 1) return pos - 2;
+  return pos;
+}
+#endif
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view s) {
-  // Runs over a whole main part at every open and over every text written out: ASCII is
-  // taken eight bytes at a time once a stretch of it starts, and the usual three-byte
+  // Runs over a whole main part at every open and over every paragraph the patterns read:
+  // the common text is taken sixteen bytes at a time where the processor allows, then
+  // ASCII eight bytes at a time once a stretch of it starts, and the usual three-byte
   // characters (kana, kanji, full-width forms) without decoding.
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t size = s.size();
-  for (std::size_t pos = 0; pos < size;) {
+  std::size_t pos = 0;
+#if defined(__SSE2__)
+  pos = skip_common_utf8(bytes, size, 0);
+#endif
+  while (pos < size) {
     const unsigned lead = bytes[pos];
     if (lead < 0x80) {
       ++pos;
@@ -150,6 +193,9 @@ bool is_valid_utf8(std::string_view s) {
       // A genuine U+FFFD is three bytes long; anything else was malformed.
       if (pos - before != 3) return false;
     }
+#if defined(__SSE2__)
+    pos = skip_common_utf8(bytes, size, pos);  // past the odd character, back to the fast path
+#endif
   }
   return true;
 }

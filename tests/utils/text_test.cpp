@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -92,6 +93,26 @@ TEST(Text, tells_well_formed_utf8_at_every_lead_and_every_place_in_a_word) {
         }
       }
     }
+  }
+}
+
+// Texts of kana, kanji and ASCII with odd pieces set anywhere, across the sixteen-byte
+// blocks the check takes at once.
+TEST(Text, tells_well_formed_utf8_in_long_mixed_texts) {
+  const std::array<std::string_view, 16> pieces = {
+      "a", "契", "約", "ー", "\xEF\xBC\x91",            // ASCII and common three-byte characters
+      "\xC3\xA9", "\xF0\x9F\x98\x80",              // two and four bytes
+      "\xE0\xA4\x80", "\xED\x9F\xBF",              // the careful leads, well formed
+      "\xE0\x80\x80", "\xED\xA0\x80",              // overlong, surrogate
+      "\x80", "\xE5\x90", "\xE5", "\xFF", "\xEF\xBF\xBD"};  // stray, cut short, U+FFFD
+  std::uint32_t state = 12345;
+  const auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xFFFF; };
+  for (int round = 0; round < 200000; ++round) {
+    std::string s;
+    const unsigned length = next() % 48;
+    const bool odd = next() % 4 != 0;  // a quarter of the texts are all common characters
+    for (unsigned i = 0; i < length; ++i) s += pieces[next() % (odd ? pieces.size() : 5)];
+    ASSERT_EQ(is_valid_utf8(s), well_formed(s)) << round;
   }
 }
 
