@@ -423,7 +423,9 @@ bool is_command(const std::string& c) { return c == "analyze" || c == "format" |
 }  // namespace
 
 int main(int argc, char** argv) {
-  utils::restart_with_large_heap_pages(argv);
+  if (utils::largest_file_named(argc, argv) <= utils::LARGE_PAGES_UP_TO_BYTES) {
+    utils::restart_with_large_heap_pages(argv);
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   bool verbose = false;
   // -v may stand anywhere; it is no file and no option of a command.

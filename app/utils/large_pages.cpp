@@ -1,11 +1,13 @@
 #include "app/utils/large_pages.h"
 
 #include <array>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <unistd.h>
@@ -51,6 +53,19 @@ std::optional<std::string> large_page_tunables(const char* current, const char* 
     value.append(name).append("=").append(setting);
   }
   return value;
+}
+
+std::uint64_t largest_file_named(int argc, char** argv) {
+  std::uint64_t largest = 0;
+  for (int i = 1; i < argc && argv; ++i) {
+    if (!argv[i]) continue;
+    std::error_code error;
+    const std::filesystem::path path(argv[i]);
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > largest) largest = size;
+  }
+  return largest;
 }
 
 void restart_with_large_heap_pages(char** argv) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,16 @@ namespace pactline::utils {
 // program starts itself once more with it set, the same arguments and environment otherwise. Returns only when that
 // is not needed or not possible; the program then runs with ordinary pages.
 void restart_with_large_heap_pages(char** argv);
+
+// Up to this size of the largest document a command reads, 2 MB pages pay. Past it (a
+// contract of some ten thousand articles, parsed into hundreds of megabytes) the first
+// touch of that many of them costs more than they save: on a virtual machine a format
+// of 20,000 articles (5.9 MB) spent 1.8 s in the kernel with them against 0.4 s without,
+// while one of 1,000 articles ran an eighth faster with them.
+inline constexpr std::uint64_t LARGE_PAGES_UP_TO_BYTES = 3 * 1024 * 1024;
+
+// The size of the largest regular file among `argv[1..]`; 0 when none names one.
+std::uint64_t largest_file_named(int argc, char** argv);
 
 // The value GLIBC_TUNABLES starts again with, given its value now and LD_PRELOAD's (either
 // null when unset); nothing when no second start is to happen.

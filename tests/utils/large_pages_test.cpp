@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace pactline::utils {
 namespace {
 
@@ -31,6 +36,26 @@ TEST(LargePages, starts_again_once_and_keeps_what_the_user_set) {
   for (const Case& c : cases) {
     EXPECT_EQ(large_page_tunables(c.current, c.preload), c.expected) << c.name;
   }
+}
+
+// Large pages are chosen by the largest document named: options, folders and names of
+// nothing count for nothing.
+TEST(LargePages, are_chosen_by_the_largest_file_a_command_names) {
+  const auto dir = std::filesystem::temp_directory_path() / "pactline_large_pages_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const char* name, std::size_t size) {
+    std::ofstream(dir / name, std::ios::binary) << std::string(size, 'x');
+    return (dir / name).string();
+  };
+  std::vector<std::string> args = {"pactline", "format", "--all", write("small.docx", 10), "--out-dir", dir.string(),
+                                   write("big.docx", 5000), (dir / "missing.docx").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  EXPECT_EQ(largest_file_named(static_cast<int>(args.size()), argv.data()), 5000u);
+  EXPECT_EQ(largest_file_named(3, argv.data()), 0u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
