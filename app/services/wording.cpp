@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "app/utils/byte_blocks.h"
 #include "app/utils/text.h"
 
 namespace pactline::services {
@@ -34,14 +35,46 @@ bool is_text_element(const char* name) {
   return (local[0] == 't' && local[1] == '\0') || std::strcmp(local, "delText") == 0;
 }
 
+#if defined(__SSE2__)
+// How far from `at` the text is kept characters only (printable ASCII and well-formed
+// three-byte characters other than U+3000), sixteen bytes at a time, counting them into
+// `chars`; stops at the start of the character where anything else begins, or near the end.
+std::size_t skip_kept(const unsigned char* s, std::size_t size, std::size_t at, std::size_t& chars) {
+  unsigned carry = 0;  // continuation bytes owed at the first two places of the next block
+  for (; at + 18 <= size; at += 16) {
+    const __m128i a = text::load_block(s + at);
+    const unsigned ascii = text::bytes_between(a, 0x21, 0x7F);
+    const unsigned cont = text::bytes_between(a, 0x80, 0xBF);
+    const unsigned lead = text::bytes_between(a, 0xE3, 0xEF) & ~text::bytes_equal(a, 0xED);
+    // E3 80 80, read from three loads a byte apart so that one across the blocks is seen too.
+    const unsigned wide_space = text::bytes_equal(a, 0xE3) & text::bytes_equal(text::load_block(s + at + 1), 0x80) &
+                                text::bytes_equal(text::load_block(s + at + 2), 0x80);
+    const unsigned owed = (lead << 1) | (lead << 2) | carry;
+    if ((ascii | cont | lead) != 0xFFFF || cont != (owed & 0xFFFF) || wide_space != 0) break;
+    chars += static_cast<std::size_t>(__builtin_popcount(ascii | lead));
+    carry = owed >> 16;
+  }
+  // Back to the start of a character left open by the last block taken, counted once.
+  if (carry != 0) --chars;
+  if (carry & 2) return at - 1;
+  if (carry & 1) return at - 2;
+  return at;
+}
+#endif
+
 // Appends the non-white-space characters of `value`. Stretches of kept characters are
 // copied whole: this runs over every character of the document twice per save.
 void append_kept(std::string_view value, Wording& out) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(value[i]); };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+  const auto byte = [&](std::size_t i) { return bytes[i]; };
   const std::size_t size = value.size();
   std::size_t chars = 0;  // a count kept in `out` would be written back at every character
   std::size_t kept_from = 0;
-  for (std::size_t at = 0; at < size;) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  at = skip_kept(bytes, size, at, chars);
+#endif
+  while (at < size) {
     const unsigned char lead = byte(at);
     if (lead > 0x20 && lead < 0x80) {  // printable ASCII: never white space
       ++at;
@@ -61,14 +94,17 @@ void append_kept(std::string_view value, Wording& out) {
     const bool malformed = cp == 0xFFFD && value.substr(start, at - start) != REPLACEMENT;
     if (!malformed && !text::is_space(cp)) {
       ++chars;
-      continue;
+    } else {
+      out.text.append(value.substr(kept_from, start - kept_from));
+      kept_from = at;
+      if (malformed) {
+        ++chars;
+        out.text += REPLACEMENT;  // a byte that starts no character
+      }
     }
-    out.text.append(value.substr(kept_from, start - kept_from));
-    kept_from = at;
-    if (malformed) {
-      ++chars;
-      out.text += REPLACEMENT;  // a byte that starts no character
-    }
+#if defined(__SSE2__)
+    at = skip_kept(bytes, size, at, chars);  // past the odd character, back to the fast path
+#endif
   }
   out.text.append(value.substr(kept_from));
   out.chars += chars;

@@ -9,9 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "app/utils/byte_blocks.h"
 
 namespace pactline::text {
 
@@ -127,24 +125,17 @@ std::string from_u32(std::u32string_view s) {
 namespace {
 
 #if defined(__SSE2__)
-// Bytes of `v` in [lo, hi], as a mask of sixteen bits.
-unsigned bytes_between(__m128i v, unsigned char lo, unsigned char hi) {
-  const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
-  const __m128i span = _mm_set1_epi8(static_cast<char>(hi - lo));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, span), shifted)));
-}
-
 // How far from `pos` the text is plain ASCII and well-formed three-byte characters (kana,
 // kanji and full-width forms, leads E1..EC and EE..EF), sixteen bytes at a time; stops at
 // the start of the character where anything else begins, or near the end.
 std::size_t skip_common_utf8(const unsigned char* bytes, std::size_t size, std::size_t pos) {
   unsigned carry = 0;  // continuation bytes owed at the first two places of the next block
   for (; pos + 16 <= size; pos += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
+    const __m128i v = load_block(bytes + pos);
     const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
     if (high == 0 && carry == 0) continue;
     const unsigned cont = bytes_between(v, 0x80, 0xBF);
-    const unsigned lead = bytes_between(v, 0xE1, 0xEF) & ~bytes_between(v, 0xED, 0xED);
+    const unsigned lead = bytes_between(v, 0xE1, 0xEF) & ~bytes_equal(v, 0xED);
     const unsigned owed = (lead << 1) | (lead << 2) | carry;
     if ((high & ~(cont | lead)) != 0 || cont != (owed & 0xFFFF)) break;
     carry = owed >> 16;

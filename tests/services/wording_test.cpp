@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
 #include "app/docx/document.h"
+#include "app/utils/text.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
 
@@ -47,6 +52,43 @@ bool scanned_alike(const std::string& xml) {
 }
 
 std::string doc(const std::string& body) { return "<w:document xmlns:w=\"x\"><w:body>" + body + "</w:body></w:document>"; }
+
+// The wording of a text by its definition: every character but white space, a byte that
+// starts no character counted as U+FFFD.
+Wording wording_by_definition(std::string_view text) {
+  Wording out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    const char32_t cp = text::decode_next(text, at);
+    const bool malformed = cp == 0xFFFD && text.substr(start, at - start) != "\uFFFD";
+    if (!malformed && text::is_space(cp)) continue;
+    out.text += malformed ? std::string("\uFFFD") : std::string(text.substr(start, at - start));
+    ++out.chars;
+  }
+  return out;
+}
+
+// Long texts of kanji, kana and ASCII with blanks and odd bytes set anywhere, across the
+// sixteen-byte blocks the common characters are read in, by scan and by tree walk alike.
+TEST(Wording, keeps_every_character_but_white_space_wherever_it_stands) {
+  const std::array<std::string_view, 14> pieces = {
+      "契", "約", "ー", "A", "\xEF\xBC\x91",         // kept, read in blocks
+      " ", "\u3000", "\u00A0", "\u2003", "\t",       // white space of every width
+      "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE3\x80", "\xFF"};  // kept, read one by one; malformed
+  std::uint32_t state = 2024;
+  const auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xFFFF; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const unsigned length = next() % 64;
+    const unsigned palette = next() % 3 == 0 ? 5 : static_cast<unsigned>(pieces.size());
+    for (unsigned i = 0; i < length; ++i) text += pieces[next() % palette];
+    const Wording expected = wording_by_definition(text);
+    Wording scanned;
+    ASSERT_TRUE(scan_wording("<w:t>" + text + "</w:t>", scanned)) << round;
+    ASSERT_EQ(scanned.text, expected.text) << round;
+    ASSERT_EQ(scanned.chars, expected.chars) << round;
+  }
+}
 
 TEST(Wording, scan_reads_what_the_tree_holds_and_declines_anything_unusual) {
   struct Case {
