@@ -260,6 +260,7 @@ void NeedleSet::index() {
   first_pairs_.assign(65536 / 64, 0);
   for (const std::string_view needle : needles_) {
     if (needle.size() < 2) throw std::invalid_argument("a needle of fewer than two bytes");
+    starts_inside_characters_ |= (static_cast<unsigned char>(needle[0]) & 0xC0) == 0x80;
     const unsigned pair = static_cast<unsigned char>(needle[0]) << 8 | static_cast<unsigned char>(needle[1]);
     first_pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
   }
@@ -267,13 +268,19 @@ void NeedleSet::index() {
 
 bool NeedleSet::found_in(std::string_view s) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i + 1 < n;) {
     const unsigned pair = static_cast<unsigned>(bytes[i]) << 8 | bytes[i + 1];
-    if (!(first_pairs_[pair >> 6] >> (pair & 63) & 1)) continue;
-    const std::string_view rest = s.substr(i);
-    for (const std::string_view needle : needles_) {
-      if (rest.starts_with(needle)) return true;
+    if (first_pairs_[pair >> 6] >> (pair & 63) & 1) {
+      const std::string_view rest = s.substr(i);
+      for (const std::string_view needle : needles_) {
+        if (rest.starts_with(needle)) return true;
+      }
     }
+    // Past a well-formed three-byte character at once when no needle starts inside one.
+    const bool whole = bytes[i] >= 0xE0 && bytes[i] < 0xF0 && i + 2 < n && (bytes[i + 1] & 0xC0) == 0x80 &&
+                       (bytes[i + 2] & 0xC0) == 0x80;
+    i += whole && !starts_inside_characters_ ? 3 : 1;
   }
   return false;
 }

@@ -73,6 +73,7 @@ class NeedleSet {
   void index();
   std::vector<std::string_view> needles_;
   std::vector<std::uint64_t> first_pairs_;  // one bit per pair of bytes a needle starts with
+  bool starts_inside_characters_ = false;   // a needle starts with a continuation byte
 };
 
 // A text whose UTF-8 was checked once, so that several patterns can be tried on it without

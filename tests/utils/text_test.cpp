@@ -122,6 +122,8 @@ TEST(Text, a_set_of_needles_finds_what_searching_for_each_finds) {
   const std::vector<std::string> texts = {
       "", "署", "署名", "ご署名ください", "甲", "甲：山田", "甲は乙に", "株式会社", "ABC Co.", "ABC Co", "代表取締役社長",
       "代表者", "末尾に甲：", "\xE3\x80", "\xE3", "a\xE3\x80\x80" "b", "Co", "C", "署\xE5名",
+      // Cut-short characters right before a needle: nothing may be stepped over.
+      "\xE5" "Co.", "\xE5\x80" "Co.", "\xE5\x80\x80" "Co.", "\xF0\x9F\x98\x80" "株",
   };
   for (const std::string& t : texts) {
     // At every offset, so that a needle is met at the start, inside and at the very end.
@@ -132,6 +134,9 @@ TEST(Text, a_set_of_needles_finds_what_searching_for_each_finds) {
   }
   EXPECT_TRUE(set.found_in("末尾に甲："));
   EXPECT_FALSE(set.found_in("甲は乙に対し"));
+  // A needle that starts inside a character is still found there.
+  const std::array<std::string_view, 1> inside = {"\x90\x8D"};  // the tail of 名
+  EXPECT_TRUE(text::NeedleSet(inside).found_in("署名"));
   const std::array<std::string_view, 1> too_short = {"a"};
   EXPECT_THROW(text::NeedleSet{too_short}, std::invalid_argument);
 }
