@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "app/docx/document.h"
@@ -87,7 +88,11 @@ bool load_part(const Package& package, const std::string& name, pugi::xml_docume
   if (!package.contains(name)) return false;
   try {
     const std::string content = package.read(name);
-    return static_cast<bool>(xml.load_buffer(content.data(), content.size(), pugi::parse_default));
+    const pugi::xml_parse_result parsed = xml.load_buffer(content.data(), content.size(), pugi::parse_default);
+    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
+    return static_cast<bool>(parsed);
+  } catch (const std::bad_alloc&) {
+    throw;  // a full memory is no unreadable part: the report would quietly leave it out
   } catch (const std::exception&) {
     return false;
   }

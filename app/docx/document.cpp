@@ -13,6 +13,7 @@
 #include "app/docx/docx_error.h"
 #include "app/docx/package.h"
 #include "app/docx/wml.h"
+#include "app/docx/xml_parse.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 #include "app/utils/new_file.h"
@@ -158,7 +159,7 @@ std::string find_main_part(const Package& package) {
   if (package.contains("_rels/.rels")) {
     std::string rels = package.read("_rels/.rels", 16ull * 1024 * 1024);
     pugi::xml_document doc;
-    if (doc.load_buffer_inplace(rels.data(), rels.size(), pugi::parse_default, pugi::encoding_auto)) {
+    if (parse_in_place(doc, rels, pugi::parse_default)) {
       for (pugi::xml_node rel = doc.document_element().first_child(); rel; rel = rel.next_sibling()) {
         const std::string_view type = rel.attribute("Type").value();
         constexpr std::string_view suffix = "/officeDocument";
@@ -194,7 +195,7 @@ std::string find_styles_part(const Package& package, const std::string& main_par
   if (package.contains(rels_name)) {
     std::string rels = package.read(rels_name, 16ull * 1024 * 1024);
     pugi::xml_document doc;
-    if (doc.load_buffer_inplace(rels.data(), rels.size(), pugi::parse_default, pugi::encoding_auto)) {
+    if (parse_in_place(doc, rels, pugi::parse_default)) {
       for (pugi::xml_node rel = doc.document_element().first_child(); rel; rel = rel.next_sibling()) {
         const std::string_view type = rel.attribute("Type").value();
         constexpr std::string_view suffix = "/styles";
@@ -322,8 +323,7 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
   if (!text::is_valid_utf8(impl->buffer)) throw DocxError(MSG_BAD_UTF8);
   if (contains_nul(impl->buffer)) throw DocxError(MSG_NUL);
 
-  const pugi::xml_parse_result parsed = impl->xml.load_buffer_inplace(
-      impl->buffer.data(), impl->buffer.size(), PARSE_OPTIONS, pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = parse_in_place(impl->xml, impl->buffer, PARSE_OPTIONS, pugi::encoding_utf8);
   if (!parsed) throw DocxError(MSG_BAD_XML);
   for (pugi::xml_node n = impl->xml.first_child(); n; n = n.next_sibling()) {
     // A part with a DTD is no WordprocessingML; refusing it also rules out entity tricks.

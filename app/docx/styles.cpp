@@ -3,13 +3,14 @@
 #include <pugixml.hpp>
 
 #include "app/docx/wml.h"
+#include "app/docx/xml_parse.h"
 
 namespace pactline::docx {
 
 StyleSheet StyleSheet::parse(std::string xml) {
   StyleSheet sheet;
   pugi::xml_document doc;
-  if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto)) return sheet;
+  if (!parse_in_place(doc, xml, pugi::parse_default)) return sheet;
   for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_doctype) return sheet;
   }

@@ -12,6 +12,7 @@
 #include "app/docx/docx_error.h"
 #include "app/docx/document.h"
 #include "app/docx/package.h"
+#include "app/docx/xml_parse.h"
 #include "app/services/output_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
@@ -52,8 +53,7 @@ Wording wording_of(const docx::Package& package, const std::string& parsed_name 
     std::string xml = package.read(name);
     if (scan_wording(xml, out)) continue;
     pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata,
-                                 pugi::encoding_auto)) {
+    if (!docx::parse_in_place(doc, xml, pugi::parse_default | pugi::parse_ws_pcdata)) {
       throw docx::DocxError("文書の一部（" + name + "）を読み取れませんでした。");
     }
     append_wording(doc, out);

@@ -1,6 +1,7 @@
 #include "app/services/document_session.h"
 
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 #include "app/core/virtual_model.h"
@@ -23,6 +24,8 @@ DocumentSession DocumentSession::open(const std::string& path) {
   std::unique_ptr<docx::WordDocument> document;
   try {
     document = std::make_unique<docx::WordDocument>(docx::WordDocument::open(path));
+  } catch (const std::bad_alloc&) {
+    throw;  // told as a full memory, not as a file that cannot be opened
   } catch (const std::exception& e) {
     logging::log_error_with_details("docx 読み込み失敗: " + path, e);
     throw ImportError_(std::string("ファイルを開けませんでした: ") + e.what());
