@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "app/utils/byte_blocks.h"
 #include "app/utils/text.h"
 #include "cli/object_line.h"
 
@@ -44,6 +45,28 @@ void append_json_number(std::string& out, std::uint64_t value) {
   out.append(digits, end);
 }
 
+namespace {
+
+// How far from `pos` the text needs no escaping and is well-formed: printable ASCII other
+// than the quote and the backslash, and the usual three-byte characters; sixteen bytes at a
+// time where the processor allows, else not at all (the loop below takes it a byte at a time).
+std::size_t skip_plain(const unsigned char* bytes, std::size_t size, std::size_t pos) {
+#if defined(__SSE2__)
+  return text::skip_taken_blocks(bytes, size, pos, 0, [](const unsigned char* at) {
+    const __m128i v = text::load_block(at);
+    const unsigned plain =
+        text::bytes_between(v, 0x20, 0x7F) & ~text::bytes_equal(v, '"') & ~text::bytes_equal(v, '\\');
+    return text::BlockTake{plain, text::bytes_between(v, 0xE1, 0xEF) & ~text::bytes_equal(v, 0xED)};
+  });
+#else
+  (void)bytes;
+  (void)size;
+  return pos;
+#endif
+}
+
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   // One pass checks the UTF-8 and escapes; text that turns out malformed is written again
   // by the library, with its replacement rules.
@@ -52,7 +75,8 @@ void append_json_string(std::string& out, std::string_view text) {
   const std::size_t size = text.size();
   out += '"';
   std::size_t from = 0;
-  for (std::size_t i = 0; i < size;) {
+  std::size_t i = skip_plain(bytes, size, 0);
+  while (i < size) {
     const unsigned c = bytes[i];
     if (c >= 0x80) {
       // Kana and kanji: a lead of E1..EC or EE..EF with two continuation bytes.
@@ -67,7 +91,7 @@ void append_json_string(std::string& out, std::string_view text) {
         out += dump(Json(std::string(text)));
         return;
       }
-      i = next;
+      i = skip_plain(bytes, size, next);
       continue;
     }
     if (c >= 0x20 && c != '"' && c != '\\') {
@@ -89,7 +113,7 @@ void append_json_string(std::string& out, std::string_view text) {
         out += HEX[c >> 4];
         out += HEX[c & 0xF];
     }
-    ++i;
+    i = skip_plain(bytes, size, i + 1);  // past the escaped byte, back to the fast path
   }
   out.append(text, from);
   out += '"';

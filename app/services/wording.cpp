@@ -37,28 +37,19 @@ bool is_text_element(const char* name) {
 
 #if defined(__SSE2__)
 // How far from `at` the text is kept characters only (printable ASCII and well-formed
-// three-byte characters other than U+3000), sixteen bytes at a time, counting them into
-// `chars`; stops at the start of the character where anything else begins, or near the end.
+// three-byte characters other than U+3000), sixteen bytes at a time, counting them into `chars`.
 std::size_t skip_kept(const unsigned char* s, std::size_t size, std::size_t at, std::size_t& chars) {
-  unsigned carry = 0;  // continuation bytes owed at the first two places of the next block
-  for (; at + 18 <= size; at += 16) {
-    const __m128i a = text::load_block(s + at);
-    const unsigned ascii = text::bytes_between(a, 0x21, 0x7F);
-    const unsigned cont = text::bytes_between(a, 0x80, 0xBF);
-    const unsigned lead = text::bytes_between(a, 0xE3, 0xEF) & ~text::bytes_equal(a, 0xED);
-    // E3 80 80, read from three loads a byte apart so that one across the blocks is seen too.
-    const unsigned wide_space = text::bytes_equal(a, 0xE3) & text::bytes_equal(text::load_block(s + at + 1), 0x80) &
-                                text::bytes_equal(text::load_block(s + at + 2), 0x80);
-    const unsigned owed = (lead << 1) | (lead << 2) | carry;
-    if ((ascii | cont | lead) != 0xFFFF || cont != (owed & 0xFFFF) || wide_space != 0) break;
-    chars += static_cast<std::size_t>(__builtin_popcount(ascii | lead));
-    carry = owed >> 16;
-  }
-  // Back to the start of a character left open by the last block taken, counted once.
-  if (carry != 0) --chars;
-  if (carry & 2) return at - 1;
-  if (carry & 1) return at - 2;
-  return at;
+  return text::skip_taken_blocks(
+      s, size, at, 2,
+      [](const unsigned char* block) {
+        const __m128i a = text::load_block(block);
+        // E3 80 80, read from three loads a byte apart so that one across the blocks is seen too.
+        const unsigned wide_space = text::bytes_equal(a, 0xE3) & text::bytes_equal(text::load_block(block + 1), 0x80) &
+                                    text::bytes_equal(text::load_block(block + 2), 0x80);
+        const unsigned leads = text::bytes_between(a, 0xE3, 0xEF) & ~text::bytes_equal(a, 0xED) & ~wide_space;
+        return text::BlockTake{text::bytes_between(a, 0x21, 0x7F), leads};
+      },
+      &chars);
 }
 #endif
 

@@ -126,24 +126,12 @@ namespace {
 
 #if defined(__SSE2__)
 // How far from `pos` the text is plain ASCII and well-formed three-byte characters (kana,
-// kanji and full-width forms, leads E1..EC and EE..EF), sixteen bytes at a time; stops at
-// the start of the character where anything else begins, or near the end.
+// kanji and full-width forms, leads E1..EC and EE..EF), sixteen bytes at a time.
 std::size_t skip_common_utf8(const unsigned char* bytes, std::size_t size, std::size_t pos) {
-  unsigned carry = 0;  // continuation bytes owed at the first two places of the next block
-  for (; pos + 16 <= size; pos += 16) {
-    const __m128i v = load_block(bytes + pos);
-    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (high == 0 && carry == 0) continue;
-    const unsigned cont = bytes_between(v, 0x80, 0xBF);
-    const unsigned lead = bytes_between(v, 0xE1, 0xEF) & ~bytes_equal(v, 0xED);
-    const unsigned owed = (lead << 1) | (lead << 2) | carry;
-    if ((high & ~(cont | lead)) != 0 || cont != (owed & 0xFFFF)) break;
-    carry = owed >> 16;
-  }
-  // Back to the start of a character left open by the last block taken.
-  if (carry & 2) return pos - 1;
-  if (carry & 1) return pos - 2;
-  return pos;
+  return skip_taken_blocks(bytes, size, pos, 0, [](const unsigned char* at) {
+    const __m128i v = load_block(at);
+    return BlockTake{bytes_between(v, 0x00, 0x7F), bytes_between(v, 0xE1, 0xEF) & ~bytes_equal(v, 0xED)};
+  });
 }
 #endif
 

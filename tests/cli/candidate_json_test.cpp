@@ -1,5 +1,7 @@
 #include "cli/candidate_json.h"
 
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
+#include "cli/json_text.h"
 #include "cli/object_line.h"
 #include "tests/support/generated_contract.h"
 
@@ -70,6 +73,26 @@ TEST(CandidateJson, writes_what_the_json_library_writes_for_every_kind) {
   add(CandidateType::FONT_UNIFY, 10, 0, std::monostate{})->unlock();
   odd.back().confidence = 0.75;
   for (const auto& c : odd) expect_written_as_dumped(c);
+}
+
+// Texts of kana, kanji and ASCII with what must be escaped, and odd or malformed bytes, set
+// anywhere across the sixteen-byte blocks the plain stretches are read in.
+TEST(CandidateJson, writes_any_text_as_the_json_library_does) {
+  const std::array<std::string_view, 14> pieces = {
+      "契", "約", "A", "\x7F", "\xEF\xBC\x91",                      // plain
+      "\"", "\\", "\n", "\x01", "\xC3\xA9", "\xF0\x9F\x98\x80",  // escaped; two and four bytes
+      "\xED\x9F\xBF", "\xE5\x90", "\xFF"};                      // a careful lead; malformed
+  std::uint32_t state = 99;
+  const auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xFFFF; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const unsigned length = next() % 56;
+    const unsigned palette = next() % 3 == 0 ? 5 : static_cast<unsigned>(pieces.size());
+    for (unsigned i = 0; i < length; ++i) text += pieces[next() % palette];
+    std::string written = "x";
+    append_json_string(written, text);
+    ASSERT_EQ(written, "x" + dump(Json(text))) << round;
+  }
 }
 
 }  // namespace
