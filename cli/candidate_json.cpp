@@ -11,9 +11,33 @@ namespace pactline::cli {
 
 namespace {
 
+// Printable ASCII other than the quote and the backslash: written as it stands.
+constexpr bool needs_no_escape(std::string_view s) {
+  for (const char c : s) {
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// The kinds' own names and colours are written as they stand, once checked here.
+constexpr bool kind_texts_need_no_escape() {
+  for (const core::CandidateKind& k : core::CANDIDATE_KINDS) {
+    if (!needs_no_escape(k.value) || !needs_no_escape(k.color)) return false;
+  }
+  return true;
+}
+static_assert(kind_texts_need_no_escape());
+
+void append_plain(std::string& out, std::string_view text) {
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// `key` is one of the literal member names below: nothing in it to escape.
 void append_key(std::string& out, std::string_view key, bool first = false) {
   if (!first) out += ',';
-  append_json_string(out, key);
+  append_plain(out, key);
   out += ':';
 }
 
@@ -118,7 +142,7 @@ void append_candidate_json(std::string& out, const core::FormattingCandidate& c)
   append_key(out, "id", true);
   append_json_string(out, c.id);
   append_key(out, "candidate_type");
-  append_json_string(out, core::to_value(c.candidate_type));
+  append_plain(out, core::to_value(c.candidate_type));
   append_key(out, "paragraph_index");
   append_json_number(out, static_cast<std::int64_t>(c.paragraph_index));
   append_key(out, "run_index");
@@ -132,9 +156,9 @@ void append_candidate_json(std::string& out, const core::FormattingCandidate& c)
   append_key(out, "reason");
   append_json_string(out, c.reason.view());
   append_key(out, "color");
-  append_json_string(out, c.color());
+  append_plain(out, c.color());
   append_key(out, "formatter_key");
-  append_json_string(out, c.formatter_key());
+  append_plain(out, c.formatter_key());
   append_key(out, "confidence");
   append_json_number(out, c.confidence);
   append_key(out, "extra");
