@@ -132,23 +132,26 @@ constexpr int MAX_XML_DEPTH = 512;
 constexpr std::size_t MAX_PARAGRAPHS = 250'000;
 constexpr const char* MSG_TOO_MANY_PARAGRAPHS = "段落が多すぎるため開けません（上限 250,000 段落）。";
 
-int max_depth(pugi::xml_node root) {
-  int depth = 0;
-  int deepest = 0;
-  for (pugi::xml_node n = root; n;) {
-    if (n.first_child()) {
-      n = n.first_child();
-      deepest = std::max(deepest, ++depth);
-      continue;
+// Whether any node lies deeper than `limit` below `root`. The library's own traversal walks
+// the tree (one call per node rather than several per step) and stops at the first node
+// too deep.
+bool deeper_than(const pugi::xml_node& root, int limit) {
+  class DepthWalker final : public pugi::xml_tree_walker {
+   public:
+    explicit DepthWalker(int limit) : limit_(limit) {}
+    bool for_each(pugi::xml_node&) override {
+      too_deep = depth() + 1 > limit_;  // the root's children are at depth 0 to the library
+      return !too_deep;
     }
-    while (n && !n.next_sibling() && n != root) {
-      n = n.parent();
-      --depth;
-    }
-    if (!n || n == root) break;
-    n = n.next_sibling();
-  }
-  return deepest;
+    bool too_deep = false;
+
+   private:
+    int limit_;
+  };
+  DepthWalker walker(limit);
+  pugi::xml_node start = root;
+  start.traverse(walker);
+  return walker.too_deep;
 }
 
 constexpr unsigned PARSE_OPTIONS = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration |
@@ -329,7 +332,7 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
     // A part with a DTD is no WordprocessingML; refusing it also rules out entity tricks.
     if (n.type() == pugi::node_doctype) throw DocxError(MSG_DOCTYPE);
   }
-  if (max_depth(impl->xml) > MAX_XML_DEPTH) throw DocxError(MSG_TOO_DEEP);
+  if (deeper_than(impl->xml, MAX_XML_DEPTH)) throw DocxError(MSG_TOO_DEEP);
   const pugi::xml_node root = impl->xml.document_element();
   auto prefixes = find_wml_prefixes(root);
   if (!prefixes) throw DocxError(MSG_NOT_WORD);

@@ -512,6 +512,15 @@ TEST(WordDocument, absurd_nesting_is_refused) {
   fine += "<w:r><w:t>x</w:t></w:r>";
   for (int i = 0; i < 100; ++i) fine += "</w:customXml>";
   EXPECT_EQ(WordDocument::from_bytes(testing::docx_from_body("<w:p>" + fine + "</w:p>")).paragraph(0).text(), "x");
+  // At the limit exactly: the paragraph stands three below the document, then k elements.
+  const auto nested = [](int k) {
+    std::string body = "<w:p>";
+    for (int i = 0; i < k; ++i) body += "<w:customXml>";
+    for (int i = 0; i < k; ++i) body += "</w:customXml>";
+    return testing::docx_from_body(body + "</w:p>");
+  };
+  EXPECT_NO_THROW(WordDocument::from_bytes(nested(509)));
+  EXPECT_THROW(WordDocument::from_bytes(nested(510)), DocxError);
 }
 
 }  // namespace
