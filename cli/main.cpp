@@ -305,6 +305,32 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
   return status;
 }
 
+// The candidates of paragraphs, grouped: paragraph p's are list[first[p]..first[p + 1]), in
+// the order of the candidate list. Whole-document candidates belong to none.
+struct CandidatesInOrder {
+  std::vector<std::size_t> first;
+  std::vector<const core::FormattingCandidate*> list;
+};
+
+CandidatesInOrder group_by_paragraph(const std::vector<core::FormattingCandidate>& candidates) {
+  std::size_t paragraphs = 0;
+  for (const auto& c : candidates) {
+    if (!c.is_document_level()) paragraphs = std::max(paragraphs, static_cast<std::size_t>(c.paragraph_index) + 1);
+  }
+  CandidatesInOrder out;
+  out.first.assign(paragraphs + 1, 0);
+  for (const auto& c : candidates) {
+    if (!c.is_document_level()) ++out.first[static_cast<std::size_t>(c.paragraph_index) + 1];
+  }
+  for (std::size_t p = 0; p < paragraphs; ++p) out.first[p + 1] += out.first[p];
+  out.list.resize(out.first[paragraphs]);
+  std::vector<std::size_t> next(out.first.begin(), out.first.end() - 1);
+  for (const auto& c : candidates) {
+    if (!c.is_document_level()) out.list[next[static_cast<std::size_t>(c.paragraph_index)]++] = &c;
+  }
+  return out;
+}
+
 int run_model(const std::vector<std::string>& files, const Json& settings, const Switches& sw) {
   if (files.size() != 1) throw UsageError("model takes exactly one FILE.docx");
   const std::string& file = files.front();
@@ -324,21 +350,25 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     }
     out.end_array();
     auto virtual_model = std::move(session).virtual_model_once(candidates);
-    auto by_paragraph = core::index_candidates_by_paragraph(candidates);
     out.begin_array("virtual");
     for (const auto& p : virtual_model) {
       out.array_element_written([&](std::string& text) { append_paragraph_json(text, p); });
     }
     out.end_array();
-    // Written entry by entry from the ordered map: building a JSON object key by key
-    // searched the keys each time, quadratic in the paragraph count.
+    // Each paragraph's candidates in list order, paragraphs in ascending order: placed by a
+    // count per paragraph, and written entry by entry (building a JSON object key by key
+    // searched the keys each time, quadratic in the paragraph count).
+    const CandidatesInOrder by_paragraph = group_by_paragraph(candidates);
     out.begin_object("by_paragraph");
-    for (const auto& [index, list] : by_paragraph) {
-      out.object_entry_written(std::to_string(index), [&](std::string& text) {
+    for (std::size_t p = 0; p + 1 < by_paragraph.first.size(); ++p) {
+      const std::size_t begin = by_paragraph.first[p];
+      const std::size_t end = by_paragraph.first[p + 1];
+      if (begin == end) continue;
+      out.object_entry_written(std::to_string(p), [&](std::string& text) {
         text += '[';
-        for (std::size_t i = 0; i < list.size(); ++i) {
-          if (i) text += ',';
-          append_json_string(text, list[i]->id);
+        for (std::size_t i = begin; i < end; ++i) {
+          if (i != begin) text += ',';
+          append_json_string(text, by_paragraph.list[i]->id);
         }
         text += ']';
       });
@@ -348,7 +378,6 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     keep_until_exit(session);
     keep_until_exit(candidates);
     keep_until_exit(virtual_model);
-    keep_until_exit(by_paragraph);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << user_message(e) << "\n";

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <numeric>
-#include <unordered_map>
+#include <vector>
 
 #include "app/docx/document.h"
 #include "app/services/formatting/engine.h"
@@ -12,6 +13,62 @@
 namespace pactline::core {
 
 namespace {
+
+// Paragraph element -> the kinds that changed it, for one formatting of a copy: a table with
+// room for twice the paragraphs, probed in a line. A formatting of a long contract records
+// hundreds of thousands of changes, and a node-based map allocated and chased one per paragraph.
+class ChangedKinds {
+ public:
+  explicit ChangedKinds(std::size_t paragraphs) { resize(paragraphs); }
+  // `node` non-null.
+  void insert(const void* node, CandidateType type) {
+    if (2 * (used_ + 1) > slots_.size()) resize(used_ + 1);  // never past half full
+    slot(node).kinds.insert(type);
+  }
+  const KindSet* find(const void* node) const {
+    for (std::size_t i = start(node);; i = (i + 1) & mask_) {
+      if (slots_[i].node == node) return &slots_[i].kinds;
+      if (!slots_[i].node) return nullptr;
+    }
+  }
+  bool empty() const { return used_ == 0; }
+
+ private:
+  struct Slot {
+    const void* node = nullptr;
+    KindSet kinds;
+  };
+  std::size_t start(const void* node) const {
+    // Fibonacci hashing of the address, whose low bits are alike for every node.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull) & mask_;
+  }
+  // Room for `entries` at most half full, the present ones placed again.
+  void resize(std::size_t entries) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * entries) capacity *= 2;
+    if (capacity <= slots_.size()) return;
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    mask_ = capacity - 1;
+    used_ = 0;
+    for (const Slot& s : old) {
+      if (s.node) slot(s.node).kinds = s.kinds;
+    }
+  }
+  Slot& slot(const void* node) {
+    for (std::size_t i = start(node);; i = (i + 1) & mask_) {
+      if (slots_[i].node == node) return slots_[i];
+      if (!slots_[i].node) {
+        slots_[i].node = node;
+        ++used_;
+        return slots_[i];
+      }
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t used_ = 0;
+};
 
 // Whether an applied candidate changed its paragraph: every kind does, except a font
 // candidate without a target, which its formatter accepts and ignores.
@@ -25,9 +82,8 @@ bool counts_as_change(const FormattingCandidate& c) {
 
 std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
                                           const std::function<void(const FormattingCandidate&)>& took_paragraph) {
-  // Paragraph element -> kinds that changed it. Joins keep the front's element, removals drop theirs.
-  std::unordered_map<const void*, KindSet> changed;
-  changed.reserve(std::min(candidates.size(), copy.paragraph_count()));
+  // Joins keep the front's element, removals drop theirs: no more elements than paragraphs.
+  ChangedKinds changed(copy.paragraph_count());
   std::size_t count = copy.paragraph_count();
   formatting::apply_all(copy, candidates, [&](const FormattingCandidate& c, bool applied) {
     // A join that found no next paragraph succeeds without a change.
@@ -37,13 +93,12 @@ std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::v
     if (!applied || c.is_document_level() || !counts_as_change(c)) return;
     if (c.candidate_type == CandidateType::REMOVE_EXTRA_BREAK && !took) return;
     const docx::Paragraph p = copy.paragraph(static_cast<std::size_t>(c.paragraph_index));
-    if (p) changed[p.node_id()].insert(c.candidate_type);
+    if (p) changed.insert(p.node_id(), c.candidate_type);
   });
   std::vector<ParagraphStyle> out = extract_display_model(copy);
   const auto paragraphs = copy.paragraphs();
   for (std::size_t k = 0; k < out.size() && !changed.empty(); ++k) {
-    const auto it = changed.find(paragraphs[k].node_id());
-    if (it != changed.end()) out[k].modification_types = it->second;
+    if (const KindSet* kinds = changed.find(paragraphs[k].node_id())) out[k].modification_types = *kinds;
   }
   return out;
 }
