@@ -22,17 +22,21 @@ bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph) {
 
 bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph, std::size_t extent) {
   bool any = false;
+  bool bold = true;
   std::size_t pos = 0;
-  for (const docx::Run& r : paragraph.text_runs()) {
-    if (pos >= extent) break;
-    const std::string t = r.text();
+  std::string t;  // one run's text at a time, in one buffer: this runs for every heading
+  paragraph.visit_text_runs([&](docx::Run& r) {
+    if (pos >= extent) return false;
+    t.clear();
+    r.append_text(t);
     const std::string_view part = std::string_view(t).substr(0, extent - pos);
     pos += t.size();
-    if (text::is_blank(part)) continue;
+    if (text::is_blank(part)) return true;
     any = true;
-    if (r.bold() != true) return false;
-  }
-  return any;
+    bold = r.bold() == true;
+    return bold;
+  });
+  return bold && any;
 }
 
 std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze(const docx::WordDocument& document,
