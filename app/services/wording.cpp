@@ -1,6 +1,5 @@
 #include "app/services/wording.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -274,9 +273,7 @@ const char* skip_attributes(const char* p, const char* end) {
   }
 }
 
-// `depth` becomes the depth of the tree the parser makes of `xml`: an element or character
-// data (white space too) one below the element around it, the document above them all.
-bool scan(std::string_view xml, Wording& out, std::size_t& depth) {
+bool scan(std::string_view xml, Wording& out) {
   if (std::memchr(xml.data(), '\0', xml.size())) return false;  // the tree's text would stop there
   const char* p = xml.data();
   const char* const end = p + xml.size();
@@ -291,13 +288,11 @@ bool scan(std::string_view xml, Wording& out, std::size_t& depth) {
   std::size_t text_level = 0;  // open.size() inside the text element being read; 0 outside one
   bool seen_element = false;
   std::string decoded;
-  std::size_t deepest = 0;
   while (p < end) {
     if (*p != '<') {
       const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
       if (!lt) lt = end;
       const std::string_view data(p, static_cast<std::size_t>(lt - p));
-      deepest = std::max(deepest, open.size() + 1);
       if (open.empty()) {
         for (const char c : data) {
           if (!is_xml_space(c)) return false;
@@ -328,7 +323,6 @@ bool scan(std::string_view xml, Wording& out, std::size_t& depth) {
     } else if (starts(p, end, "<![CDATA[")) {
       const char* close = find(p + 9, end, "]]>");
       if (!close || open.empty()) return false;
-      deepest = std::max(deepest, open.size() + 1);
       if (open.size() == text_level) append_kept(std::string_view(p + 9, static_cast<std::size_t>(close - p - 9)), out);
       p = close + 3;
     } else if (starts(p, end, "<?")) {
@@ -346,7 +340,6 @@ bool scan(std::string_view xml, Wording& out, std::size_t& depth) {
       const bool empty = *close == '/';
       if (empty && (close + 1 == end || close[1] != '>')) return false;
       const std::string_view name(p + 1, static_cast<std::size_t>(name_end - p - 1));
-      deepest = std::max(deepest, open.size() + 1);
       if (!empty) {
         open.push_back(name);
         if (text_level == 0 && is_text_element(name)) text_level = open.size();
@@ -355,20 +348,15 @@ bool scan(std::string_view xml, Wording& out, std::size_t& depth) {
       p = close + (empty ? 2 : 1);
     }
   }
-  depth = deepest;
   return open.empty() && seen_element;
 }
 
 }  // namespace
 
-bool scan_wording(std::string_view xml, Wording& out, std::size_t* depth) {
+bool scan_wording(std::string_view xml, Wording& out) {
   const std::size_t text_size = out.text.size();
   const std::size_t chars = out.chars;
-  std::size_t deepest = 0;
-  if (scan(xml, out, deepest)) {
-    if (depth) *depth = deepest;
-    return true;
-  }
+  if (scan(xml, out)) return true;
   out.text.resize(text_size);
   out.chars = chars;
   return false;

@@ -24,9 +24,7 @@ void append_wording(const pugi::xml_node& root, Wording& out);
 // the same characters the tree would give. Returns false, with `out` as it was, for
 // anything beyond the plain form the program itself writes (another encoding, a document
 // type declaration, an unknown or unusual reference, a malformed tag, a null byte): the
-// caller then parses the part. Where it reads the part, `depth` (when given) becomes the
-// depth of the tree the parser makes of it (an element one below the element around it,
-// character data one below its element, the document at 0).
-bool scan_wording(std::string_view xml, Wording& out, std::size_t* depth = nullptr);
+// caller then parses the part.
+bool scan_wording(std::string_view xml, Wording& out);
 
 }  // namespace pactline::services

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include <pugixml.hpp>
 
@@ -22,33 +20,23 @@
 namespace pactline::services {
 namespace {
 
-// The wording of the parsed tree, as the check reads a part it cannot scan, and the depth
-// of that tree as an opened document's is parsed; absent when the parser refuses the bytes.
-std::optional<std::pair<Wording, std::size_t>> tree_wording(std::string xml) {
+// The wording of the parsed tree, as the check reads a part it cannot scan; absent when
+// the parser refuses the bytes.
+std::optional<Wording> tree_wording(std::string xml) {
   pugi::xml_document doc;
-  if (!doc.load_buffer_inplace(xml.data(), xml.size(),
-                               pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration,
+  if (!doc.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata,
                                pugi::encoding_auto)) {
     return std::nullopt;
   }
   Wording out;
   append_wording(doc, out);
-  struct Depth final : pugi::xml_tree_walker {
-    std::size_t deepest = 0;
-    bool for_each(pugi::xml_node&) override {
-      deepest = std::max(deepest, static_cast<std::size_t>(depth()) + 1);
-      return true;
-    }
-  } walker;
-  doc.traverse(walker);
-  return std::pair{out, walker.deepest};
+  return out;
 }
 
 // Scans `xml` after some wording already read; whether the scan took it.
 bool scanned_alike(const std::string& xml) {
   Wording scanned{"前", 1};
-  std::size_t depth = 0;
-  const bool took = scan_wording(xml, scanned, &depth);
+  const bool took = scan_wording(xml, scanned);
   if (!took) {
     EXPECT_EQ(scanned.text, "前") << "a declined scan leaves the wording as it was";
     EXPECT_EQ(scanned.chars, 1u);
@@ -57,9 +45,8 @@ bool scanned_alike(const std::string& xml) {
   const auto tree = tree_wording(xml);
   EXPECT_TRUE(tree) << "scanned what the parser refuses";
   if (tree) {
-    EXPECT_EQ(scanned.text, "前" + tree->first.text);
-    EXPECT_EQ(scanned.chars, 1 + tree->first.chars);
-    EXPECT_EQ(depth, tree->second) << "the depth of the tree the parser makes";
+    EXPECT_EQ(scanned.text, "前" + tree->text);
+    EXPECT_EQ(scanned.chars, 1 + tree->chars);
   }
   return true;
 }
@@ -129,12 +116,6 @@ TEST(Wording, scan_reads_what_the_tree_holds_and_declines_anything_unusual) {
       {"a declaration of UTF-8 and a byte-order mark",
        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n" + doc("<w:t>甲</w:t>"), true,
        "甲"},
-      // The depth of the tree (checked against the parser's in every row): what makes a node
-      // at the deepest place, and what does not.
-      {"white space deepest", doc("<a><b> </b></a>"), true, ""},
-      {"an empty character data section deepest", doc("<a><b><![CDATA[]]></b></a>"), true, ""},
-      {"a comment and an instruction deepest", doc("<a><b><!-- x --><?pi y?></b></a>"), true, ""},
-      {"an empty element deepest", doc("<a><b><c/></b></a>"), true, ""},
       {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + doc("<w:t>\xE9</w:t>"), false, ""},
       {"sixteen-bit text", std::string("\xFF\xFE<\0w\0:\0t\0>\0", 12), false, ""},
       {"a document type", "<!DOCTYPE d [<!ENTITY e \"x\">]>" + doc("<w:t>&e;</w:t>"), false, ""},
