@@ -13,6 +13,7 @@
 #include "cli/json_text.h"
 #include "cli/object_line.h"
 #include "tests/support/generated_contract.h"
+#include "tests/support/mixed_texts.h"
 
 namespace pactline::cli {
 namespace {
@@ -82,13 +83,9 @@ TEST(CandidateJson, writes_any_text_as_the_json_library_does) {
       "契", "約", "A", "\x7F", "\xEF\xBC\x91",                      // plain
       "\"", "\\", "\n", "\x01", "\xC3\xA9", "\xF0\x9F\x98\x80",  // escaped; two and four bytes
       "\xED\x9F\xBF", "\xE5\x90", "\xFF"};                      // a careful lead; malformed
-  std::uint32_t state = 99;
-  const auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xFFFF; };
+  testing::MixedTexts texts(pieces, 5, 56, 99);
   for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    const unsigned length = next() % 56;
-    const unsigned palette = next() % 3 == 0 ? 5 : static_cast<unsigned>(pieces.size());
-    for (unsigned i = 0; i < length; ++i) text += pieces[next() % palette];
+    const std::string text = texts.next();
     std::string written = "x";
     append_json_string(written, text);
     ASSERT_EQ(written, "x" + dump(Json(text))) << round;

@@ -16,6 +16,7 @@
 #include "app/utils/text.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
+#include "tests/support/mixed_texts.h"
 
 namespace pactline::services {
 namespace {
@@ -75,13 +76,9 @@ TEST(Wording, keeps_every_character_but_white_space_wherever_it_stands) {
       "契", "約", "ー", "A", "\xEF\xBC\x91",         // kept, read in blocks
       " ", "\u3000", "\u00A0", "\u2003", "\t",       // white space of every width
       "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE3\x80", "\xFF"};  // kept, read one by one; malformed
-  std::uint32_t state = 2024;
-  const auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xFFFF; };
+  testing::MixedTexts texts(pieces, 5, 64, 2024);
   for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    const unsigned length = next() % 64;
-    const unsigned palette = next() % 3 == 0 ? 5 : static_cast<unsigned>(pieces.size());
-    for (unsigned i = 0; i < length; ++i) text += pieces[next() % palette];
+    const std::string text = texts.next();
     const Wording expected = wording_by_definition(text);
     Wording scanned;
     ASSERT_TRUE(scan_wording("<w:t>" + text + "</w:t>", scanned)) << round;

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/mixed_texts.h"
+
 namespace pactline::text {
 namespace {
 
@@ -105,13 +107,9 @@ TEST(Text, tells_well_formed_utf8_in_long_mixed_texts) {
       "\xE0\xA4\x80", "\xED\x9F\xBF",              // the careful leads, well formed
       "\xE0\x80\x80", "\xED\xA0\x80",              // overlong, surrogate
       "\x80", "\xE5\x90", "\xE5", "\xFF", "\xEF\xBF\xBD"};  // stray, cut short, U+FFFD
-  std::uint32_t state = 12345;
-  const auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xFFFF; };
+  testing::MixedTexts texts(pieces, 5, 48, 12345);
   for (int round = 0; round < 200000; ++round) {
-    std::string s;
-    const unsigned length = next() % 48;
-    const bool odd = next() % 4 != 0;  // a quarter of the texts are all common characters
-    for (unsigned i = 0; i < length; ++i) s += pieces[next() % (odd ? pieces.size() : 5)];
+    const std::string s = texts.next();
     ASSERT_EQ(is_valid_utf8(s), well_formed(s)) << round;
   }
 }
