@@ -349,11 +349,11 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
       out.array_element_written([&](std::string& text) { append_paragraph_json(text, style); });
     }
     out.end_array();
-    auto virtual_model = std::move(session).virtual_model_once(candidates);
+    // The model after formatting likewise: held whole, it was the largest thing made here.
     out.begin_array("virtual");
-    for (const auto& p : virtual_model) {
+    std::move(session).virtual_model_once(candidates, [&](core::ParagraphStyle&& p) {
       out.array_element_written([&](std::string& text) { append_paragraph_json(text, p); });
-    }
+    });
     out.end_array();
     // Each paragraph's candidates in list order, paragraphs in ascending order: placed by a
     // count per paragraph, and written entry by entry (building a JSON object key by key
@@ -377,7 +377,6 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     out.print();
     keep_until_exit(session);
     keep_until_exit(candidates);
-    keep_until_exit(virtual_model);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << user_message(e) << "\n";

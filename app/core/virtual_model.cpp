@@ -80,8 +80,9 @@ bool counts_as_change(const FormattingCandidate& c) {
 
 }  // namespace
 
-std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
-                                          const std::function<void(const FormattingCandidate&)>& took_paragraph) {
+void apply_to_copy_each(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
+                        const std::function<void(ParagraphStyle&&)>& each,
+                        const std::function<void(const FormattingCandidate&)>& took_paragraph) {
   // Joins keep the front's element, removals drop theirs: no more elements than paragraphs.
   ChangedKinds changed(copy.paragraph_count());
   std::size_t count = copy.paragraph_count();
@@ -95,11 +96,25 @@ std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::v
     const docx::Paragraph p = copy.paragraph(static_cast<std::size_t>(c.paragraph_index));
     if (p) changed.insert(p.node_id(), c.candidate_type);
   });
-  std::vector<ParagraphStyle> out = extract_display_model(copy);
-  const auto paragraphs = copy.paragraphs();
-  for (std::size_t k = 0; k < out.size() && !changed.empty(); ++k) {
-    if (const KindSet* kinds = changed.find(paragraphs[k].node_id())) out[k].modification_types = *kinds;
+  for (const docx::Paragraph& p : copy.paragraphs()) {
+    ParagraphStyle style = display_style(p);
+    if (!changed.empty()) {
+      if (const KindSet* kinds = changed.find(p.node_id())) style.modification_types = *kinds;
+    }
+    each(std::move(style));
   }
+}
+
+std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
+                                          const std::function<void(const FormattingCandidate&)>& took_paragraph) {
+  std::vector<ParagraphStyle> out;
+  apply_to_copy_each(
+      copy, candidates,
+      [&](ParagraphStyle&& style) {
+        if (out.empty()) out.reserve(copy.paragraph_count());
+        out.push_back(std::move(style));
+      },
+      took_paragraph);
   return out;
 }
 

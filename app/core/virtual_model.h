@@ -19,6 +19,10 @@ namespace pactline::core {
 // `took_paragraph` hears of every candidate that took a paragraph out of the body.
 std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
                                           const std::function<void(const FormattingCandidate&)>& took_paragraph = {});
+// The same model handed to `each` a paragraph at a time, in order, and never held whole.
+void apply_to_copy_each(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
+                        const std::function<void(ParagraphStyle&&)>& each,
+                        const std::function<void(const FormattingCandidate&)>& took_paragraph = {});
 
 // The virtual model kept up to date one switched candidate at a time. The body falls into
 // stretches that no join or removal can reach across (whatever the candidates' states), and

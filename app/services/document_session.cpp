@@ -125,6 +125,12 @@ std::vector<core::ParagraphStyle> DocumentSession::virtual_model_once(
   return core::apply_to_copy(document, candidates);
 }
 
+void DocumentSession::virtual_model_once(const std::vector<core::FormattingCandidate>& candidates,
+                                         const std::function<void(core::ParagraphStyle&&)>& each) && {
+  docx::WordDocument document = std::move(*this).take_document();
+  core::apply_to_copy_each(document, candidates, each);
+}
+
 std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_once(
     const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
     const nlohmann::ordered_json& style_options) && {

@@ -66,6 +66,9 @@ class DocumentSession {
   // with the session (the command line's model): the formatters change the parse kept from
   // import itself, not a copy. Afterwards the session holds no document.
   std::vector<core::ParagraphStyle> virtual_model_once(const std::vector<core::FormattingCandidate>& candidates) &&;
+  // The same handed to `each` a paragraph at a time, in order, never held whole.
+  void virtual_model_once(const std::vector<core::FormattingCandidate>& candidates,
+                          const std::function<void(core::ParagraphStyle&&)>& each) &&;
   // The same with tracked changes.
   formatting::TrackedResult format_tracked(const std::string& output_dir,
                                            const std::vector<core::FormattingCandidate>& candidates,
