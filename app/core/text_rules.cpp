@@ -26,17 +26,21 @@ std::size_t origin_of(const Stretches& stretches, std::size_t k) {
 // Marks for deletion every unit but the first of each run of three or more `unit`s in `s`.
 void collapse_runs(std::string_view s, std::string_view unit, const Stretches& stretches,
                    std::vector<std::pair<std::size_t, std::size_t>>& out) {
-  for (std::size_t i = s.find(unit); i != std::string_view::npos;) {
+  for (std::size_t i = text::find_bytes(s, unit); i != std::string_view::npos;) {
     std::size_t j = i;
     while (s.substr(j, unit.size()) == unit) j += unit.size();
     if (j - i >= 3 * unit.size()) {
       // Byte by byte, since step 1 may have cut between them.
       for (std::size_t k = i + unit.size(); k < j; ++k) {
         const std::size_t at = origin_of(stretches, k);
-        out.emplace_back(at, at + 1);
+        if (!out.empty() && out.back().second == at) {
+          ++out.back().second;  // one range for a run, not a range per byte to sort
+        } else {
+          out.emplace_back(at, at + 1);
+        }
       }
     }
-    i = s.find(unit, j);
+    i = text::find_bytes(s, unit, j);
   }
 }
 
@@ -71,7 +75,7 @@ Deletions normalize_deletions(std::string_view text) {
   // Without step 1, steps 2 and 3 read the text itself and need three blanks of one kind
   // in a row: most paragraphs end here, before any copy of the text.
   if (out.empty() && text.find("   ") == std::string_view::npos &&
-      text.find("\u3000\u3000\u3000") == std::string_view::npos) {
+      text::find_bytes(text, "\u3000\u3000\u3000") == std::string_view::npos) {
     return out;
   }
   // Steps 2 and 3 act on the result of step 1. Deleting ASCII spaces always leaves one of a

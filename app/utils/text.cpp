@@ -273,6 +273,30 @@ bool NeedleSet::found_in(std::string_view s) const {
   return false;
 }
 
+std::size_t find_bytes(std::string_view s, std::string_view needle, std::size_t from) {
+#if defined(__SSE2__)
+  const std::size_t n = s.size();
+  const std::size_t m = needle.size();
+  if (m >= 2 && from < n) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* wanted = reinterpret_cast<const unsigned char*>(needle.data());
+    const auto same = [&](std::size_t at, unsigned char byte) {
+      return _mm_cmpeq_epi8(load_block(bytes + at), _mm_set1_epi8(static_cast<char>(byte)));
+    };
+    // The blocks read at i, i + 1 and i + m - 1 all end within the text.
+    for (; from + m - 1 + 16 <= n; from += 16) {
+      auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_and_si128(same(from, wanted[0]), same(from + 1, wanted[1])), same(from + m - 1, wanted[m - 1]))));
+      for (; hits != 0; hits &= hits - 1) {
+        const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(hits));
+        if (std::memcmp(bytes + at, wanted, m) == 0) return at;
+      }
+    }
+  }
+#endif
+  return s.find(needle, from);
+}
+
 bool contains_space(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
     if (is_space(decode_next(s, pos))) return true;

@@ -47,6 +47,12 @@ bool is_ascii_alnum(char32_t cp);
 // "nan", "１２", "". Locale-independent.
 std::optional<double> parse_number(std::string_view s);
 
+// Where `needle` first stands in `s` at or after `from`, or npos: what string_view::find
+// says. Kana and kanji share their first byte with the ideographic space, so the library's
+// search, which looks for the first byte and compares, stops at nearly every character;
+// this one looks at three bytes of the needle at once, sixteen places at a time.
+std::size_t find_bytes(std::string_view s, std::string_view needle, std::size_t from = 0);
+
 // Whether `s` holds any of `needles` (a list of string views).
 template <typename Needles>
 bool contains_any(std::string_view s, const Needles& needles) {

@@ -107,6 +107,31 @@ TEST(FormattingEngine, taking_the_kinds_paragraph_by_paragraph_gives_the_documen
   EXPECT_EQ(testing::unzip(by_paragraph.to_bytes()), testing::unzip(in_list_order.to_bytes()));
 }
 
+// In-place kinds go paragraph by paragraph, list order within one; joins and removals from
+// the last paragraph back, list order within one: alike whether the indices lie within the
+// document or one stale index lies far beyond it.
+TEST(FormattingEngine, candidates_are_taken_in_stable_paragraph_order) {
+  const std::string bytes = testing::docx_from_body(numbered_body(4));
+  for (const int far : {3, 5000}) {
+    std::vector<FormattingCandidate> list;
+    list.emplace_back("ls:2", CandidateType::LINE_SPACING, 2, -1, "", "");
+    list.emplace_back("empty:1", CandidateType::REMOVE_EMPTY_PARAGRAPH, 1, -1, "", "");
+    list.emplace_back("ls:0a", CandidateType::LINE_SPACING, 0, -1, "", "");
+    list.emplace_back("ls:far", CandidateType::LINE_SPACING, far, -1, "", "");
+    list.emplace_back("empty:far", CandidateType::REMOVE_EMPTY_PARAGRAPH, far, -1, "", "");
+    list.emplace_back("ls:0b", CandidateType::LINE_SPACING, 0, -1, "", "");
+    list.emplace_back("empty:0", CandidateType::REMOVE_EMPTY_PARAGRAPH, 0, -1, "", "");
+    list.emplace_back("ls:2b", CandidateType::LINE_SPACING, 2, -1, "", "");
+    list.emplace_back("empty:1b", CandidateType::REMOVE_EMPTY_PARAGRAPH, 1, -1, "", "");
+    auto document = docx::WordDocument::from_bytes(bytes);
+    std::vector<std::string> order;
+    apply_all(document, list, [&](const FormattingCandidate& c, bool) { order.push_back(c.id); });
+    EXPECT_EQ(order, (std::vector<std::string>{"ls:0a", "ls:0b", "ls:2", "ls:2b", "ls:far", "empty:far", "empty:1",
+                                               "empty:1b", "empty:0"}))
+        << far;
+  }
+}
+
 TEST(FormattingEngine, a_candidate_past_the_end_fails_alone_and_the_rest_is_saved) {
   TempDir dir;
   const std::string src = dir.write("a.docx", testing::docx_from_body(numbered_body(2)));

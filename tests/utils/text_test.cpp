@@ -139,6 +139,24 @@ TEST(Text, a_set_of_needles_finds_what_searching_for_each_finds) {
   EXPECT_THROW(text::NeedleSet{too_short}, std::invalid_argument);
 }
 
+// Needles of one, two, three and more bytes in texts of kana, blanks and ASCII, from every
+// start: the block search must agree with the library's at every place of its blocks.
+TEST(Text, find_bytes_finds_what_the_library_finds) {
+  const std::array<std::string_view, 7> pieces = {"\u3000", " ", "あ", "契", "a", "\xE3\x80", "\x80"};
+  const std::array<std::string_view, 7> needles = {
+      "\u3000", "\u3000\u3000\u3000", " ", "   ", "あ\u3000", "\x80\x80", "\u3000\u3000\u3000\u3000\u3000\u3000"};
+  testing::MixedTexts texts(pieces, 3, 40, 777);
+  for (int round = 0; round < 20000; ++round) {
+    const std::string s = texts.next();
+    for (const std::string_view needle : needles) {
+      for (std::size_t from = 0; from <= s.size() + 1; from += 1 + from / 8) {
+        ASSERT_EQ(text::find_bytes(s, needle, from), std::string_view(s).find(needle, from))
+            << round << " from " << from << " needle " << needle.size();
+      }
+    }
+  }
+}
+
 TEST(Regex, backslash_s_is_the_programs_white_space_set) {
   const Regex re("^[\\s　]*第[\\d０-９]+条");
   EXPECT_TRUE(re.search("\u3000第３条（目的）"));

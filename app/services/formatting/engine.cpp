@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -27,6 +28,38 @@ std::vector<std::string> FormattingResult::summary_lines() const {
   }
   return lines;
 }
+
+namespace {
+
+// Stable order by paragraph index, ascending or descending. The indices are paragraphs of
+// one document: placed by a count per index, in two passes, where they lie no wider apart
+// than the document and the list; a comparison sort otherwise (stale or made-up indices).
+void order_by_paragraph(std::vector<const core::FormattingCandidate*>& list, bool descending,
+                        std::size_t paragraph_count) {
+  if (list.size() < 2) return;
+  const auto [lowest, highest] = std::minmax_element(
+      list.begin(), list.end(), [](const auto* a, const auto* b) { return a->paragraph_index < b->paragraph_index; });
+  const std::int64_t lo = (*lowest)->paragraph_index;
+  const std::int64_t hi = (*highest)->paragraph_index;
+  const auto span = static_cast<std::uint64_t>(hi - lo) + 1;
+  if (span > paragraph_count + list.size() + 1024) {
+    std::stable_sort(list.begin(), list.end(), [descending](const auto* a, const auto* b) {
+      return descending ? a->paragraph_index > b->paragraph_index : a->paragraph_index < b->paragraph_index;
+    });
+    return;
+  }
+  const auto key = [&](const core::FormattingCandidate* c) {
+    return static_cast<std::size_t>(descending ? hi - c->paragraph_index : c->paragraph_index - lo);
+  };
+  std::vector<std::size_t> next(static_cast<std::size_t>(span) + 1, 0);
+  for (const auto* c : list) ++next[key(c) + 1];
+  for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+  std::vector<const core::FormattingCandidate*> ordered(list.size());
+  for (const auto* c : list) ordered[next[key(c)]++] = c;
+  list.swap(ordered);
+}
+
+}  // namespace
 
 FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
                            const AppliedObserver& after_each, const Applier& applier) {
@@ -65,15 +98,11 @@ FormattingResult apply_all(docx::WordDocument& document, const std::vector<core:
     // tree is walked once, not once per kind: on a long contract most of the time went to
     // fetching nodes long out of the cache. A custom applier keeps list order: tracked
     // changes number their revisions as they come.
-    if (!applier) {
-      std::stable_sort(in_place.begin(), in_place.end(),
-                       [](const auto* a, const auto* b) { return a->paragraph_index < b->paragraph_index; });
-    }
+    if (!applier) order_by_paragraph(in_place, false, document.paragraph_count());
     for (const auto* c : in_place) apply(*c);
   }
   // From the end backwards, so that every index still to come names the paragraph that was analysed.
-  std::stable_sort(destructive.begin(), destructive.end(),
-                   [](const auto* a, const auto* b) { return a->paragraph_index > b->paragraph_index; });
+  order_by_paragraph(destructive, true, document.paragraph_count());
   for (const auto* c : destructive) apply(*c);
 
   for (core::CandidateType t : core::ALL_CANDIDATE_TYPES) {
