@@ -257,7 +257,8 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
     Json out = Json::object();
     out["file"] = file;
     try {
-      auto session = services::DocumentSession::open(file);
+      // The wording check reads the source's wording from the walk the open makes anyway.
+      auto session = services::DocumentSession::open(file, services::DocumentSession::Reading::document_and_wording);
       auto candidates = session.analyze(style, rules);
       apply_switches(candidates, sw, file);
       formatting::TrackedResult tracked;

@@ -132,23 +132,27 @@ constexpr int MAX_XML_DEPTH = 512;
 constexpr std::size_t MAX_PARAGRAPHS = 250'000;
 constexpr const char* MSG_TOO_MANY_PARAGRAPHS = "段落が多すぎるため開けません（上限 250,000 段落）。";
 
-// Whether any node lies deeper than `limit` below `root`. The library's own traversal walks
-// the tree (one call per node rather than several per step) and stops at the first node
-// too deep.
-bool deeper_than(const pugi::xml_node& root, int limit) {
+// Whether any node lies deeper than `limit` below `root`; `visitor`, when given, sees each
+// node on the way. The library's own traversal walks the tree (one call per node rather than
+// several per step) and stops at the first node too deep.
+bool deeper_than(const pugi::xml_node& root, int limit, NodeVisitor* visitor) {
   class DepthWalker final : public pugi::xml_tree_walker {
    public:
-    explicit DepthWalker(int limit) : limit_(limit) {}
-    bool for_each(pugi::xml_node&) override {
-      too_deep = depth() + 1 > limit_;  // the root's children are at depth 0 to the library
-      return !too_deep;
+    DepthWalker(int limit, NodeVisitor* visitor) : limit_(limit), visitor_(visitor) {}
+    bool for_each(pugi::xml_node& node) override {
+      const int at = depth();
+      too_deep = at + 1 > limit_;  // the root's children are at depth 0 to the library
+      if (too_deep) return false;
+      if (visitor_) visitor_->visit(node, at);
+      return true;
     }
     bool too_deep = false;
 
    private:
     int limit_;
+    NodeVisitor* visitor_;
   };
-  DepthWalker walker(limit);
+  DepthWalker walker(limit, visitor);
   pugi::xml_node start = root;
   start.traverse(walker);
   return walker.too_deep;
@@ -301,7 +305,7 @@ WordDocument::WordDocument(WordDocument&&) noexcept = default;
 WordDocument& WordDocument::operator=(WordDocument&&) noexcept = default;
 WordDocument::~WordDocument() = default;
 
-WordDocument WordDocument::open(const std::string& path) {
+WordDocument WordDocument::open(const std::string& path, NodeVisitor* visitor) {
   std::string bytes;
   try {
     // The size is checked before reading: the whole file is held in memory.
@@ -312,10 +316,10 @@ WordDocument WordDocument::open(const std::string& path) {
   } catch (const std::bad_alloc&) {
     throw DocxError(MSG_SOURCE_TOO_LARGE);
   }
-  return from_bytes(std::move(bytes));
+  return from_bytes(std::move(bytes), visitor);
 }
 
-WordDocument WordDocument::from_bytes(std::string bytes) {
+WordDocument WordDocument::from_bytes(std::string bytes, NodeVisitor* visitor) {
   auto impl = std::make_unique<Impl>(std::move(bytes));
   impl->part_name = find_main_part(*impl->package);
   if (!impl->package->contains(impl->part_name)) throw DocxError(MSG_NO_MAIN_PART);
@@ -332,7 +336,8 @@ WordDocument WordDocument::from_bytes(std::string bytes) {
     // A part with a DTD is no WordprocessingML; refusing it also rules out entity tricks.
     if (n.type() == pugi::node_doctype) throw DocxError(MSG_DOCTYPE);
   }
-  if (deeper_than(impl->xml, MAX_XML_DEPTH)) throw DocxError(MSG_TOO_DEEP);
+  if (visitor) visitor->begin(impl->buffer.size());
+  if (deeper_than(impl->xml, MAX_XML_DEPTH, visitor)) throw DocxError(MSG_TOO_DEEP);
   const pugi::xml_node root = impl->xml.document_element();
   auto prefixes = find_wml_prefixes(root);
   if (!prefixes) throw DocxError(MSG_NOT_WORD);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/docx/node_visitor.h"
 #include "app/docx/paragraph.h"
 #include "app/docx/run.h"
 #include "app/docx/section.h"
@@ -29,8 +30,8 @@ bool is_range_marker(std::string_view local_name);
 class WordDocument {
  public:
   // Throws DocxError with a short Japanese message for anything that is not a usable document.
-  static WordDocument open(const std::string& path);
-  static WordDocument from_bytes(std::string bytes);
+  static WordDocument open(const std::string& path, NodeVisitor* visitor = nullptr);
+  static WordDocument from_bytes(std::string bytes, NodeVisitor* visitor = nullptr);
 
   // A deep copy in memory that changes independently of this one.
   WordDocument clone() const;

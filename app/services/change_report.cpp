@@ -30,7 +30,7 @@ constexpr std::size_t CONTEXT_CHARS = 12;
 // is read from its tree `parsed_root` instead of being parsed again; any other part is read
 // straight from its bytes, and parsed only when they hold more than the plain form.
 Wording wording_of(const docx::Package& package, const std::string& parsed_name = "",
-                   pugi::xml_node parsed_root = pugi::xml_node()) {
+                   pugi::xml_node parsed_root = pugi::xml_node(), Wording* parsed_wording = nullptr) {
   std::vector<std::string> names;
   std::uint64_t xml_bytes = 0;
   for (const auto& e : package.entries()) {
@@ -46,6 +46,15 @@ Wording wording_of(const docx::Package& package, const std::string& parsed_name 
   // as when a part is read).
   out.text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(xml_bytes, docx::MAX_PART_BYTES)));
   for (const std::string& name : names) {
+    if (parsed_wording && name == parsed_name) {
+      if (out.text.empty() && out.chars == 0) {
+        out = std::move(*parsed_wording);  // the first part with any text: taken as it is
+      } else {
+        out.text.append(parsed_wording->text);
+        out.chars += parsed_wording->chars;
+      }
+      continue;
+    }
     if (parsed_root && name == parsed_name) {
       append_wording(parsed_root, out);
       continue;
@@ -122,6 +131,10 @@ WordingCheck check_wording_bytes(const std::string& source_bytes, const std::str
 
 Wording document_wording(const docx::WordDocument& source) {
   return wording_of(source.package(), source.main_part_name(), source.body_node().root());
+}
+
+Wording document_wording(const docx::WordDocument& source, Wording main_part) {
+  return wording_of(source.package(), source.main_part_name(), pugi::xml_node(), &main_part);
 }
 
 WordingCheck check_wording_against(const Wording& source_wording, const std::string& output_bytes) {

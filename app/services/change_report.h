@@ -30,6 +30,8 @@ WordingCheck check_wording(const std::string& source_path, const std::string& ou
 // The wording of a document already parsed (its main part read from its tree), and the
 // check of a copy against it.
 Wording document_wording(const docx::WordDocument& source);
+// The same with the main part's wording read already (at the open).
+Wording document_wording(const docx::WordDocument& source, Wording main_part);
 WordingCheck check_wording_against(const Wording& source_wording, const std::string& output_bytes);
 
 // One line of the change list: an applied candidate, or one left out in tracked mode.

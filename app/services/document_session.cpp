@@ -19,11 +19,13 @@ DocumentSession::DocumentSession(DocumentSession&&) noexcept = default;
 DocumentSession& DocumentSession::operator=(DocumentSession&&) noexcept = default;
 DocumentSession::~DocumentSession() = default;
 
-DocumentSession DocumentSession::open(const std::string& path) {
+DocumentSession DocumentSession::open(const std::string& path, Reading reading) {
   if (!file_utils::is_docx(path)) throw ImportError_("docxファイルを選択してください。");
   std::unique_ptr<docx::WordDocument> document;
+  std::optional<OpenedPartWording> wording;
+  if (reading == Reading::document_and_wording) wording.emplace();
   try {
-    document = std::make_unique<docx::WordDocument>(docx::WordDocument::open(path));
+    document = std::make_unique<docx::WordDocument>(docx::WordDocument::open(path, wording ? &*wording : nullptr));
   } catch (const std::bad_alloc&) {
     throw;  // told as a full memory, not as a file that cannot be opened
   } catch (const std::exception& e) {
@@ -38,7 +40,9 @@ DocumentSession DocumentSession::open(const std::string& path) {
   // The size of what was read, not of what the file may hold a moment later.
   imported.file_size = document->package().data().size();
   logging::get_logger().info("取り込み完了: {} (段落数={})", imported.file_name, imported.paragraph_count);
-  return DocumentSession(std::move(imported), std::move(document));
+  DocumentSession session(std::move(imported), std::move(document));
+  if (wording) session.main_part_wording_ = wording->take();
+  return session;
 }
 
 const docx::WordDocument& DocumentSession::document() const {
@@ -97,7 +101,9 @@ std::string read_saved_copy(const std::string& output_path) {
 }  // namespace
 
 WordingCheck DocumentSession::check_wording(const std::string& output_path) const {
-  return check_wording_against(document_wording(document()), read_saved_copy(output_path));
+  const Wording source_wording =
+      main_part_wording_ ? document_wording(document(), *main_part_wording_) : document_wording(document());
+  return check_wording_against(source_wording, read_saved_copy(output_path));
 }
 
 // The parse kept from import is never changed, so a deep copy of it is the document a new
@@ -135,7 +141,10 @@ std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_on
     const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
     const nlohmann::ordered_json& style_options) && {
   check_source_unchanged();
-  const Wording source_wording = document_wording(document());
+  // Read at the open, from the same tree, when the open was asked to.
+  const Wording source_wording = main_part_wording_ ? document_wording(document(), std::move(*main_part_wording_))
+                                                    : document_wording(document());
+  main_part_wording_.reset();
   // Nothing has changed the parse kept from import, so it is the fresh copy itself; its
   // memory serves the check once the copy is saved.
   auto result = formatting::FormattingEngine(style_options)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +26,15 @@ namespace pactline::services {
 // analysis and every formatted copy start from it. The source file is only ever read.
 class DocumentSession {
  public:
+  // What the open reads besides the document.
+  enum class Reading {
+    document,
+    // The source's wording too, for format_once: from the walk the open makes of the tree
+    // anyway, so that formatting need not walk the whole tree again for it.
+    document_and_wording,
+  };
   // Checks the name and reads the file; fails with ImportError_ like import_docx.
-  static DocumentSession open(const std::string& path);
+  static DocumentSession open(const std::string& path, Reading reading = Reading::document);
 
   DocumentSession(DocumentSession&&) noexcept;
   DocumentSession& operator=(DocumentSession&&) noexcept;
@@ -83,6 +91,7 @@ class DocumentSession {
 
   ImportedDocument imported_;
   std::unique_ptr<docx::WordDocument> document_;
+  std::optional<Wording> main_part_wording_;  // read at the open when asked for
 };
 
 }  // namespace pactline::services

@@ -101,36 +101,51 @@ void append_kept(std::string_view value, Wording& out) {
   out.chars += chars;
 }
 
-// Collects the non-white-space characters of the text elements it walks past, in document
-// order: only a text element's own character data counts, not what elements inside it hold.
-// The library's own traversal walks the tree: this visits every node of the document twice per
-// save, and a call into the library for each step cost more than the characters themselves.
+// Reads one node met on a walk in document order at `at` (the library's depth): only a text
+// element's own character data counts, not what elements inside it hold. `text_depth` is the
+// depth of the text element being read, -1 outside one.
+void read_node(const pugi::xml_node& node, int at, int& text_depth, Wording& out) {
+  if (text_depth >= 0) {
+    if (at > text_depth) {
+      if (at == text_depth + 1) {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) append_kept(node.value(), out);
+      }
+      return;
+    }
+    text_depth = -1;  // past the text element and all it holds
+  }
+  if (node.type() == pugi::node_element && is_text_element(node.name())) text_depth = at;
+}
+
+// Collects the wording of the text elements it walks past, in document order. The library's
+// own traversal walks the tree: this visits every node of the document, and a call into the
+// library for each step cost more than the characters themselves.
 class WordingWalker final : public pugi::xml_tree_walker {
  public:
   explicit WordingWalker(Wording& out) : out_(out) {}
 
   bool for_each(pugi::xml_node& node) override {
-    const int at = depth();
-    if (text_depth_ >= 0) {
-      if (at > text_depth_) {
-        if (at == text_depth_ + 1) {
-          const pugi::xml_node_type type = node.type();
-          if (type == pugi::node_pcdata || type == pugi::node_cdata) append_kept(node.value(), out_);
-        }
-        return true;
-      }
-      text_depth_ = -1;  // past the text element and all it holds
-    }
-    if (node.type() == pugi::node_element && is_text_element(node.name())) text_depth_ = at;
+    read_node(node, depth(), text_depth_, out_);
     return true;
   }
 
  private:
   Wording& out_;
-  int text_depth_ = -1;  // depth of the text element being read, -1 outside one
+  int text_depth_ = -1;
 };
 
 }  // namespace
+
+void OpenedPartWording::begin(std::size_t part_bytes) {
+  // The text is shorter than the part: room for it spares the copies of a growing text, and
+  // what is not filled is never touched.
+  out_ = Wording{};
+  out_.text.reserve(part_bytes);
+  text_depth_ = -1;
+}
+
+void OpenedPartWording::visit(const pugi::xml_node& node, int depth) { read_node(node, depth, text_depth_, out_); }
 
 void append_wording(const pugi::xml_node& root, Wording& out) {
   WordingWalker walker(out);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/docx/node_visitor.h"
+
 namespace pugi {
 class xml_node;
 }
@@ -19,6 +21,19 @@ struct Wording {
 
 // Appends the wording of the tree under `root`.
 void append_wording(const pugi::xml_node& root, Wording& out);
+
+// The wording of a main part read while the document is opened, from the walk the open
+// makes of the whole tree anyway: what append_wording gives for that tree.
+class OpenedPartWording final : public docx::NodeVisitor {
+ public:
+  void begin(std::size_t part_bytes) override;
+  void visit(const pugi::xml_node& node, int depth) override;
+  Wording take() { return std::move(out_); }
+
+ private:
+  Wording out_;
+  int text_depth_ = -1;  // depth of the text element being read, -1 outside one
+};
 
 // Appends the wording of a part read straight from its bytes, without building a tree:
 // the same characters the tree would give. Returns false, with `out` as it was, for

@@ -12,7 +12,9 @@
 
 #include <pugixml.hpp>
 
+#include "app/docx/docx_error.h"
 #include "app/docx/document.h"
+#include "app/services/change_report.h"
 #include "app/utils/text.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
@@ -172,6 +174,43 @@ TEST(Wording, scan_agrees_with_the_tree_on_every_part_of_the_corpus_and_takes_th
     SCOPED_TRACE(name);
     EXPECT_TRUE(scanned_alike(xml));
   }
+}
+
+// Read on the open's own walk of the tree, the main part's wording is what a walk of the
+// opened tree gives, and the document's wording built on it is the one built without it
+// (headers, notes and comments included), on every corpus file that opens.
+TEST(Wording, read_at_the_open_is_the_opened_trees) {
+  const auto files = testing::corpus_files();
+  ASSERT_FALSE(files.empty()) << "../shared/corpus is missing or its MANIFEST.tsv lists nothing";
+  int compared = 0;
+  for (const std::string& rel : files) {
+    SCOPED_TRACE(rel);
+    OpenedPartWording at_open;
+    std::optional<docx::WordDocument> document;
+    try {
+      document.emplace(docx::WordDocument::open(testing::corpus_dir() + "/" + rel, &at_open));
+    } catch (const std::exception&) {
+      continue;  // refused: nothing read counts
+    }
+    const Wording read = at_open.take();
+    Wording walked;
+    append_wording(document->body_node().root(), walked);
+    EXPECT_EQ(read.text, walked.text);
+    EXPECT_EQ(read.chars, walked.chars);
+    std::optional<Wording> whole;
+    try {
+      whole = document_wording(*document);
+    } catch (const docx::DocxError&) {
+      // Another part cannot be read: no wording either way.
+      EXPECT_THROW(document_wording(*document, read), docx::DocxError);
+      continue;
+    }
+    const Wording built = document_wording(*document, read);
+    EXPECT_EQ(built.text, whole->text);
+    EXPECT_EQ(built.chars, whole->chars);
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
 }
 
 }  // namespace

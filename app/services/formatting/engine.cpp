@@ -32,30 +32,29 @@ std::vector<std::string> FormattingResult::summary_lines() const {
 namespace {
 
 // Stable order by paragraph index, ascending or descending. The indices are paragraphs of
-// one document: placed by a count per index, in two passes, where they lie no wider apart
-// than the document and the list; a comparison sort otherwise (stale or made-up indices).
+// one document: placed by a count per index where they lie no wider apart than the document
+// and the list, each candidate read once; a comparison sort otherwise (stale or made-up indices).
 void order_by_paragraph(std::vector<const core::FormattingCandidate*>& list, bool descending,
                         std::size_t paragraph_count) {
   if (list.size() < 2) return;
-  const auto [lowest, highest] = std::minmax_element(
-      list.begin(), list.end(), [](const auto* a, const auto* b) { return a->paragraph_index < b->paragraph_index; });
-  const std::int64_t lo = (*lowest)->paragraph_index;
-  const std::int64_t hi = (*highest)->paragraph_index;
-  const auto span = static_cast<std::uint64_t>(hi - lo) + 1;
+  std::vector<std::int64_t> keys(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    keys[i] = descending ? -std::int64_t{list[i]->paragraph_index} : list[i]->paragraph_index;
+  }
+  const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+  const std::int64_t lo = *lowest;
+  const auto span = static_cast<std::uint64_t>(*highest - lo) + 1;
   if (span > paragraph_count + list.size() + 1024) {
     std::stable_sort(list.begin(), list.end(), [descending](const auto* a, const auto* b) {
       return descending ? a->paragraph_index > b->paragraph_index : a->paragraph_index < b->paragraph_index;
     });
     return;
   }
-  const auto key = [&](const core::FormattingCandidate* c) {
-    return static_cast<std::size_t>(descending ? hi - c->paragraph_index : c->paragraph_index - lo);
-  };
   std::vector<std::size_t> next(static_cast<std::size_t>(span) + 1, 0);
-  for (const auto* c : list) ++next[key(c) + 1];
+  for (const std::int64_t key : keys) ++next[static_cast<std::size_t>(key - lo) + 1];
   for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
   std::vector<const core::FormattingCandidate*> ordered(list.size());
-  for (const auto* c : list) ordered[next[key(c)]++] = c;
+  for (std::size_t i = 0; i < list.size(); ++i) ordered[next[static_cast<std::size_t>(keys[i] - lo)]++] = list[i];
   list.swap(ordered);
 }
 
