@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <pugixml.hpp>
+
 #include "app/core/display_model.h"
 #include "app/core/preview_style.h"
 #include "app/docx/document.h"
 #include "app/docx/docx_error.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "app/services/formatting/engine.h"
+#include "app/services/wording.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
 
@@ -38,7 +41,15 @@ void run_pipeline(std::string bytes) {
   }();
   (void)quiet;
   try {
-    auto doc = docx::WordDocument::from_bytes(std::move(bytes));
+    services::OpenedPartWording at_open;
+    auto doc = docx::WordDocument::from_bytes(std::move(bytes), &at_open);
+    services::Wording walked;
+    services::append_wording(doc.body_node().root(), walked);
+    const services::Wording read = at_open.take();
+    if (read.text != walked.text || read.chars != walked.chars) {
+      std::fprintf(stderr, "the wording read at the open is not the tree's\n");
+      std::abort();
+    }
     const auto original = core::extract_display_model(doc);
     const auto options = nlohmann::ordered_json::parse(R"({"margin_policy": "report"})");
     auto candidates = analyzers::DocumentAnalyzer().analyze(doc, options, nlohmann::ordered_json::object());
