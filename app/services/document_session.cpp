@@ -125,12 +125,6 @@ docx::WordDocument DocumentSession::take_document() && {
   return taken;
 }
 
-std::vector<core::ParagraphStyle> DocumentSession::virtual_model_once(
-    const std::vector<core::FormattingCandidate>& candidates) && {
-  docx::WordDocument document = std::move(*this).take_document();
-  return core::apply_to_copy(document, candidates);
-}
-
 void DocumentSession::virtual_model_once(const std::vector<core::FormattingCandidate>& candidates,
                                          const std::function<void(core::ParagraphStyle&&)>& each) && {
   docx::WordDocument document = std::move(*this).take_document();

@@ -73,8 +73,7 @@ class DocumentSession {
   // The display model of the document after the switched-on candidates, for a caller done
   // with the session (the command line's model): the formatters change the parse kept from
   // import itself, not a copy. Afterwards the session holds no document.
-  std::vector<core::ParagraphStyle> virtual_model_once(const std::vector<core::FormattingCandidate>& candidates) &&;
-  // The same handed to `each` a paragraph at a time, in order, never held whole.
+  // It is handed to `each` a paragraph at a time, in order, and never held whole.
   void virtual_model_once(const std::vector<core::FormattingCandidate>& candidates,
                           const std::function<void(core::ParagraphStyle&&)>& each) &&;
   // The same with tracked changes.

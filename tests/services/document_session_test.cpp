@@ -46,17 +46,21 @@ TEST(DocumentSession, formats_what_was_read_and_saves_what_the_engine_saves) {
   EXPECT_TRUE(fs::exists(file_utils::u8path(tracked.result.output_path)));
   EXPECT_EQ(session.source_bytes(), contract());
 
-  // Formatting the kept parse itself, once, saves the same copy and checks it alike.
-  auto once = DocumentSession::open(src);
-  const auto [result_once, check] = std::move(once).format_once(file_utils::path_string(dir.path() / "d"), candidates);
-  EXPECT_EQ(result_once.applied, result.applied);
-  EXPECT_EQ(testing::read_bytes(result_once.output_path), testing::read_bytes(result.output_path));
-  EXPECT_EQ(check.message, "文言の変更：なし（非空白文字 13 字を照合）");
+  // Formatting the kept parse itself, once, saves the same copy and checks it alike, whether
+  // the source's wording was read at the open or is read when formatting.
+  for (const auto reading : {DocumentSession::Reading::document, DocumentSession::Reading::document_and_wording}) {
+    auto once = DocumentSession::open(src, reading);
+    const auto [result_once, check] = std::move(once).format_once(file_utils::path_string(dir.path() / "d"), candidates);
+    EXPECT_EQ(result_once.applied, result.applied);
+    EXPECT_EQ(testing::read_bytes(result_once.output_path), testing::read_bytes(result.output_path));
+    EXPECT_EQ(check.message, "文言の変更：なし（非空白文字 13 字を照合）");
+  }
 
   // The model after the switches, computed on the kept parse itself, is the one of a copy.
   const auto on_copy = core::apply_candidates_virtually(session.document(), candidates);
   auto for_model = DocumentSession::open(src);
-  const auto on_kept = std::move(for_model).virtual_model_once(candidates);
+  std::vector<core::ParagraphStyle> on_kept;
+  std::move(for_model).virtual_model_once(candidates, [&](core::ParagraphStyle&& p) { on_kept.push_back(std::move(p)); });
   ASSERT_EQ(on_kept.size(), on_copy.size());
   EXPECT_LT(on_kept.size(), 5u);  // the empty paragraph went
   for (std::size_t i = 0; i < on_kept.size(); ++i) EXPECT_EQ(on_kept[i].text, on_copy[i].text) << i;
