@@ -43,7 +43,7 @@ text::CheckedText last_two_characters(const text::CheckedText& t) {
 
 }  // namespace
 
-std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
+std::pair<bool, std::string_view> BreakAnalyzer::_front_ok(std::string_view text) {
   const Patterns& re = patterns();
   const std::string_view s = text::trim(text);
   if (s.empty()) return {false, "空段落"};
@@ -64,7 +64,7 @@ std::pair<bool, std::string> BreakAnalyzer::_front_ok(std::string_view text) {
   return {true, ""};
 }
 
-std::pair<bool, std::string> BreakAnalyzer::_back_ok(std::string_view text) {
+std::pair<bool, std::string_view> BreakAnalyzer::_back_ok(std::string_view text) {
   const Patterns& re = patterns();
   const std::string_view s = text::trim(text);
   if (s.empty()) return {false, "空段落"};
@@ -83,7 +83,7 @@ std::pair<bool, std::string> BreakAnalyzer::_back_ok(std::string_view text) {
   return {true, ""};
 }
 
-std::pair<bool, std::string> BreakAnalyzer::_front_structure_ok(const docx::WordDocument& document,
+std::pair<bool, std::string_view> BreakAnalyzer::_front_structure_ok(const docx::WordDocument& document,
                                                                 std::size_t index) {
   if (document.paragraph(index).has_section_break()) return {false, "セクション区切りで終わっている"};
   const docx::ParagraphStructure s = document.structure(index);
@@ -92,7 +92,7 @@ std::pair<bool, std::string> BreakAnalyzer::_front_structure_ok(const docx::Word
   return {true, ""};
 }
 
-std::pair<bool, std::string> BreakAnalyzer::_back_structure_ok(const docx::WordDocument& document,
+std::pair<bool, std::string_view> BreakAnalyzer::_back_structure_ok(const docx::WordDocument& document,
                                                                std::size_t index) {
   const docx::ParagraphStructure s = document.structure(index);
   if (s.numbered) return {false, "自動番号付きの段落"};

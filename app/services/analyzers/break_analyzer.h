@@ -39,14 +39,15 @@ class BreakAnalyzer final : public Analyzer {
   std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
                                                          const StyleOptions& style_options) const override;
 
-  // (verdict, label of the first test that refused; "" when accepted).
-  static std::pair<bool, std::string> _front_ok(std::string_view text);
-  static std::pair<bool, std::string> _back_ok(std::string_view text);
+  // (verdict, label of the first test that refused; "" when accepted). The labels are fixed
+  // texts: asked of every paragraph, a copy of one each time cost an allocation.
+  static std::pair<bool, std::string_view> _front_ok(std::string_view text);
+  static std::pair<bool, std::string_view> _back_ok(std::string_view text);
   // The same for what the text does not show: a front that ends a section (its
   // text would move under the next page setup), and list items and headings on
   // either side (their number or outline would be lost or swallow the body).
-  static std::pair<bool, std::string> _front_structure_ok(const docx::WordDocument& document, std::size_t index);
-  static std::pair<bool, std::string> _back_structure_ok(const docx::WordDocument& document, std::size_t index);
+  static std::pair<bool, std::string_view> _front_structure_ok(const docx::WordDocument& document, std::size_t index);
+  static std::pair<bool, std::string_view> _back_structure_ok(const docx::WordDocument& document, std::size_t index);
   // core::join_text, the join rule the formatters and the display model share.
   static std::string _join(std::string_view front, std::string_view back);
 };
