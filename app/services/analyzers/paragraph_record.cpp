@@ -109,4 +109,12 @@ const std::string* ParagraphRecords::font_name(std::string_view name) {
   return &*(found != font_names_.end() ? found : font_names_.emplace(name).first);
 }
 
+const core::DocumentStructure& ParagraphRecords::structure() const {
+  if (!structure_) {
+    structure_ = std::make_unique<core::DocumentStructure>(records_.size(),
+                                                           [this](std::size_t i) { return records_[i].text.view(); });
+  }
+  return *structure_;
+}
+
 }  // namespace pactline::analyzers

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/core/document_structure.h"
 #include "app/core/shared_text.h"
 #include "app/docx/document.h"
 
@@ -79,6 +81,9 @@ class ParagraphRecords {
   const ParagraphRecord& operator[](std::size_t index) const { return records_[index]; }
   auto begin() const { return records_.begin(); }
   auto end() const { return records_.end(); }
+  // The structural reading of the paragraphs (headings, items, dates, signature lines …),
+  // made on first use and shared by every rule that asks.
+  const core::DocumentStructure& structure() const;
 
  private:
   const docx::WordDocument* document_;
@@ -94,6 +99,7 @@ class ParagraphRecords {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_set<std::string, NameHash, std::equal_to<>> font_names_;  // nodes stay put: runs point at them
+  mutable std::unique_ptr<core::DocumentStructure> structure_;
 };
 
 }  // namespace pactline::analyzers

@@ -1,0 +1,674 @@
+#include "app/core/line_structure.h"
+
+#include <array>
+#include <optional>
+
+#include "app/core/numeral.h"
+#include "app/utils/text.h"
+
+namespace pactline::core {
+namespace {
+
+struct Char {
+  char32_t cp;
+  std::uint32_t begin;
+  std::uint32_t end;
+};
+
+bool is_arabic(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
+
+bool is_kanji_numeral(char32_t c) {
+  switch (c) {
+    case U'〇': case U'零': case U'一': case U'二': case U'三': case U'四': case U'五':
+    case U'六': case U'七': case U'八': case U'九': case U'十': case U'百': case U'千':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_numeral(char32_t c) { return is_arabic(c) || is_kanji_numeral(c); }
+
+// What follows 第 and a numeral in the constructs whose inner blanks do not count.
+bool is_dai_unit(char32_t c) {
+  switch (c) {
+    case U'条': case U'章': case U'節': case U'款': case U'編': case U'項': case U'号':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Counters and date parts that a Western number carries: 「6 週間」「10 年」「3 箇月」「５ 円」.
+bool is_counter(char32_t c) {
+  switch (c) {
+    case U'年': case U'月': case U'日': case U'週': case U'箇': case U'か': case U'ヶ': case U'カ':
+    case U'ケ': case U'時': case U'分': case U'秒': case U'円': case U'万': case U'億': case U'％':
+    case U'%': case U'条': case U'項': case U'号': case U'回': case U'人': case U'名': case U'件':
+    case U'歳': case U'倍': case U'割': case U'通': case U'部': case U'個': case U'営':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Blanks that extraction inserts; tabs are kept, they carry layout.
+bool is_inserted_blank(char32_t c) { return c == U' ' || c == U'\u3000' || c == U'\u00A0'; }
+
+bool is_opening_bracket(char32_t c) {
+  switch (c) {
+    case U'（': case U'(': case U'「': case U'【': case U'〔': case U'［': case U'[': case U'『':
+    case U'《': case U'〈': case U'｛': case U'{':
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t closing_of(char32_t c) {
+  switch (c) {
+    case U'（': return U'）';
+    case U'(': return U')';
+    case U'「': return U'」';
+    case U'【': return U'】';
+    case U'〔': return U'〕';
+    case U'［': return U'］';
+    case U'[': return U']';
+    case U'『': return U'』';
+    case U'《': return U'》';
+    case U'〈': return U'〉';
+    case U'｛': return U'｝';
+    case U'{': return U'}';
+    default: return 0;
+  }
+}
+
+std::vector<Char> decode(std::string_view s) {
+  std::vector<Char> out;
+  out.reserve(s.size() / 2 + 1);
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t begin = pos;
+    const char32_t cp = text::decode_next(s, pos);
+    out.push_back({cp, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(pos)});
+  }
+  return out;
+}
+
+// Whether the blanks between `before` (the characters kept so far) and `next` are extraction's.
+bool drop_blanks(const std::vector<char32_t>& before, bool in_dai, std::size_t leading_digits_end, char32_t next,
+                 char32_t after_next) {
+  if (before.empty()) return false;
+  const char32_t p = before.back();
+  if (p == U'第' && is_numeral(next)) return true;
+  if (in_dai && is_numeral(p) && (is_numeral(next) || is_dai_unit(next) || next == U'の')) return true;
+  if (in_dai && is_dai_unit(p) && next == U'の') return true;
+  if (in_dai && p == U'の' && is_numeral(next)) return true;
+  if (p == U'附' && next == U'則') return true;
+  if (is_arabic(p) && is_counter(next)) {
+    // A number that opens the line and is followed by a blank is a clause number (「２ 日本…」);
+    // only a counter that cannot start a sentence joins it there.
+    if (before.size() != leading_digits_end) return true;
+    switch (next) {
+      case U'条': case U'項': case U'号': case U'年': case U'週': case U'箇': case U'ヶ': case U'ケ':
+      case U'円': case U'％': case U'%': case U'歳': case U'倍':
+        return true;
+      case U'日': case U'月': case U'か': case U'カ':
+        return after_next == U'以' || after_next == U'間' || after_next == U'前' || after_next == U'後' ||
+               after_next == U'内' || after_next == U'を' || after_next == U'の' || after_next == U'ま' ||
+               after_next == U'月' || is_arabic(after_next);
+      default:
+        return false;
+    }
+  }
+  if (is_arabic(next) || next == U'元') {
+    if (before.size() >= 2) {
+      const char32_t a = before[before.size() - 2];
+      if ((a == U'令' && p == U'和') || (a == U'平' && p == U'成') || (a == U'昭' && p == U'和') ||
+          (a == U'大' && p == U'正') || (a == U'明' && p == U'治')) {
+        return true;
+      }
+      if ((p == U'年' || p == U'月') && is_arabic(a)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+StructuralView::StructuralView(std::string_view text) {
+  const std::vector<Char> chars = decode(text);
+  std::size_t first = 0;
+  std::size_t last = chars.size();
+  while (first < last && text::is_space(chars[first].cp)) ++first;
+  while (last > first && text::is_space(chars[last - 1].cp)) --last;
+  indented_ = first > 0;
+  view_.reserve(text.size());
+  origin_.reserve(text.size() + 1);
+  std::vector<char32_t> kept;  // the code points kept so far
+  kept.reserve(last - first);
+  bool in_dai = false;
+  std::size_t leading_digits_end = 0;  // kept characters that are the digits opening the line
+  bool leading = true;
+  const auto keep = [&](const Char& c) {
+    for (std::uint32_t b = c.begin; b < c.end; ++b) {
+      view_.push_back(text[b]);
+      origin_.push_back(b);
+    }
+    if (c.cp == U'第') {
+      in_dai = true;
+    } else if (!(is_numeral(c.cp) || is_dai_unit(c.cp) || c.cp == U'の')) {
+      in_dai = false;
+    }
+    kept.push_back(c.cp);
+    if (leading && is_arabic(c.cp)) {
+      leading_digits_end = kept.size();
+    } else {
+      leading = false;
+    }
+  };
+  for (std::size_t i = first; i < last;) {
+    if (!is_inserted_blank(chars[i].cp)) {
+      keep(chars[i]);
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < last && is_inserted_blank(chars[j].cp)) ++j;
+    // j < last: the text is trimmed, so a blank run is followed by a character.
+    const char32_t next = chars[j].cp;
+    const char32_t after_next = j + 1 < last ? chars[j + 1].cp : 0;
+    if (!drop_blanks(kept, in_dai, leading_digits_end, next, after_next)) {
+      for (std::size_t k = i; k < j; ++k) keep(chars[k]);
+    }
+    leading = false;
+    i = j;
+  }
+  origin_.push_back(last > first ? chars[last - 1].end : (first < chars.size() ? chars[first].begin : 0));
+}
+
+std::size_t StructuralView::source_offset(std::size_t at) const {
+  if (at >= view_.size()) return origin_.back();
+  return origin_[at];
+}
+
+std::size_t StructuralView::source_end(std::size_t at) const {
+  if (at == 0) return origin_.empty() ? 0 : origin_.front();
+  if (at >= view_.size()) return origin_.back();
+  return origin_[at - 1] + 1;
+}
+
+namespace {
+
+// A cursor over the view, by code points.
+struct Cursor {
+  std::string_view s;
+  std::size_t pos = 0;
+  char32_t peek() const {
+    if (pos >= s.size()) return 0;
+    std::size_t p = pos;
+    return text::decode_next(s, p);
+  }
+  char32_t take() { return pos < s.size() ? text::decode_next(s, pos) : 0; }
+  bool at_end() const { return pos >= s.size(); }
+  bool eat(std::string_view literal) {
+    if (s.substr(pos, literal.size()) != literal) return false;
+    pos += literal.size();
+    return true;
+  }
+  // The numeral starting here (digits, full-width digits or kanji), possibly empty.
+  std::string_view numeral() {
+    const std::size_t begin = pos;
+    while (!at_end() && is_numeral(peek())) take();
+    return s.substr(begin, pos - begin);
+  }
+  void skip_blanks() {
+    while (!at_end() && text::is_space(peek())) take();
+  }
+};
+
+// After 条 / 章: 「の2」「の2の3」.
+std::vector<long> read_branches(Cursor& c) {
+  std::vector<long> out;
+  while (true) {
+    Cursor probe = c;
+    if (!probe.eat("の")) break;
+    const std::string_view n = probe.numeral();
+    if (n.empty()) break;
+    out.push_back(read_numeral(n).value_or(0));
+    c = probe;
+  }
+  return out;
+}
+
+// The end of a bracketed title that opens at `c` (blanks before it allowed), or nothing.
+std::optional<std::size_t> bracket_end(Cursor c) {
+  c.skip_blanks();
+  const char32_t open = c.peek();
+  if (!is_opening_bracket(open)) return std::nullopt;
+  c.take();
+  const char32_t close = closing_of(open);
+  while (!c.at_end()) {
+    if (c.take() == close) return c.pos;
+  }
+  return std::nullopt;
+}
+
+bool has(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+bool has_sentence_marks(std::string_view s) {
+  return s.find("、") != std::string_view::npos || s.find("。") != std::string_view::npos ||
+         s.find("，") != std::string_view::npos || s.find("．") != std::string_view::npos;
+}
+
+bool ends_sentence(std::string_view v) {
+  const std::string_view t = text::trim_right(v);
+  if (t.empty()) return false;
+  char32_t last = text::last_char(t);
+  if (last == U'。' || last == U'．') return true;
+  // 「…をいう。）」「…とする。」」: a sentence closed inside brackets.
+  if (last == U'）' || last == U')' || last == U'」' || last == U'』') {
+    std::string_view rest = t.substr(0, t.size() - (last < 0x80 ? 1 : 3));
+    rest = text::trim_right(rest);
+    if (rest.empty()) return false;
+    const char32_t before = text::last_char(rest);
+    return before == U'。' || before == U'．';
+  }
+  return false;
+}
+
+// 第N条 and its forms, on the view. Offsets are the view's.
+bool read_article(std::string_view v, LineStructure& out, std::size_t& number_end, std::size_t& title_end) {
+  Cursor c{v};
+  if (!c.eat("第")) return false;
+  const std::string_view n = c.numeral();
+  if (n.empty() || !c.eat("条")) return false;
+  out.number = read_numeral(n).value_or(0);
+  out.branch = read_branches(c);
+  // 「第3条及び第4条」「第3条から第5条まで」 in a deleted-articles line.
+  {
+    Cursor probe = c;
+    bool joined = false;
+    while (true) {
+      Cursor step = probe;
+      if (!(step.eat("及び") || step.eat("、") || step.eat("から") || step.eat("・"))) break;
+      if (!step.eat("第") || step.numeral().empty() || !step.eat("条")) break;
+      read_branches(step);
+      step.eat("まで");
+      probe = step;
+      joined = true;
+    }
+    if (joined) {
+      // Only a heading of several articles: 「第3条及び第4条　削除」, or the numbers alone.
+      Cursor rest = probe;
+      rest.skip_blanks();
+      if (!rest.at_end() && rest.s.substr(rest.pos) != "削除") return false;
+      c = probe;
+    }
+  }
+  number_end = c.pos;
+  const char32_t next = c.peek();
+  if (!(c.at_end() || text::is_space(next) || is_opening_bracket(next))) return false;
+  // 「第22条 第1項に定める」: a citation that extraction's blanks cut up is no heading.
+  {
+    Cursor probe = c;
+    probe.skip_blanks();
+    if (probe.eat("第") && !probe.numeral().empty() && (probe.eat("項") || probe.eat("号"))) return false;
+  }
+  const auto bracket = bracket_end(c);
+  if (bracket) {
+    // 「第19条（前号に掲げる規定を除く。）の規定、…」: a bracketed phrase of a citation.
+    if (has(v.substr(number_end, *bracket - number_end), "。")) return false;
+    Cursor after{v, *bracket};
+    if (after.peek() == U'の') return false;
+  }
+  std::size_t after_title = bracket.value_or(number_end);
+  Cursor rest_cursor{v, after_title};
+  rest_cursor.skip_blanks();
+  const std::string_view rest = v.substr(rest_cursor.pos);
+  out.deleted = rest == "削除";
+  if (rest.empty() || out.deleted) {
+    title_end = v.size();
+  } else if (bracket) {
+    // 「第１条（目的）本契約は…」: the number and its title, then the first clause.
+    out.inline_body = true;
+    title_end = *bracket;
+  } else if (has_sentence_marks(rest) || text::longer_than(rest, 30)) {
+    // 「第一条　この法律は、…」: the number alone is the heading.
+    out.inline_body = true;
+    title_end = number_end;
+  } else {
+    // 「第3条　業務遂行」: the number and a title without brackets.
+    title_end = v.size();
+  }
+  return true;
+}
+
+bool read_division(std::string_view v, LineStructure& out, std::size_t& number_end) {
+  Cursor c{v};
+  if (!c.eat("第")) return false;
+  const std::string_view n = c.numeral();
+  if (n.empty()) return false;
+  std::uint8_t level = 0;
+  if (c.eat("編")) level = 0;
+  else if (c.eat("章")) level = 1;
+  else if (c.eat("節")) level = 2;
+  else if (c.eat("款")) level = 3;
+  else return false;
+  read_branches(c);
+  const char32_t next = c.peek();
+  if (!(c.at_end() || text::is_space(next) || is_opening_bracket(next))) return false;
+  Cursor rest = c;
+  rest.skip_blanks();
+  // A division title is short and no sentence: 「第2章　差止請求、損害賠償等」.
+  if (has(v.substr(rest.pos), "。") || text::longer_than(v.substr(rest.pos), 40)) return false;
+  out.level = level;
+  out.number = read_numeral(n).value_or(0);
+  number_end = c.pos;
+  return true;
+}
+
+bool read_supplementary(std::string_view v) {
+  Cursor c{v};
+  if (!c.eat("附則")) return false;
+  if (c.at_end()) return true;
+  const char32_t next = c.peek();
+  if (!(text::is_space(next) || next == U'（' || next == U'(' || next == U'抄')) return false;
+  // 「附則　（平成二四年八月一〇日法律第五六号）　抄」, not 「附則第3条の規定は、…」.
+  return !has(v.substr(c.pos), "。") && !has(v.substr(c.pos), "、");
+}
+
+bool read_caption(std::string_view v) {
+  const char32_t open = text::first_char(v);
+  if (open != U'（' && open != U'(') return false;
+  const char32_t close = closing_of(open);
+  if (text::last_char(v) != close || text::longer_than(v, 60)) return false;
+  // One bracket pair around the whole line, no sentence inside it.
+  Cursor c{v};
+  c.take();
+  int depth = 1;
+  while (!c.at_end()) {
+    const char32_t ch = c.take();
+    if (ch == open) ++depth;
+    else if (ch == close && --depth == 0) return c.at_end() && !has(v, "。");
+  }
+  return false;
+}
+
+bool read_appendix(std::string_view v) {
+  Cursor c{v};
+  if (!(c.eat("別紙") || c.eat("別表") || c.eat("別記") || c.eat("別添"))) return false;
+  c.eat("第");
+  c.numeral();
+  if (!(c.at_end() || text::is_space(c.peek()) || is_opening_bracket(c.peek()))) return false;
+  return !text::longer_than(v, 40) && !has(v, "。");
+}
+
+// A date written in figures or kanji, or with blanks to fill in: 「令和7年4月1日」「２０２５年４月１日」
+// 「20＿＿年＿＿月＿＿日」「令和　年　月　日」.
+bool read_date_at(Cursor& c) {
+  const auto part = [&](std::string_view unit) {
+    Cursor probe = c;
+    bool any = false;
+    while (!probe.at_end()) {
+      const char32_t ch = probe.peek();
+      if (is_numeral(ch) || ch == U'＿' || ch == U'_' || ch == U'元' || ch == U'〇' || text::is_space(ch)) {
+        any = any || !text::is_space(ch);
+        probe.take();
+        continue;
+      }
+      break;
+    }
+    if (!probe.eat(unit)) return false;
+    (void)any;
+    c = probe;
+    return true;
+  };
+  Cursor start = c;
+  if (!(c.eat("令和") || c.eat("平成") || c.eat("昭和") || c.eat("大正") || c.eat("明治"))) {
+    // A Western year needs its digits (or a blank to fill in after 20).
+    Cursor probe = c;
+    const std::string_view n = probe.numeral();
+    if (n.empty() && !(probe.eat("20") || probe.eat("２０"))) return false;
+    if (n.size() < 4 && !(n == "20" || n == "２０")) {
+      if (text::length(n) != 4) return false;
+    }
+  }
+  if (!part("年")) {
+    // 2025/4/1, 2025-04-01
+    c = start;
+    const std::string_view y = c.numeral();
+    if (text::length(y) != 4) return false;
+    if (!(c.eat("/") || c.eat("-") || c.eat("／"))) return false;
+    if (c.numeral().empty()) return false;
+    if (!(c.eat("/") || c.eat("-") || c.eat("／"))) return false;
+    return !c.numeral().empty();
+  }
+  if (!part("月")) return true;  // 「令和7年」 alone still reads as a date part
+  return part("日");
+}
+
+bool read_date(std::string_view v) {
+  // 「（平成三年法律第九十号）」: the law number under a statute's title.
+  {
+    Cursor c{v};
+    if (c.eat("（") || c.eat("(")) {
+      Cursor d = c;
+      if ((d.eat("令和") || d.eat("平成") || d.eat("昭和") || d.eat("大正") || d.eat("明治")) &&
+          (d.eat("元") || !d.numeral().empty()) && d.eat("年") && d.eat("法律第") && !d.numeral().empty() &&
+          d.eat("号") && (d.eat("）") || d.eat(")")) && d.at_end()) {
+        return true;
+      }
+    }
+  }
+  if (text::longer_than(v, 40) || has(v, "。")) return false;
+  // An optional label before the date: 「締結日　…」「作成日：…」.
+  Cursor c{v};
+  {
+    Cursor probe = c;
+    int chars = 0;
+    while (!probe.at_end() && chars < 8) {
+      const char32_t ch = probe.peek();
+      if (text::is_space(ch) || ch == U'：' || ch == U':' || is_numeral(ch)) break;
+      probe.take();
+      ++chars;
+    }
+    if (chars > 0 && !probe.at_end() && (text::is_space(probe.peek()) || probe.peek() == U'：' || probe.peek() == U':')) {
+      while (!probe.at_end() && (text::is_space(probe.peek()) || probe.peek() == U'：' || probe.peek() == U':')) {
+        probe.take();
+      }
+      Cursor dated = probe;
+      if (read_date_at(dated)) c = dated;
+    }
+  }
+  if (c.pos == 0 && !read_date_at(c)) return false;
+  // What may follow the date on a date line: 「制定」「施行」「現在」, 「付」, nothing.
+  c.skip_blanks();
+  const std::string_view rest = v.substr(c.pos);
+  if (rest.empty()) return true;
+  static constexpr std::array<std::string_view, 8> TAILS = {"制定", "施行", "改正", "締結", "作成", "現在", "付", "改定"};
+  for (std::string_view tail : TAILS) {
+    if (rest == tail) return true;
+  }
+  return false;
+}
+
+char32_t to_halfwidth_latin(char32_t c) { return (c >= U'ａ' && c <= U'ｚ') ? c - U'ａ' + U'a' : c; }
+
+bool is_stop(char32_t c) { return c == U'.' || c == U'．' || c == U'、'; }
+bool is_close_paren(char32_t c) { return c == U')' || c == U'）'; }
+
+constexpr std::u32string_view IROHA_ONLY = U"ロハニホヘトチリヌルヲワヨタレツネナラムヰノクヤマフヱヒモセス";
+constexpr std::u32string_view GOJUON = U"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン";
+
+// Item and clause markers at the start of the view.
+bool read_marker(std::string_view v, LineStructure& out, std::size_t& marker_end) {
+  Cursor c{v};
+  const char32_t first = c.peek();
+  const auto finish = [&](LineKind kind, MarkerFamily family, long number) {
+    marker_end = c.pos;
+    out.kind = kind;
+    out.marker = family;
+    out.number = number;
+    out.marker_blank = !c.at_end() && text::is_space(c.peek());
+    // A marker alone on a line is no item: 「１」 on its own is a page number.
+    return !text::is_blank(v.substr(c.pos));
+  };
+  // （１）(1) （ア）(a)
+  if (first == U'（' || first == U'(') {
+    c.take();
+    const char32_t inner = c.peek();
+    if (is_arabic(inner)) {
+      const std::string_view n = c.numeral();
+      if (!is_close_paren(c.take())) return false;
+      return finish(LineKind::ITEM, MarkerFamily::ARABIC_PAREN, read_numeral(n).value_or(0));
+    }
+    if (is_kanji_numeral(inner)) {
+      const std::string_view n = c.numeral();
+      if (!is_close_paren(c.take())) return false;
+      return finish(LineKind::ITEM, MarkerFamily::KANJI, read_numeral(n).value_or(0));
+    }
+    c.take();
+    if (!is_close_paren(c.take())) return false;
+    if (GOJUON.find(inner) != std::u32string_view::npos) return finish(LineKind::ITEM, MarkerFamily::KATAKANA_PAREN, 0);
+    const char32_t latin = to_halfwidth_latin(inner);
+    if (latin >= U'a' && latin <= U'z') return finish(LineKind::ITEM, MarkerFamily::LATIN_PAREN, latin - U'a' + 1);
+    return false;
+  }
+  // ① … ⑳
+  if (first >= U'①' && first <= U'⑳') {
+    c.take();
+    return finish(LineKind::ITEM, MarkerFamily::CIRCLED, static_cast<long>(first - U'①') + 1);
+  }
+  // ２　 2. ２． 1)
+  if (is_arabic(first)) {
+    const std::string_view n = c.numeral();
+    if (text::longer_than(n, 3)) return false;
+    const long number = read_numeral(n).value_or(0);
+    const char32_t after = c.peek();
+    if (is_close_paren(after)) {
+      c.take();
+      return finish(LineKind::ITEM, MarkerFamily::ARABIC, number);
+    }
+    if (after == U'.' || after == U'．') {
+      c.take();
+      // 「1.5倍」 is a number, not a marker.
+      if (is_arabic(c.peek())) return false;
+      return finish(LineKind::CLAUSE, MarkerFamily::ARABIC, number);
+    }
+    if (text::is_space(after)) return finish(LineKind::CLAUSE, MarkerFamily::ARABIC, number);
+    return false;
+  }
+  // 一　 二十一　 (the 号 of statutes); 「一の」「一部」 are words.
+  if (is_kanji_numeral(first)) {
+    const std::string_view n = c.numeral();
+    const char32_t after = c.peek();
+    if (!(text::is_space(after) || is_stop(after))) return false;
+    if (is_stop(after)) c.take();
+    const auto number = read_numeral(n);
+    if (!number) return false;
+    return finish(LineKind::ITEM, MarkerFamily::KANJI, *number);
+  }
+  // ア　 イ　 ロ　 ア． ア)
+  if (GOJUON.find(first) != std::u32string_view::npos) {
+    c.take();
+    const char32_t after = c.peek();
+    if (is_stop(after) || is_close_paren(after)) {
+      c.take();
+    } else if (!text::is_space(after)) {
+      return false;
+    }
+    const MarkerFamily family =
+        (first == U'イ' || IROHA_ONLY.find(first) != std::u32string_view::npos) && first != U'ア' ? MarkerFamily::IROHA
+                                                                                                  : MarkerFamily::KATAKANA;
+    const std::size_t at = GOJUON.find(first);
+    return finish(LineKind::ITEM, family, static_cast<long>(at) + 1);
+  }
+  // ａ． a. a)
+  {
+    const char32_t latin = to_halfwidth_latin(first);
+    if (latin >= U'a' && latin <= U'z') {
+      c.take();
+      const char32_t after = c.peek();
+      if (!(after == U'.' || after == U'．' || is_close_paren(after))) return false;
+      c.take();
+      if (!c.at_end() && !text::is_space(c.peek()) && first < 0x80 && (c.peek() < 0x80)) return false;  // 「e.g.」
+      return finish(LineKind::ITEM, MarkerFamily::LATIN, latin - U'a' + 1);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+LineStructure read_line(std::string_view text) { return read_line(StructuralView(text)); }
+
+LineStructure read_line(const StructuralView& view) {
+  LineStructure out;
+  const std::string_view v = view.text();
+  out.indented = view.indented();
+  if (v.empty()) return out;
+  out.kind = LineKind::BODY;
+  out.ends_sentence = ends_sentence(v);
+  std::size_t number_end = 0;
+  std::size_t title_end = 0;
+  const auto place = [&](std::size_t number_end_v, std::size_t title_end_v) {
+    out.head_begin = view.source_offset(0);
+    out.number_end = view.source_end(number_end_v);
+    out.title_end = view.source_end(title_end_v);
+  };
+  const char32_t first = text::first_char(v);
+  if (first == U'第') {
+    if (read_article(v, out, number_end, title_end)) {
+      out.kind = LineKind::ARTICLE;
+      place(number_end, title_end);
+      return out;
+    }
+    out = LineStructure{};
+    out.kind = LineKind::BODY;
+    out.indented = view.indented();
+    out.ends_sentence = ends_sentence(v);
+    if (read_division(v, out, number_end)) {
+      out.kind = LineKind::DIVISION;
+      place(number_end, v.size());
+    }
+    return out;
+  }
+  if (first == U'附') {
+    if (read_supplementary(v)) {
+      out.kind = LineKind::SUPPLEMENTARY;
+      place(v.size(), v.size());
+    }
+    return out;
+  }
+  if (v == "記") {
+    out.kind = LineKind::KI;
+    return out;
+  }
+  if (v == "以上") {
+    out.kind = LineKind::IJOU;
+    return out;
+  }
+  if (read_date(v)) {
+    out.kind = LineKind::DATE;
+    return out;
+  }
+  if (read_caption(v)) {
+    out.kind = LineKind::CAPTION;
+    return out;
+  }
+  if (first == U'別' && read_appendix(v)) {
+    out.kind = LineKind::APPENDIX;
+    return out;
+  }
+  std::size_t marker_end = 0;
+  LineStructure marked = out;
+  if (read_marker(v, marked, marker_end)) {
+    out = marked;
+    out.head_begin = view.source_offset(0);
+    out.number_end = view.source_end(marker_end);
+    out.title_end = out.number_end;
+  }
+  return out;
+}
+
+}  // namespace pactline::core
