@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/core/display_model.h"
+#include "app/core/document_structure.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "tests/support/docx_builder.h"
@@ -77,6 +78,36 @@ void BM_CloneOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(contract->doc.clone());
 }
 BENCHMARK(BM_CloneOnly)->Unit(benchmark::kMillisecond);
+
+// The analysis and the structural reading alone on the generated contracts of ../shared/perf
+// (1,000 to 20,000 articles): the time per paragraph must stay flat as the contract grows.
+void BM_AnalyzePerfContract(benchmark::State& state) {
+  const std::string dir = pactline::testing::corpus_dir();
+  if (dir.empty()) return state.SkipWithError("../shared/perf is missing");
+  const auto doc =
+      pactline::docx::WordDocument::open(dir + "/../perf/contract_" + std::to_string(state.range(0)) + ".docx");
+  const pactline::analyzers::DocumentAnalyzer analyzer;
+  const auto options = nlohmann::ordered_json::object();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(analyzer.analyze(doc, options, nlohmann::ordered_json::object()).size());
+  }
+  state.counters["ns_per_paragraph"] = benchmark::Counter(
+      static_cast<double>(doc.paragraph_count()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AnalyzePerfContract)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_StructurePerfContract(benchmark::State& state) {
+  const std::string dir = pactline::testing::corpus_dir();
+  if (dir.empty()) return state.SkipWithError("../shared/perf is missing");
+  const auto doc =
+      pactline::docx::WordDocument::open(dir + "/../perf/contract_" + std::to_string(state.range(0)) + ".docx");
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < doc.paragraph_count(); ++i) texts.push_back(doc.paragraph(i).text());
+  for (auto _ : state) benchmark::DoNotOptimize(pactline::core::DocumentStructure(texts).size());
+  state.counters["ns_per_paragraph"] = benchmark::Counter(
+      static_cast<double>(texts.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StructurePerfContract)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

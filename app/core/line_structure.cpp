@@ -9,11 +9,17 @@
 namespace pactline::core {
 namespace {
 
-struct Char {
-  char32_t cp;
-  std::uint32_t begin;
-  std::uint32_t end;
-};
+// Whether `s` has more than `n` characters, counted by their lead bytes: asked of nearly every
+// paragraph, so without decoding each character.
+bool more_than_chars(std::string_view s, std::size_t n) {
+  if (s.size() <= n) return false;
+  if (s.size() > 4 * n) return true;
+  std::size_t count = 0;
+  for (const char c : s) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++count > n) return true;
+  }
+  return false;
+}
 
 bool is_arabic(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
 
@@ -83,22 +89,10 @@ char32_t closing_of(char32_t c) {
   }
 }
 
-std::vector<Char> decode(std::string_view s) {
-  std::vector<Char> out;
-  out.reserve(s.size() / 2 + 1);
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t begin = pos;
-    const char32_t cp = text::decode_next(s, pos);
-    out.push_back({cp, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(pos)});
-  }
-  return out;
-}
-
 // Whether the blanks between `before` (the characters kept so far) and `next` are extraction's.
-bool drop_blanks(const std::vector<char32_t>& before, bool in_dai, std::size_t leading_digits_end, char32_t next,
-                 char32_t after_next) {
-  if (before.empty()) return false;
-  const char32_t p = before.back();
+bool drop_blanks(char32_t p2, char32_t p, std::size_t kept, bool in_dai, std::size_t leading_digits_end,
+                 char32_t next, char32_t after_next) {
+  if (kept == 0) return false;
   if (p == U'第' && is_numeral(next)) return true;
   if (in_dai && is_numeral(p) && (is_numeral(next) || is_dai_unit(next) || next == U'の')) return true;
   if (in_dai && is_dai_unit(p) && next == U'の') return true;
@@ -107,7 +101,7 @@ bool drop_blanks(const std::vector<char32_t>& before, bool in_dai, std::size_t l
   if (is_arabic(p) && is_counter(next)) {
     // A number that opens the line and is followed by a blank is a clause number (「２ 日本…」);
     // only a counter that cannot start a sentence joins it there.
-    if (before.size() != leading_digits_end) return true;
+    if (kept != leading_digits_end) return true;
     switch (next) {
       case U'条': case U'項': case U'号': case U'年': case U'週': case U'箇': case U'ヶ': case U'ケ':
       case U'円': case U'％': case U'%': case U'歳': case U'倍':
@@ -121,8 +115,8 @@ bool drop_blanks(const std::vector<char32_t>& before, bool in_dai, std::size_t l
     }
   }
   if (is_arabic(next) || next == U'元') {
-    if (before.size() >= 2) {
-      const char32_t a = before[before.size() - 2];
+    if (kept >= 2) {
+      const char32_t a = p2;
       if ((a == U'令' && p == U'和') || (a == U'平' && p == U'成') || (a == U'昭' && p == U'和') ||
           (a == U'大' && p == U'正') || (a == U'明' && p == U'治')) {
         return true;
@@ -135,66 +129,119 @@ bool drop_blanks(const std::vector<char32_t>& before, bool in_dai, std::size_t l
 
 }  // namespace
 
-StructuralView::StructuralView(std::string_view text) {
-  const std::vector<Char> chars = decode(text);
+StructuralView::StructuralView(std::string_view text, std::size_t limit) {
+  // Trimmed at both ends; a bounded view stops after `limit` characters of the source.
   std::size_t first = 0;
-  std::size_t last = chars.size();
-  while (first < last && text::is_space(chars[first].cp)) ++first;
-  while (last > first && text::is_space(chars[last - 1].cp)) --last;
+  while (first < text.size()) {
+    std::size_t next = first;
+    if (!text::is_space(text::decode_next(text, next))) break;
+    first = next;
+  }
   indented_ = first > 0;
-  view_.reserve(text.size());
-  origin_.reserve(text.size() + 1);
-  std::vector<char32_t> kept;  // the code points kept so far
-  kept.reserve(last - first);
+  const std::string_view rest = text::trim_right(text.substr(first));
+  const std::size_t last = first + rest.size();
+  view_.reserve(std::min(rest.size(), limit * 3));
+  char32_t p = 0;   // the last character kept
+  char32_t p2 = 0;  // the one before it
+  std::size_t kept = 0;
   bool in_dai = false;
   std::size_t leading_digits_end = 0;  // kept characters that are the digits opening the line
   bool leading = true;
-  const auto keep = [&](const Char& c) {
-    for (std::uint32_t b = c.begin; b < c.end; ++b) {
-      view_.push_back(text[b]);
-      origin_.push_back(b);
+  std::size_t end_of_kept = first;
+  // Kept bytes go in as stretches of the source: a view of a few dropped blanks costs a few
+  // entries, not one per byte.
+  const auto keep = [&](char32_t cp, std::size_t begin, std::size_t end) {
+    if (stretches_.empty() || begin != end_of_kept) {
+      stretches_.push_back({static_cast<std::uint32_t>(view_.size()), static_cast<std::uint32_t>(begin)});
     }
-    if (c.cp == U'第') {
+    view_.append(text.data() + begin, end - begin);
+    end_of_kept = end;
+    if (cp == U'第') {
       in_dai = true;
-    } else if (!(is_numeral(c.cp) || is_dai_unit(c.cp) || c.cp == U'の')) {
+    } else if (!(is_numeral(cp) || is_dai_unit(cp) || cp == U'の')) {
       in_dai = false;
     }
-    kept.push_back(c.cp);
-    if (leading && is_arabic(c.cp)) {
-      leading_digits_end = kept.size();
+    p2 = p;
+    p = cp;
+    ++kept;
+    if (leading && is_arabic(cp)) {
+      leading_digits_end = kept;
     } else {
       leading = false;
     }
   };
-  for (std::size_t i = first; i < last;) {
-    if (!is_inserted_blank(chars[i].cp)) {
-      keep(chars[i]);
-      ++i;
+  // Most lines have no blank in their head: the view is that head as it stands.
+  {
+    std::size_t pos = first;
+    std::size_t characters = 0;
+    bool blank = false;
+    while (pos < last && characters < limit) {
+      const unsigned char b = static_cast<unsigned char>(text[pos]);
+      if (b == 0x20 || (b == 0xC2 && pos + 1 < last && static_cast<unsigned char>(text[pos + 1]) == 0xA0) ||
+          (b == 0xE3 && pos + 2 < last && text[pos + 1] == '\x80' && text[pos + 2] == '\x80')) {
+        blank = true;
+        break;
+      }
+      pos += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      ++characters;
+    }
+    if (!blank && text::is_valid_utf8(text.substr(first, std::min(pos, last) - first))) {
+      pos = std::min(pos, last);
+      view_.assign(text.substr(first, pos - first));
+      stretches_.push_back({0, static_cast<std::uint32_t>(first)});
+      end_ = pos;
+      truncated_ = pos < last;
+      return;
+    }
+  }
+  std::size_t characters = 0;
+  for (std::size_t pos = first; pos < last;) {
+    if (++characters > limit) {
+      truncated_ = true;
+      break;
+    }
+    const std::size_t begin = pos;
+    const char32_t cp = text::decode_next(text, pos);
+    if (!is_inserted_blank(cp)) {
+      keep(cp, begin, pos);
       continue;
     }
-    std::size_t j = i;
-    while (j < last && is_inserted_blank(chars[j].cp)) ++j;
-    // j < last: the text is trimmed, so a blank run is followed by a character.
-    const char32_t next = chars[j].cp;
-    const char32_t after_next = j + 1 < last ? chars[j + 1].cp : 0;
-    if (!drop_blanks(kept, in_dai, leading_digits_end, next, after_next)) {
-      for (std::size_t k = i; k < j; ++k) keep(chars[k]);
+    std::size_t run_end = pos;
+    char32_t next = 0;
+    std::size_t after = pos;
+    while (after < last) {
+      run_end = after;
+      next = text::decode_next(text, after);
+      if (!is_inserted_blank(next)) break;
+    }
+    // The text is trimmed, so a blank run is followed by a character.
+    std::size_t peek = after;
+    const char32_t after_next = peek < last ? text::decode_next(text, peek) : 0;
+    if (!drop_blanks(p2, p, kept, in_dai, leading_digits_end, next, after_next)) {
+      for (std::size_t b = begin; b < run_end;) {
+        const std::size_t cb = b;
+        const char32_t blank = text::decode_next(text, b);
+        keep(blank, cb, b);
+      }
     }
     leading = false;
-    i = j;
+    pos = run_end;
   }
-  origin_.push_back(last > first ? chars[last - 1].end : (first < chars.size() ? chars[first].begin : 0));
+  end_ = end_of_kept;
+  if (stretches_.empty()) stretches_.push_back({0, static_cast<std::uint32_t>(first)});
 }
 
 std::size_t StructuralView::source_offset(std::size_t at) const {
-  if (at >= view_.size()) return origin_.back();
-  return origin_[at];
+  if (at >= view_.size()) return end_;
+  std::size_t k = stretches_.size() - 1;
+  while (k > 0 && stretches_[k].view > at) --k;
+  return stretches_[k].source + (at - stretches_[k].view);
 }
 
 std::size_t StructuralView::source_end(std::size_t at) const {
-  if (at == 0) return origin_.empty() ? 0 : origin_.front();
-  if (at >= view_.size()) return origin_.back();
-  return origin_[at - 1] + 1;
+  if (at == 0) return stretches_.front().source;
+  if (at >= view_.size()) return end_;
+  return source_offset(at - 1) + 1;
 }
 
 namespace {
@@ -332,7 +379,7 @@ bool read_article(std::string_view v, LineStructure& out, std::size_t& number_en
     // 「第１条（目的）本契約は…」: the number and its title, then the first clause.
     out.inline_body = true;
     title_end = *bracket;
-  } else if (has_sentence_marks(rest) || text::longer_than(rest, 30)) {
+  } else if (has_sentence_marks(rest) || more_than_chars(rest, 30)) {
     // 「第一条　この法律は、…」: the number alone is the heading.
     out.inline_body = true;
     title_end = number_end;
@@ -360,7 +407,7 @@ bool read_division(std::string_view v, LineStructure& out, std::size_t& number_e
   Cursor rest = c;
   rest.skip_blanks();
   // A division title is short and no sentence: 「第2章　差止請求、損害賠償等」.
-  if (has(v.substr(rest.pos), "。") || text::longer_than(v.substr(rest.pos), 40)) return false;
+  if (has(v.substr(rest.pos), "。") || more_than_chars(v.substr(rest.pos), 40)) return false;
   out.level = level;
   out.number = read_numeral(n).value_or(0);
   number_end = c.pos;
@@ -381,7 +428,7 @@ bool read_caption(std::string_view v) {
   const char32_t open = text::first_char(v);
   if (open != U'（' && open != U'(') return false;
   const char32_t close = closing_of(open);
-  if (text::last_char(v) != close || text::longer_than(v, 60)) return false;
+  if (text::last_char(v) != close || more_than_chars(v, 60)) return false;
   // One bracket pair around the whole line, no sentence inside it.
   Cursor c{v};
   c.take();
@@ -400,7 +447,7 @@ bool read_appendix(std::string_view v) {
   c.eat("第");
   c.numeral();
   if (!(c.at_end() || text::is_space(c.peek()) || is_opening_bracket(c.peek()))) return false;
-  return !text::longer_than(v, 40) && !has(v, "。");
+  return !more_than_chars(v, 40) && !has(v, "。");
 }
 
 // A date written in figures or kanji, or with blanks to fill in: 「令和7年4月1日」「２０２５年４月１日」
@@ -460,7 +507,7 @@ bool read_date(std::string_view v) {
       }
     }
   }
-  if (text::longer_than(v, 40) || has(v, "。")) return false;
+  if (more_than_chars(v, 40) || has(v, "。")) return false;
   // An optional label before the date: 「締結日　…」「作成日：…」.
   Cursor c{v};
   {
@@ -542,7 +589,7 @@ bool read_marker(std::string_view v, LineStructure& out, std::size_t& marker_end
   // ２　 2. ２． 1)
   if (is_arabic(first)) {
     const std::string_view n = c.numeral();
-    if (text::longer_than(n, 3)) return false;
+    if (more_than_chars(n, 3)) return false;
     const long number = read_numeral(n).value_or(0);
     const char32_t after = c.peek();
     if (is_close_paren(after)) {
@@ -600,15 +647,24 @@ bool read_marker(std::string_view v, LineStructure& out, std::size_t& marker_end
 
 }  // namespace
 
-LineStructure read_line(std::string_view text) { return read_line(StructuralView(text)); }
+namespace {
+LineStructure read_view(const StructuralView& view, std::string_view text);
+}  // namespace
 
-LineStructure read_line(const StructuralView& view) {
+LineStructure read_line(std::string_view text) { return read_view(StructuralView(text, StructuralView::HEAD), text); }
+
+LineStructure read_line(const StructuralView& view) { return read_view(view, view.text()); }
+
+namespace {
+
+// `text` is what the end of the line is read on: the source, as a bounded view has no end.
+LineStructure read_view(const StructuralView& view, std::string_view text) {
   LineStructure out;
   const std::string_view v = view.text();
   out.indented = view.indented();
   if (v.empty()) return out;
   out.kind = LineKind::BODY;
-  out.ends_sentence = ends_sentence(v);
+  out.ends_sentence = ends_sentence(text);
   std::size_t number_end = 0;
   std::size_t title_end = 0;
   const auto place = [&](std::size_t number_end_v, std::size_t title_end_v) {
@@ -626,7 +682,7 @@ LineStructure read_line(const StructuralView& view) {
     out = LineStructure{};
     out.kind = LineKind::BODY;
     out.indented = view.indented();
-    out.ends_sentence = ends_sentence(v);
+    out.ends_sentence = ends_sentence(text);
     if (read_division(v, out, number_end)) {
       out.kind = LineKind::DIVISION;
       place(number_end, v.size());
@@ -634,7 +690,7 @@ LineStructure read_line(const StructuralView& view) {
     return out;
   }
   if (first == U'附') {
-    if (read_supplementary(v)) {
+    if (!view.truncated() && read_supplementary(v)) {
       out.kind = LineKind::SUPPLEMENTARY;
       place(v.size(), v.size());
     }
@@ -670,5 +726,7 @@ LineStructure read_line(const StructuralView& view) {
   }
   return out;
 }
+
+}  // namespace
 
 }  // namespace pactline::core

@@ -18,7 +18,11 @@ namespace pactline::core {
 // makes that number a clause number.
 class StructuralView {
  public:
-  explicit StructuralView(std::string_view text);
+  explicit StructuralView(std::string_view text, std::size_t limit = UNBOUNDED);
+  static constexpr std::size_t UNBOUNDED = static_cast<std::size_t>(-1) / 4;
+  // What a line's structure needs: its first characters. A view of a long paragraph is cut
+  // there, so that reading the structure of a document costs no walk over all its text.
+  static constexpr std::size_t HEAD = 64;
 
   std::string_view text() const { return view_; }
   // The byte of the source text where byte `at` of the view came from; `at` == size of the
@@ -29,11 +33,19 @@ class StructuralView {
   std::size_t source_end(std::size_t at) const;
   // Whether the source text begins with white space (an indented line).
   bool indented() const { return indented_; }
+  // Whether the view stops before the end of the text (made with a limit).
+  bool truncated() const { return truncated_; }
 
  private:
+  struct Stretch {
+    std::uint32_t view;    // where a stretch of kept bytes starts in view_
+    std::uint32_t source;  // and in the source
+  };
   std::string view_;
-  std::vector<std::uint32_t> origin_;  // per byte of view_, plus one for its end
+  std::vector<Stretch> stretches_;
+  std::size_t end_ = 0;  // end in the source of the last byte kept
   bool indented_ = false;
+  bool truncated_ = false;
 };
 
 enum class LineKind : std::uint8_t {
@@ -99,8 +111,7 @@ struct LineStructure {
 // The reading of one paragraph on its own; the title and the signature block need the
 // document around it (see DocumentStructure).
 LineStructure read_line(std::string_view text);
-
-// The same on a view already made of the text.
+// The same on a view made beforehand (of the whole text: a bounded view has no end to read).
 LineStructure read_line(const StructuralView& view);
 
 }  // namespace pactline::core
