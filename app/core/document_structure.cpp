@@ -7,17 +7,6 @@
 namespace pactline::core {
 namespace {
 
-// Whether `s` has more than `n` characters, counted by their lead bytes: asked of nearly every
-// paragraph, so without decoding each character.
-bool more_than_chars(std::string_view s, std::size_t n) {
-  if (s.size() <= n) return false;
-  if (s.size() > 4 * n) return true;
-  std::size_t count = 0;
-  for (const char c : s) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++count > n) return true;
-  }
-  return false;
-}
 
 // Labels that open a line of a signature block (after 甲/乙 or alone).
 constexpr std::array<std::string_view, 10> SIGNATURE_LABELS = {
@@ -37,14 +26,14 @@ bool is_party(char32_t c) { return c == U'甲' || c == U'乙' || c == U'丙' || 
 
 // A short line that is no sentence: what may continue a signature block.
 bool short_plain(std::string_view s) {
-  return !more_than_chars(s, 40) && s.find("。") == std::string_view::npos && s.find("、") == std::string_view::npos;
+  return !text::more_than_lead_bytes(s, 40) && s.find("。") == std::string_view::npos && s.find("、") == std::string_view::npos;
 }
 
 }  // namespace
 
 bool looks_signature_line(std::string_view text) {
   const std::string_view s = text::trim(text);
-  if (s.empty() || more_than_chars(s, 80) || s.find("。") != std::string_view::npos) return false;
+  if (s.empty() || text::more_than_lead_bytes(s, 80) || s.find("。") != std::string_view::npos) return false;
   for (std::string_view label : SIGNATURE_LABELS) {
     if (starts_with(s, label) && label_ends(s.substr(label.size()))) return true;
   }
@@ -62,7 +51,7 @@ bool looks_signature_line(std::string_view text) {
       for (std::string_view label : SIGNATURE_LABELS) {
         if (starts_with(body, label)) return true;
       }
-      return short_plain(s) && !more_than_chars(body, 30);
+      return short_plain(s) && !text::more_than_lead_bytes(body, 30);
     }
     return false;
   }
@@ -107,7 +96,7 @@ DocumentStructure::DocumentStructure(std::size_t count, const std::function<std:
   for (std::size_t i = 0; i < count; ++i) {
     if (lines_[i].kind == LineKind::EMPTY) continue;
     const std::string_view t = text::trim(text_of(i));
-    if (lines_[i].kind == LineKind::BODY && !more_than_chars(t, 60) && t.find("。") == std::string_view::npos &&
+    if (lines_[i].kind == LineKind::BODY && !text::more_than_lead_bytes(t, 60) && t.find("。") == std::string_view::npos &&
         t.find("、") == std::string_view::npos) {
       lines_[i].kind = LineKind::TITLE;
     }

@@ -9,17 +9,6 @@
 namespace pactline::core {
 namespace {
 
-// Whether `s` has more than `n` characters, counted by their lead bytes: asked of nearly every
-// paragraph, so without decoding each character.
-bool more_than_chars(std::string_view s, std::size_t n) {
-  if (s.size() <= n) return false;
-  if (s.size() > 4 * n) return true;
-  std::size_t count = 0;
-  for (const char c : s) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++count > n) return true;
-  }
-  return false;
-}
 
 bool is_arabic(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
 
@@ -379,7 +368,7 @@ bool read_article(std::string_view v, LineStructure& out, std::size_t& number_en
     // 「第１条（目的）本契約は…」: the number and its title, then the first clause.
     out.inline_body = true;
     title_end = *bracket;
-  } else if (has_sentence_marks(rest) || more_than_chars(rest, 30)) {
+  } else if (has_sentence_marks(rest) || text::more_than_lead_bytes(rest, 30)) {
     // 「第一条　この法律は、…」: the number alone is the heading.
     out.inline_body = true;
     title_end = number_end;
@@ -407,7 +396,7 @@ bool read_division(std::string_view v, LineStructure& out, std::size_t& number_e
   Cursor rest = c;
   rest.skip_blanks();
   // A division title is short and no sentence: 「第2章　差止請求、損害賠償等」.
-  if (has(v.substr(rest.pos), "。") || more_than_chars(v.substr(rest.pos), 40)) return false;
+  if (has(v.substr(rest.pos), "。") || text::more_than_lead_bytes(v.substr(rest.pos), 40)) return false;
   out.level = level;
   out.number = read_numeral(n).value_or(0);
   number_end = c.pos;
@@ -428,7 +417,7 @@ bool read_caption(std::string_view v) {
   const char32_t open = text::first_char(v);
   if (open != U'（' && open != U'(') return false;
   const char32_t close = closing_of(open);
-  if (text::last_char(v) != close || more_than_chars(v, 60)) return false;
+  if (text::last_char(v) != close || text::more_than_lead_bytes(v, 60)) return false;
   // One bracket pair around the whole line, no sentence inside it.
   Cursor c{v};
   c.take();
@@ -447,7 +436,7 @@ bool read_appendix(std::string_view v) {
   c.eat("第");
   c.numeral();
   if (!(c.at_end() || text::is_space(c.peek()) || is_opening_bracket(c.peek()))) return false;
-  return !more_than_chars(v, 40) && !has(v, "。");
+  return !text::more_than_lead_bytes(v, 40) && !has(v, "。");
 }
 
 // A date written in figures or kanji, or with blanks to fill in: 「令和7年4月1日」「２０２５年４月１日」
@@ -507,7 +496,7 @@ bool read_date(std::string_view v) {
       }
     }
   }
-  if (more_than_chars(v, 40) || has(v, "。")) return false;
+  if (text::more_than_lead_bytes(v, 40) || has(v, "。")) return false;
   // An optional label before the date: 「締結日　…」「作成日：…」.
   Cursor c{v};
   {
@@ -589,7 +578,7 @@ bool read_marker(std::string_view v, LineStructure& out, std::size_t& marker_end
   // ２　 2. ２． 1)
   if (is_arabic(first)) {
     const std::string_view n = c.numeral();
-    if (more_than_chars(n, 3)) return false;
+    if (text::more_than_lead_bytes(n, 3)) return false;
     const long number = read_numeral(n).value_or(0);
     const char32_t after = c.peek();
     if (is_close_paren(after)) {

@@ -194,6 +194,16 @@ bool longer_than(std::string_view s, std::size_t n) {
   return false;
 }
 
+bool more_than_lead_bytes(std::string_view s, std::size_t n) {
+  if (s.size() <= n) return false;
+  if (s.size() > 4 * n) return true;
+  std::size_t count = 0;
+  for (const char c : s) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++count > n) return true;
+  }
+  return false;
+}
+
 std::string slice(std::string_view s, std::size_t start, std::size_t count) {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < start && pos < s.size(); ++i) decode_next(s, pos);

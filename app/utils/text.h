@@ -27,6 +27,9 @@ bool is_valid_utf8(std::string_view s);
 std::size_t length(std::string_view s);
 // Whether `s` has more than `n` characters; reads no further than character n + 1.
 bool longer_than(std::string_view s, std::size_t n);
+// The same counted by lead bytes, without decoding: for well-formed text what longer_than says,
+// at a fraction of its cost where it is asked of nearly every paragraph.
+bool more_than_lead_bytes(std::string_view s, std::size_t n);
 // Code points [start, start + count) of `s`; out-of-range parts are cut off.
 std::string slice(std::string_view s, std::size_t start, std::size_t count = std::string::npos);
 // First and last code point; 0 for an empty text.
