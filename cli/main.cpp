@@ -15,7 +15,6 @@
 #include "app/constants.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
-#include "app/docx/document.h"
 #include "app/services/change_report.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/document_session.h"
@@ -345,10 +344,9 @@ int run_model(const std::vector<std::string>& files, const Json& settings, const
     // the formatting below changes the document itself, and a long contract's model is a
     // quarter of the peak. Only running out of memory can now cut the line short.
     out.begin_array("original");
-    for (const docx::Paragraph& p : session.document().paragraphs()) {
-      const core::ParagraphStyle style = core::display_style(p);
+    session.display_model_each([&](core::ParagraphStyle&& style) {
       out.array_element_written([&](std::string& text) { append_paragraph_json(text, style); });
-    }
+    });
     out.end_array();
     // The model after formatting likewise: held whole, it was the largest thing made here.
     out.begin_array("virtual");

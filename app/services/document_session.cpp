@@ -125,6 +125,10 @@ docx::WordDocument DocumentSession::take_document() && {
   return taken;
 }
 
+void DocumentSession::display_model_each(const std::function<void(core::ParagraphStyle&&)>& each) const {
+  for (const docx::Paragraph& p : document().paragraphs()) each(core::display_style(p));
+}
+
 void DocumentSession::virtual_model_once(const std::vector<core::FormattingCandidate>& candidates,
                                          const std::function<void(core::ParagraphStyle&&)>& each) && {
   docx::WordDocument document = std::move(*this).take_document();

@@ -70,6 +70,8 @@ class DocumentSession {
   std::pair<formatting::FormattingResult, WordingCheck> format_once(
       const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
       const nlohmann::ordered_json& style_options = nlohmann::ordered_json::object()) &&;
+  // The display model of the document as read, handed to `each` a paragraph at a time, in order.
+  void display_model_each(const std::function<void(core::ParagraphStyle&&)>& each) const;
   // The display model of the document after the switched-on candidates, for a caller done
   // with the session (the command line's model): the formatters change the parse kept from
   // import itself, not a copy. Afterwards the session holds no document.
