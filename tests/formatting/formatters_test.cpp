@@ -97,8 +97,34 @@ TEST(Formatters, article_header_bolds_the_heading_only) {
        "<w:r w:rsidR=\"00A1\"><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/></w:rPr>"
        "<w:t xml:space=\"preserve\">\u3000甲は、乙に対し</w:t></w:r></w:p>"},
       {"body in later runs",
-       "<w:p><w:r><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は</w:t></w:r></w:p>", true,
-       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は</w:t></w:r></w:p>"},
+       "<w:p><w:r><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は、乙に</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は、乙に</w:t></w:r></w:p>"},
+      {"a title without brackets in a later run is part of the heading",
+       "<w:p><w:r><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000業務遂行</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2条</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+       "<w:t xml:space=\"preserve\">\u3000業務遂行</w:t></w:r></w:p>"},
+      {"statute style: the number alone, w:b in schema order before w:sz",
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr>"
+       "<w:t>第一条\u3000この法律は、</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:b/><w:sz w:val=\"21\"/></w:rPr><w:t>第一条</w:t></w:r>"
+       "<w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr>"
+       "<w:t xml:space=\"preserve\">\u3000この法律は、</w:t></w:r></w:p>"},
+      {"pasted number with blanks and a title, then the body: the split keeps every character",
+       "<w:p><w:r><w:t xml:space=\"preserve\">第 1 条（目的） 本契約は、</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">第 1 条（目的）</w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"> 本契約は、</w:t></w:r></w:p>"},
+      {"the boundary inside the second text of a run",
+       "<w:p><w:r><w:t>第2</w:t><w:t xml:space=\"preserve\">条　甲は、</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2</w:t><w:t xml:space=\"preserve\">条</w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\">　甲は、</w:t></w:r></w:p>"},
+      {"pasted heading alone", "<w:p><w:r><w:t xml:space=\"preserve\">第 1 条 使用許諾</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">第 1 条 使用許諾</w:t></w:r></w:p>"},
+      {"chapter", "<w:p><w:r><w:t>第1章　総則</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第1章　総則</w:t></w:r></w:p>"},
+      {"caption", "<w:p><w:r><w:t>（目的）</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r></w:p>"},
+      {"body sentence", "<w:p><w:r><w:t>甲は、乙に対し</w:t></w:r></w:p>", false,
+       "<w:p><w:r><w:t>甲は、乙に対し</w:t></w:r></w:p>"},
       {"heading inside an insertion",
        "<w:p><w:ins w:id=\"1\"><w:r><w:t>第3条</w:t></w:r></w:ins></w:p>", true,
        "<w:p><w:ins w:id=\"1\"><w:r><w:rPr><w:b/></w:rPr><w:t>第3条</w:t></w:r></w:ins></w:p>"},
