@@ -106,6 +106,32 @@ std::vector<std::string> texts_of(const std::vector<ParagraphStyle>& model) {
   return out;
 }
 
+// The model shows the bold where the copy has it: on the heading's part only, the run split
+// there, every character kept.
+TEST(VirtualApplication, heading_bold_covers_the_heading_part_only) {
+  struct Row {
+    const char* name;
+    std::string body;
+    std::vector<RunStyle> runs;
+  };
+  const Row rows[] = {
+      {"statute style", para("第一条　この法律は、"),
+       {{"第一条", std::nullopt, std::nullopt, true}, {"　この法律は、", std::nullopt, std::nullopt, std::nullopt}}},
+      {"pasted, with a title", para("第 1 条（目的）本契約は、"),
+       {{"第 1 条（目的）", std::nullopt, std::nullopt, true}, {"本契約は、", std::nullopt, std::nullopt, std::nullopt}}},
+      {"heading alone", para("第 1 条 使用許諾"), {{"第 1 条 使用許諾", std::nullopt, std::nullopt, true}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto doc = doc_of(row.body);
+    const auto out = apply_candidates_virtually(doc, {cand(CandidateType::ARTICLE_HEADER, 0)});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].runs, row.runs);
+    EXPECT_TRUE(out[0].is_article_header);
+    EXPECT_TRUE(out[0].modification_types.contains(CandidateType::ARTICLE_HEADER));
+  }
+}
+
 TEST(VirtualApplication, phase_one_actions_defaults_and_failures) {
   const auto doc = doc_of("<w:p><w:r><w:t>第1条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000</w:t></w:r>"
                           "<w:r><w:t>（目的）</w:t></w:r></w:p>" +
