@@ -141,6 +141,39 @@ TEST(Formatters, article_header_bolds_the_heading_only) {
   }
 }
 
+// A pasted heading whose title the line end cut: both lines' parts of the heading are
+// proposed, so that the heading is bold whole once the two lines are joined.
+TEST(Formatters, a_heading_title_cut_by_the_line_end_is_bold_whole_after_the_join) {
+  auto doc = doc_of(testing::para("第 5 条（代金の支払の") + testing::para("拒絶）買主は、代金を") +
+                    testing::para("支払わないことができる。"));
+  const auto found = analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].id, "article:0");
+  EXPECT_EQ(found[1].id, "article:1");
+  EXPECT_EQ(found[1].reason, "条見出しを太字化（表記はそのまま）");
+  for (const auto& c : found) EXPECT_TRUE(apply_candidate(doc, c));
+  const std::string t = "<w:t xml:space=\"preserve\">";
+  EXPECT_EQ(body_xml(doc),
+            "<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "第 5 条（代金の支払の</w:t></w:r></w:p>"
+            "<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "拒絶）</w:t></w:r><w:r>" + t + "買主は、代金を</w:t></w:r></w:p>"
+            "<w:p><w:r>" + t + "支払わないことができる。</w:t></w:r></w:p>");
+  EXPECT_TRUE(analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object()).empty());
+  // The join moves the bold of the title's end with it.
+  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+  EXPECT_EQ(body_xml(doc).substr(0, body_xml(doc).find("</w:p>")),
+            "<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "第 5 条（代金の支払の</w:t></w:r>"
+            "<w:r><w:rPr><w:b/></w:rPr>" + t + "拒絶）</w:t></w:r><w:r>" + t + "買主は、代金を</w:t></w:r>");
+  // Without the mark, the second line reads as body text: nothing is bolded there.
+  auto plain = doc_of(testing::para("拒絶）買主は、代金を"));
+  EXPECT_FALSE(apply_candidate(plain, make(CandidateType::ARTICLE_HEADER, 0)));
+  // A line after a heading whose title is closed is no continuation.
+  EXPECT_EQ(analyzers::ArticleHeaderAnalyzer()
+                .analyze(doc_of(testing::para("第5条（支払）") + testing::para("拒絶）買主は、")),
+                         nlohmann::ordered_json::object())
+                .size(),
+            1u);
+}
+
 TEST(Formatters, join_inserts_a_blank_only_between_ascii_letters_and_digits) {
   struct Row {
     const char* name;

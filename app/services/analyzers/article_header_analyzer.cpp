@@ -50,7 +50,42 @@ bool heads_text(LineKind next) {
   return next == LineKind::ARTICLE || next == LineKind::CLAUSE || next == LineKind::BODY || next == LineKind::ITEM;
 }
 
+// Closing brackets that end a title.
+constexpr std::array<std::string_view, 7> TITLE_CLOSERS = {"）", ")", "】", "〕", "］", "」", "』"};
+
+// A heading whose bracketed title the line end cut: 「第576条（…代金の支払の拒」, a bracket
+// opened after the number and closed nowhere on the line.
+bool title_left_open(std::string_view text, const LineStructure& line) {
+  if (line.kind != LineKind::ARTICLE) return false;
+  const std::string_view rest = text::trim(text.substr(line.number_end));
+  if (rest.empty() || rest.find("。") != std::string_view::npos) return false;
+  const char32_t open = text::first_char(rest);
+  if (!(open == U'（' || open == U'(' || open == U'【' || open == U'〔' || open == U'［' || open == U'「' ||
+        open == U'『')) {
+    return false;
+  }
+  for (std::string_view closer : TITLE_CLOSERS) {
+    if (rest.find(closer) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::size_t> ArticleHeaderAnalyzer::_continued_title_extent(std::string_view text) {
+  std::size_t close = std::string_view::npos;
+  std::size_t close_end = 0;
+  for (std::string_view closer : TITLE_CLOSERS) {
+    const std::size_t at = text.find(closer);
+    if (at < close) {
+      close = at;
+      close_end = at + closer.size();
+    }
+  }
+  if (close == std::string_view::npos || text::is_blank(text.substr(0, close))) return std::nullopt;
+  if (text.substr(0, close).find("。") != std::string_view::npos) return std::nullopt;
+  return text::is_blank(text.substr(close_end)) ? text.size() : close_end;
+}
 
 std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text) {
   // Most paragraphs are body text: only a line that opens with 第, 附 or a bracket is read.
@@ -64,7 +99,9 @@ std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view 
 std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text, const LineStructure& line) {
   switch (line.kind) {
     case LineKind::ARTICLE:
-      // The heading words alone on the line: the whole paragraph, blanks after them included.
+      // The heading words alone on the line, or its title running on past the line end: the
+      // whole paragraph, blanks after them included.
+      if (title_left_open(text, line)) return text.size();
       return text::is_blank(text.substr(line.title_end)) ? text.size() : line.title_end;
     case LineKind::CAPTION:
     case LineKind::DIVISION:
@@ -115,18 +152,21 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
   for (std::size_t i = records.size(); i-- > 1;) {
     next_kind[i - 1] = structure.kind(i) == LineKind::EMPTY ? next_kind[i] : structure.kind(i);
   }
+  bool open_title = false;  // the paragraph before is a heading whose title runs on
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     const LineStructure& line = structure[pi];
-    if (line.kind == LineKind::CAPTION && !heads_text(next_kind[pi])) continue;
     const core::SharedText& text = records[pi].text;
-    const auto extent = _bold_extent(text.view(), line);
+    const bool continued = open_title && line.kind == LineKind::BODY;
+    open_title = title_left_open(text.view(), line);
+    if (line.kind == LineKind::CAPTION && !heads_text(next_kind[pi])) continue;
+    const auto extent = continued ? _continued_title_extent(text.view()) : _bold_extent(text.view(), line);
     if (!extent) continue;
     if (_already_bold(records[pi].handle, *extent)) continue;
-    const Reason why = reason_of(line, *extent, text.view());
+    const Reason why = continued ? ARTICLE_WHOLE : reason_of(line, *extent, text.view());
     if (!reasons[why]) reasons[why] = core::SharedText(REASONS[why]);
     core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
     c.reason = *reasons[why];
-    c.data = core::ArticleHeaderData{article_style};
+    c.data = core::ArticleHeaderData{article_style, continued};
     out.push_back(std::move(c));
   }
   return out;

@@ -32,6 +32,9 @@ class ArticleHeaderAnalyzer final : public Analyzer {
   // when the text is no heading.
   static std::optional<std::size_t> _bold_extent(std::string_view text);
   static std::optional<std::size_t> _bold_extent(std::string_view text, const core::LineStructure& line);
+  // The end of the closing bracket that ends a title left open by the line before (no 。
+  // before it): of 「絶）」 the whole text. Absent when the text closes no bracket so.
+  static std::optional<std::size_t> _continued_title_extent(std::string_view text);
   // At least one run with visible text in the bold extent, and each such run explicitly
   // bold (blank runs ignored). Runs are those whose text makes the paragraph text.
   static bool _already_bold(const docx::Paragraph& paragraph);
