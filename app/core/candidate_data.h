@@ -43,6 +43,9 @@ struct MarginData {
 
 struct ArticleHeaderData {
   std::string article_style;
+  // The paragraph is the end of a heading's bracketed title that the line before it left
+  // open (a pasted 「第5条（…の」 then 「拒絶）」): bold is for the text up to the bracket.
+  bool title_continued = false;
 };
 
 struct IndentData {

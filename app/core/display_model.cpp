@@ -3,10 +3,23 @@
 #include <cmath>
 
 #include "app/docx/document.h"
+#include "app/core/line_structure.h"
 #include "app/core/virtual_model.h"
 #include "app/utils/text.h"
 
 namespace pactline::core {
+
+namespace {
+
+// An article heading as the structural reading sees it, so that pasted 「第 1 条（目的）」 is one
+// too; citations (「第5条の規定により」) are not. Only a line that opens with 第 is read.
+bool reads_as_article(std::string_view text) {
+  const std::string_view t = text::trim_left(text);
+  if (t.empty() || text::first_char(t) != U'第') return false;
+  return read_line(text).kind == LineKind::ARTICLE;
+}
+
+}  // namespace
 
 std::optional<std::string> _effective_font_name(const docx::Run& run) { return run.effective_font_name(); }
 
@@ -26,7 +39,7 @@ ParagraphStyle display_style(const docx::Paragraph& p) {
   const docx::Paragraph::Looks looks = p.looks();
   if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) ps.line_spacing = looks.line_spacing->value;
   ps.left_indent_emu = looks.left_indent_emu;
-  ps.is_article_header = is_article_heading(ps.text);
+  ps.is_article_header = reads_as_article(ps.text);
   ps.is_empty = text::is_blank(ps.text);
   return ps;
 }

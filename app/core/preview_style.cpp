@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include <spdlog/fmt/fmt.h>
 
@@ -22,6 +23,23 @@ std::optional<double> to_real(const AnyValue& value) {
 
 // The value as the log shows it: 20.0, 1.15, 1200000.
 std::string shown(double v) { return AnyValue(v).dump(); }
+
+// The bytes of the leading runs up to the last bold one before the first visible run that is
+// not bold, when there is such a run and the text starts with those runs (no hyperlink text
+// before them); else 0.
+std::size_t bold_prefix(const ParagraphStyle& ps) {
+  const std::string_view text(ps.text);
+  std::size_t pos = 0;
+  std::size_t bold_end = 0;
+  for (const RunStyle& r : ps.runs) {
+    const bool visible = !text::is_blank(r.text);
+    if (visible && r.bold != true) return bold_end;
+    if (text.substr(pos, r.text.size()) != r.text) return 0;
+    pos += r.text.size();
+    if (visible) bold_end = pos;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -107,6 +125,7 @@ ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int 
   }
 
   d.weight = (rep && rep->bold == true) ? "bold" : "normal";
+  if (rep && rep->bold == true) d.bold_bytes = bold_prefix(ps);
 
   const AnyValue raw_spacing = ps.line_spacing ? AnyValue(*ps.line_spacing) : AnyValue();
   d.line_spacing = _safe_float(ps.line_spacing ? raw_spacing : AnyValue(1.0), 1.0, LINE_SPACING_MIN, LINE_SPACING_MAX);

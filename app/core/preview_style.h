@@ -35,6 +35,10 @@ struct ParagraphDisplay {
   std::string font_family;
   int font_size = DEFAULT_FONT_SIZE;  // points, zoomed
   std::string weight = "normal";      // "bold" or "normal"
+  // With weight "bold": the bytes at the start of the text that are bold when the paragraph's
+  // later visible text is not (a heading bolded ahead of its first clause); the rest is drawn
+  // normal. 0 when the weight covers the whole text.
+  std::size_t bold_bytes = 0;
   double line_spacing = 1.0;
   int spacing_extra = 0;  // pixels added below the paragraph
   int indent_px = 0;      // left indent of every line

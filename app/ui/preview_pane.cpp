@@ -855,6 +855,14 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
     font.setItalic(true);
     empty.setFont(font);
     cursor.insertText(PLACEHOLDER_EMPTY, empty);
+  } else if (d.bold_bytes > 0 && d.bold_bytes < ps.text.size()) {
+    // A heading bold ahead of its first clause: the clause is drawn as it stays, not bold.
+    cursor.insertText(block_text(ps.text.substr(0, d.bold_bytes)), format);
+    QTextCharFormat rest = format;
+    QFont regular = font;
+    regular.setBold(false);
+    rest.setFont(regular);
+    cursor.insertText(block_text(ps.text.substr(d.bold_bytes)), rest);
   } else {
     cursor.insertText(block_text(ps.text), format);
   }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 #include "app/core/display_model.h"
 #include "app/core/preview_style.h"
 #include "tests/analyzers/analyzer_fixtures.h"
@@ -136,45 +139,103 @@ TEST(ArticleHeaderAnalyzer, recognises_headings_and_respects_explicit_bold) {
   const std::string plain_title = "<w:r><w:t>（目的）</w:t></w:r>";
   const std::string bold_title = "<w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r>";
   const std::string blank = "<w:r><w:t xml:space=\"preserve\">\u3000</w:t></w:r>";
+  const std::string whole = "条見出しを太字化（表記はそのまま）";
+  const std::string head = "条見出しを太字化（本文はそのまま）";
   struct Row {
     const char* name;
     std::string body;
-    bool proposed;
+    std::string reason;  // empty: nothing proposed
   };
   const Row rows[] = {
-      {"ideographic space and full-width digit", para("\u3000第３条（目的）"), true},
-      {"kanji numeral", para("第十二条"), true},
-      {"citation with a clause", para("第２２条第1項に定める義務を負う。"), false},
-      {"citation of a provision", para("第5条の規定により"), false},
-      {"citation as subject", para("第3条に定める義務を負う。"), false},
-      {"branch number", para("第3条の2（再委託）"), true},
-      {"body in the same paragraph", para("第1条　甲は、乙に対し業務を委託する。"), true},
+      {"ideographic space and full-width digit", para("\u3000第３条（目的）"), whole},
+      {"kanji numeral", para("第十二条"), whole},
+      {"title without brackets", para("第3条　業務遂行"), whole},
+      {"blanks inside, as pasted text has them", para("第 3 条"), whole},
+      {"blanks inside, with a title", para("第 1 条 使用許諾"), whole},
+      {"blanks inside, full-width", para("第　１　条（委託料）"), whole},
+      {"deleted article", para("第3条　削除"), whole},
+      {"deleted articles", para("第3条及び第4条　削除"), whole},
+      {"deleted range", para("第10条から第12条まで　削除"), whole},
+      {"citation with a clause", para("第２２条第1項に定める義務を負う。"), ""},
+      {"citation with a clause, cut by pasting", para("第 22 条 第 1 項に定める義務を負う。"), ""},
+      {"citation of a provision", para("第5条の規定により"), ""},
+      {"citation as subject", para("第3条に定める義務を負う。"), ""},
+      {"citation with a bracketed phrase", para("第19条（前号に掲げる規定を除く。）の規定は、適用しない。"), ""},
+      {"branch number", para("第3条の2（再委託）"), whole},
+      {"body in the same paragraph", para("第1条　甲は、乙に対し業務を委託する。"), head},
+      {"statute style", para("第一条　この法律は、労働契約に関する基本的事項を定める。"), head},
+      {"title, then the body", para("第1条（目的）本契約は、業務の委託について定める。"), head},
       {"heading bold, body after it not",
-       "<w:p>" + bold + "<w:r><w:t>　甲は、乙に対し業務を委託する。</w:t></w:r></w:p>", false},
+       "<w:p>" + bold + "<w:r><w:t>　甲は、乙に対し業務を委託する。</w:t></w:r></w:p>", ""},
       {"bold heading with its title, body in a run of its own",
-       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第1条（目的）</w:t></w:r><w:r><w:t>本契約は</w:t></w:r></w:p>", false},
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第1条（目的）</w:t></w:r><w:r><w:t>本契約は、</w:t></w:r></w:p>", ""},
+      {"number bold, title without brackets not",
+       "<w:p>" + bold + "<w:r><w:t>　業務遂行</w:t></w:r></w:p>", whole},
       {"heading inside an insertion", "<w:p><w:ins w:id=\"1\" w:author=\"a\"><w:r><w:t>第2条</w:t></w:r></w:ins></w:p>",
-       true},
-      {"bold heading inside a hyperlink", "<w:p><w:hyperlink w:anchor=\"a\">" + bold + "</w:hyperlink></w:p>", false},
+       whole},
+      {"bold heading inside a hyperlink", "<w:p><w:hyperlink w:anchor=\"a\">" + bold + "</w:hyperlink></w:p>", ""},
       {"bold value that is no on/off value", "<w:p><w:r><w:rPr><w:b w:val=\"bogus\"/></w:rPr><w:t>第1条</w:t></w:r></w:p>",
-       true},
-      {"blanks inside", para("第 3 条"), false},
-      {"supplementary provisions", para("附則第1条"), false},
-      {"clause", para("第1項"), false},
-      {"empty", para(""), false},
-      {"all visible runs bold, blank run not", "<w:p>" + bold + blank + bold_title + "</w:p>", false},
-      {"number bold, title not", "<w:p>" + bold + plain_title + "</w:p>", true},
-      {"bold switched off", "<w:p><w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>第1条</w:t></w:r></w:p>", true},
-      {"bold only by style", "<w:p><w:pPr><w:pStyle w:val=\"Heading\"/></w:pPr><w:r><w:t>第1条</w:t></w:r></w:p>", true},
+       whole},
+      {"supplementary article", para("附則第1条"), ""},
+      {"clause", para("第1項"), ""},
+      {"empty", para(""), ""},
+      {"all visible runs bold, blank run not", "<w:p>" + bold + blank + bold_title + "</w:p>", ""},
+      {"number bold, title not", "<w:p>" + bold + plain_title + "</w:p>", whole},
+      {"bold switched off", "<w:p><w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>第1条</w:t></w:r></w:p>", whole},
+      {"bold only by style", "<w:p><w:pPr><w:pStyle w:val=\"Heading\"/></w:pPr><w:r><w:t>第1条</w:t></w:r></w:p>", whole},
+      {"chapter", para("第1章　総則"), "章見出しを太字化（表記はそのまま）"},
+      {"chapter, pasted", para("第 2 章 委託業務"), "章見出しを太字化（表記はそのまま）"},
+      {"section", para("第二節　売買"), "節見出しを太字化（表記はそのまま）"},
+      {"sub-section", para("第一款　総則"), "款見出しを太字化（表記はそのまま）"},
+      {"part", para("第三編　債権"), "編見出しを太字化（表記はそのまま）"},
+      {"supplementary provisions", para("附　則"), "附則の見出しを太字化（表記はそのまま）"},
+      {"supplementary provisions of an amending law", para("附　則　（平成二四年八月一〇日法律第五六号）　抄"),
+       "附則の見出しを太字化（表記はそのまま）"},
+      {"bold chapter", "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第1章　総則</w:t></w:r></w:p>", ""},
+      {"chapter cited in a sentence", para("第2章の規定は、この契約に適用する。"), ""},
+      {"body sentence", para("甲は、乙に対し業務を委託する。"), ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const auto found = ArticleHeaderAnalyzer().analyze(doc_of(row.body), Json::object());
-    EXPECT_EQ(found.size(), row.proposed ? 1u : 0u);
-    if (row.proposed && !found.empty()) {
+    ASSERT_EQ(found.size(), row.reason.empty() ? 0u : 1u);
+    if (!found.empty()) {
       EXPECT_EQ(found[0].id, "article:0");
-      EXPECT_EQ(found[0].reason, "条見出しを太字化（表記はそのまま）");
+      EXPECT_EQ(found[0].reason, row.reason);
       EXPECT_EQ(core::extra_json(found[0]).dump(), R"({"article_style":"keep_notation"})");
+    }
+  }
+}
+
+// A caption standing alone heads the article (or the clause of 附則) after it; over a
+// signature block or at the end it heads nothing.
+TEST(ArticleHeaderAnalyzer, captions_are_proposed_where_they_head_text) {
+  const std::string caption = "条の見出し（括弧書き）を太字化（表記はそのまま）";
+  struct Row {
+    const char* name;
+    std::string body;
+    std::vector<std::string> ids;
+  };
+  const Row rows[] = {
+      {"before its article", para("（目的）") + para("第一条　この法律は、…を目的とする。"), {"article:0", "article:1"}},
+      {"before a bold article, an empty line between",
+       para("（定義）") + para("") + "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第二条</w:t></w:r><w:r><w:t>　この法律において、</w:t></w:r></w:p>",
+       {"article:0"}},
+      {"in 附則, before its clause", para("（施行期日）") + para("１　この法律は、公布の日から施行する。"), {"article:0"}},
+      {"over a signature block", para("（甲）") + para("住所　東京都千代田区") + para("名称　株式会社甲"), {}},
+      {"at the end", para("本契約の成立を証する。") + para("（以下余白）"), {}},
+      {"already bold", "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r></w:p>" + para("第一条　この法律は、"),
+       {"article:1"}},
+      {"a bracketed sentence is no caption", para("（本条は、甲乙協議の上定める。）") + para("第2条　甲は、"), {"article:1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto found = ArticleHeaderAnalyzer().analyze(doc_of(row.body), Json::object());
+    std::vector<std::string> ids;
+    for (const auto& c : found) ids.push_back(c.id);
+    EXPECT_EQ(ids, row.ids);
+    for (const auto& c : found) {
+      if (c.before_text.view().substr(0, 3) == "（") EXPECT_EQ(c.reason, caption);
     }
   }
 }

@@ -52,6 +52,26 @@ TEST(DisplayModel, article_pattern) {
   }
 }
 
+// The model's heading flag reads the structure: pasted 「第 1 条」 is a heading, a citation is not.
+TEST(DisplayModel, article_header_flag_reads_the_structure) {
+  struct Row {
+    const char* text;
+    bool header;
+  };
+  const Row rows[] = {
+      {"\u3000第３条（目的）", true}, {"第十二条", true},          {"第 3 条", true},
+      {"第 1 条（目的）", true},      {"第　１　条 使用許諾", true}, {"第3条及び第4条　削除", true},
+      {"第一条 この法律は、", true},  {"附則第1条", false},          {"第1項", false},
+      {"第5条の規定により", false},   {"第 22 条 第 1 項に定める", false}, {"第1章　総則", false},
+      {"", false},                    {"甲は、第3条に定める", false},
+  };
+  std::string body;
+  for (const Row& row : rows) body += para(row.text);
+  const auto model = extract_display_model(doc_of(body));
+  ASSERT_EQ(model.size(), std::size(rows));
+  for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(model[i].is_article_header, rows[i].header) << rows[i].text;
+}
+
 TEST(DisplayModel, article_heading_extent) {
   struct Row {
     const char* text;
@@ -84,6 +104,32 @@ std::vector<std::string> texts_of(const std::vector<ParagraphStyle>& model) {
   std::vector<std::string> out;
   for (const auto& p : model) out.push_back(p.text);
   return out;
+}
+
+// The model shows the bold where the copy has it: on the heading's part only, the run split
+// there, every character kept.
+TEST(VirtualApplication, heading_bold_covers_the_heading_part_only) {
+  struct Row {
+    const char* name;
+    std::string body;
+    std::vector<RunStyle> runs;
+  };
+  const Row rows[] = {
+      {"statute style", para("第一条　この法律は、"),
+       {{"第一条", std::nullopt, std::nullopt, true}, {"　この法律は、", std::nullopt, std::nullopt, std::nullopt}}},
+      {"pasted, with a title", para("第 1 条（目的）本契約は、"),
+       {{"第 1 条（目的）", std::nullopt, std::nullopt, true}, {"本契約は、", std::nullopt, std::nullopt, std::nullopt}}},
+      {"heading alone", para("第 1 条 使用許諾"), {{"第 1 条 使用許諾", std::nullopt, std::nullopt, true}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto doc = doc_of(row.body);
+    const auto out = apply_candidates_virtually(doc, {cand(CandidateType::ARTICLE_HEADER, 0)});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].runs, row.runs);
+    EXPECT_TRUE(out[0].is_article_header);
+    EXPECT_TRUE(out[0].modification_types.contains(CandidateType::ARTICLE_HEADER));
+  }
 }
 
 TEST(VirtualApplication, phase_one_actions_defaults_and_failures) {

@@ -108,6 +108,34 @@ TEST(PreviewStyle, representative_run_family_and_weight) {
   EXPECT_EQ(n.weight, "normal");
 }
 
+// Only the leading bold runs are drawn bold when a later visible run is not.
+TEST(PreviewStyle, bold_covers_the_leading_bold_runs_only) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<RunStyle> runs;
+    std::size_t bold_bytes;
+  };
+  const RunStyle number{"第一条", std::nullopt, std::nullopt, true};
+  const RunStyle clause{"\u3000この法律は、", std::nullopt, std::nullopt, std::nullopt};
+  const RunStyle gap{"\u3000", std::nullopt, std::nullopt, false};
+  const Row rows[] = {
+      {"number bold, clause not", "第一条\u3000この法律は、", {number, clause}, std::string("第一条").size()},
+      {"a blank run after the number is not bold", "第一条\u3000\u3000この法律は、", {number, gap, clause},
+       std::string("第一条").size()},
+      {"all bold", "第一条第一条", {number, number}, 0},
+      {"hyperlink text before the runs", "参照第一条\u3000この法律は、", {number, clause}, 0},
+      {"not bold at all", "\u3000この法律は、", {clause}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ParagraphStyle p;
+    p.text = row.text;
+    p.runs = row.runs;
+    EXPECT_EQ(_compute_paragraph_style(0, p, 100, "X").bold_bytes, row.bold_bytes);
+  }
+}
+
 }  // namespace
 }  // namespace pactline::core
 

@@ -97,8 +97,34 @@ TEST(Formatters, article_header_bolds_the_heading_only) {
        "<w:r w:rsidR=\"00A1\"><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/></w:rPr>"
        "<w:t xml:space=\"preserve\">\u3000甲は、乙に対し</w:t></w:r></w:p>"},
       {"body in later runs",
-       "<w:p><w:r><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は</w:t></w:r></w:p>", true,
-       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は</w:t></w:r></w:p>"},
+       "<w:p><w:r><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は、乙に</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000甲は、乙に</w:t></w:r></w:p>"},
+      {"a title without brackets in a later run is part of the heading",
+       "<w:p><w:r><w:t>第2条</w:t></w:r><w:r><w:t xml:space=\"preserve\">\u3000業務遂行</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2条</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+       "<w:t xml:space=\"preserve\">\u3000業務遂行</w:t></w:r></w:p>"},
+      {"statute style: the number alone, w:b in schema order before w:sz",
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr>"
+       "<w:t>第一条\u3000この法律は、</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:b/><w:sz w:val=\"21\"/></w:rPr><w:t>第一条</w:t></w:r>"
+       "<w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr>"
+       "<w:t xml:space=\"preserve\">\u3000この法律は、</w:t></w:r></w:p>"},
+      {"pasted number with blanks and a title, then the body: the split keeps every character",
+       "<w:p><w:r><w:t xml:space=\"preserve\">第 1 条（目的） 本契約は、</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">第 1 条（目的）</w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"> 本契約は、</w:t></w:r></w:p>"},
+      {"the boundary inside the second text of a run",
+       "<w:p><w:r><w:t>第2</w:t><w:t xml:space=\"preserve\">条　甲は、</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第2</w:t><w:t xml:space=\"preserve\">条</w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\">　甲は、</w:t></w:r></w:p>"},
+      {"pasted heading alone", "<w:p><w:r><w:t xml:space=\"preserve\">第 1 条 使用許諾</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">第 1 条 使用許諾</w:t></w:r></w:p>"},
+      {"chapter", "<w:p><w:r><w:t>第1章　総則</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>第1章　総則</w:t></w:r></w:p>"},
+      {"caption", "<w:p><w:r><w:t>（目的）</w:t></w:r></w:p>", true,
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r></w:p>"},
+      {"body sentence", "<w:p><w:r><w:t>甲は、乙に対し</w:t></w:r></w:p>", false,
+       "<w:p><w:r><w:t>甲は、乙に対し</w:t></w:r></w:p>"},
       {"heading inside an insertion",
        "<w:p><w:ins w:id=\"1\"><w:r><w:t>第3条</w:t></w:r></w:ins></w:p>", true,
        "<w:p><w:ins w:id=\"1\"><w:r><w:rPr><w:b/></w:rPr><w:t>第3条</w:t></w:r></w:ins></w:p>"},
@@ -113,6 +139,39 @@ TEST(Formatters, article_header_bolds_the_heading_only) {
     // Once bolded, the heading is not proposed again.
     EXPECT_TRUE(analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object()).empty());
   }
+}
+
+// A pasted heading whose title the line end cut: both lines' parts of the heading are
+// proposed, so that the heading is bold whole once the two lines are joined.
+TEST(Formatters, a_heading_title_cut_by_the_line_end_is_bold_whole_after_the_join) {
+  auto doc = doc_of(testing::para("第 5 条（代金の支払の") + testing::para("拒絶）買主は、代金を") +
+                    testing::para("支払わないことができる。"));
+  const auto found = analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].id, "article:0");
+  EXPECT_EQ(found[1].id, "article:1");
+  EXPECT_EQ(found[1].reason, "条見出しを太字化（表記はそのまま）");
+  for (const auto& c : found) EXPECT_TRUE(apply_candidate(doc, c));
+  const std::string t = "<w:t xml:space=\"preserve\">";
+  EXPECT_EQ(body_xml(doc),
+            "<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "第 5 条（代金の支払の</w:t></w:r></w:p>"
+            "<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "拒絶）</w:t></w:r><w:r>" + t + "買主は、代金を</w:t></w:r></w:p>"
+            "<w:p><w:r>" + t + "支払わないことができる。</w:t></w:r></w:p>");
+  EXPECT_TRUE(analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object()).empty());
+  // The join moves the bold of the title's end with it.
+  EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+  EXPECT_EQ(body_xml(doc).substr(0, body_xml(doc).find("</w:p>")),
+            "<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "第 5 条（代金の支払の</w:t></w:r>"
+            "<w:r><w:rPr><w:b/></w:rPr>" + t + "拒絶）</w:t></w:r><w:r>" + t + "買主は、代金を</w:t></w:r>");
+  // Without the mark, the second line reads as body text: nothing is bolded there.
+  auto plain = doc_of(testing::para("拒絶）買主は、代金を"));
+  EXPECT_FALSE(apply_candidate(plain, make(CandidateType::ARTICLE_HEADER, 0)));
+  // A line after a heading whose title is closed is no continuation.
+  EXPECT_EQ(analyzers::ArticleHeaderAnalyzer()
+                .analyze(doc_of(testing::para("第5条（支払）") + testing::para("拒絶）買主は、")),
+                         nlohmann::ordered_json::object())
+                .size(),
+            1u);
 }
 
 TEST(Formatters, join_inserts_a_blank_only_between_ascii_letters_and_digits) {

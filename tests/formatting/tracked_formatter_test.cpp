@@ -76,6 +76,18 @@ TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorde
        "<w:p><w:r><w:t>第1条（目的）本契約は</w:t></w:r></w:p>", make(CandidateType::ARTICLE_HEADER, 0),
        "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" " + BY +
            "><w:rPr/></w:rPrChange></w:rPr><w:t>第1条（目的）</w:t></w:r><w:r><w:t>本契約は</w:t></w:r></w:p>"},
+      {"statute style: the number alone bold, w:b in schema order, the change last, the clause unrecorded",
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr>"
+       "<w:t>第一条　この法律は、</w:t></w:r></w:p>",
+       make(CandidateType::ARTICLE_HEADER, 0),
+       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:b/><w:sz w:val=\"21\"/><w:rPrChange w:id=\"1\" " + BY +
+           "><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr></w:rPrChange></w:rPr>"
+           "<w:t>第一条</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr>"
+           "<w:t xml:space=\"preserve\">　この法律は、</w:t></w:r></w:p>"},
+      {"pasted heading alone: the whole line",
+       "<w:p><w:r><w:t xml:space=\"preserve\">第 1 条 使用許諾</w:t></w:r></w:p>", make(CandidateType::ARTICLE_HEADER, 0),
+       "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" " + BY +
+           "><w:rPr/></w:rPrChange></w:rPr><w:t xml:space=\"preserve\">第 1 条 使用許諾</w:t></w:r></w:p>"},
       {"spacing: the change is the last child of w:pPr, after w:rPr, and holds no w:rPr",
        "<w:p><w:pPr><w:spacing w:line=\"360\" w:lineRule=\"exact\"/><w:jc w:val=\"both\"/><w:rPr><w:b/></w:rPr>"
        "</w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",

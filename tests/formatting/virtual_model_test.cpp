@@ -48,7 +48,10 @@ std::vector<testing::NamedDocument> inputs() {
       "<w:p><w:ins w:id=\"1\"><w:r><w:t xml:space=\"preserve\">第2条　甲は   乙に</w:t></w:r></w:ins></w:p>"
       "<w:p><w:r><w:t>第5条の規定により</w:t></w:r></w:p><w:p/><w:p/>"
       "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t>その対価は</w:t></w:r></w:p>"
-      "<w:p><w:r><w:t>別途定める。</w:t></w:r></w:p>")},
+      "<w:p><w:r><w:t>別途定める。</w:t></w:r></w:p><w:p/>"
+      "<w:p><w:r><w:t>第1章　総則</w:t></w:r></w:p><w:p><w:r><w:t>（目的）</w:t></w:r></w:p>"
+      "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr>"
+      "<w:t>第一条　この法律は、労働契約に関する基本的事項を定める。</w:t></w:r></w:p>")},
   });
 }
 

@@ -213,6 +213,26 @@ TEST(PreviewPane, right_pane_tints_changed_paragraphs_only) {
   EXPECT_FALSE(plain(pane).contains("●"));
 }
 
+// A heading bolded ahead of its first clause is drawn so: the clause stays in normal weight.
+TEST(PreviewPane, a_heading_bold_ahead_of_its_clause_is_drawn_bold_only_there) {
+  std::vector<ParagraphStyle> styles(2);
+  styles[0].text = "第一条\u3000この法律は、";
+  styles[0].runs = {{"第一条", std::nullopt, 10.5, true}, {"\u3000この法律は、", std::nullopt, 10.5, std::nullopt}};
+  styles[1].text = "第2条（目的）";
+  styles[1].runs = {{"第2条", std::nullopt, 10.5, true}, {"（目的）", std::nullopt, 10.5, true}};
+  PreviewPane pane(nullptr, "t", "right");
+  pane.show_document(styles);
+  const int first = pane.tag_range("p0-right").first;
+  EXPECT_EQ(range_text(pane, "p0-right"), QString::fromUtf8("第一条\u3000この法律は、"));
+  EXPECT_EQ(format_at(pane, first).font().bold(), true);
+  EXPECT_EQ(format_at(pane, first + 2).font().bold(), true);
+  EXPECT_EQ(format_at(pane, first + 3).font().bold(), false);
+  EXPECT_EQ(format_at(pane, first + 8).font().bold(), false);
+  const auto [second, second_end] = pane.tag_range("p1-right");
+  EXPECT_EQ(format_at(pane, second_end - 1).font().bold(), true);
+  EXPECT_EQ(format_at(pane, second).font().bold(), true);
+}
+
 TEST(PreviewPane, clicking_a_marker_calls_back_once_without_moving_the_caret) {
   std::vector<FormattingCandidate> list = {cand("article:0", CandidateType::ARTICLE_HEADER)};
   std::vector<std::string> clicked;

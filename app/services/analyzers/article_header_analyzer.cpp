@@ -1,18 +1,115 @@
 #include "app/services/analyzers/article_header_analyzer.h"
 
+#include <array>
+
 #include "app/services/analyzers/style_options.h"
 #include "app/utils/text.h"
 
 namespace pactline::analyzers {
+namespace {
 
-std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text) {
-  const auto heading = core::match_article_heading(text);
-  if (!heading) return std::nullopt;
-  return _bold_extent(text, *heading);
+using core::LineKind;
+using core::LineStructure;
+
+// What kind of heading a candidate bolds, for its reason.
+enum Reason : std::size_t {
+  ARTICLE_WHOLE,
+  ARTICLE_HEAD,  // the number (and title) of a heading followed by its first clause
+  CAPTION,
+  PART,          // 第N編
+  CHAPTER,
+  SECTION,
+  SUBSECTION,
+  SUPPLEMENTARY,
+  REASON_COUNT,
+};
+
+constexpr std::array<std::string_view, REASON_COUNT> REASONS = {
+    "条見出しを太字化（表記はそのまま）",       "条見出しを太字化（本文はそのまま）",
+    "条の見出し（括弧書き）を太字化（表記はそのまま）", "編見出しを太字化（表記はそのまま）",
+    "章見出しを太字化（表記はそのまま）",       "節見出しを太字化（表記はそのまま）",
+    "款見出しを太字化（表記はそのまま）",       "附則の見出しを太字化（表記はそのまま）",
+};
+
+Reason reason_of(const LineStructure& line, std::size_t extent, std::string_view text) {
+  switch (line.kind) {
+    case LineKind::ARTICLE:
+      return text::is_blank(text.substr(extent)) ? ARTICLE_WHOLE : ARTICLE_HEAD;
+    case LineKind::CAPTION:
+      return CAPTION;
+    case LineKind::DIVISION:
+      return static_cast<Reason>(PART + (line.level < 4 ? line.level : 1));
+    default:
+      return SUPPLEMENTARY;
+  }
 }
 
-std::size_t ArticleHeaderAnalyzer::_bold_extent(std::string_view text, const core::ArticleHeading& heading) {
-  return text::is_blank(text.substr(heading.end)) ? text.size() : heading.end;
+// A caption heads what follows it: an article, or in 附則 a clause or its text. 「（甲）」 over
+// a signature block or 「（以下余白）」 at the end heads nothing.
+bool heads_text(LineKind next) {
+  return next == LineKind::ARTICLE || next == LineKind::CLAUSE || next == LineKind::BODY || next == LineKind::ITEM;
+}
+
+// Closing brackets that end a title.
+constexpr std::array<std::string_view, 7> TITLE_CLOSERS = {"）", ")", "】", "〕", "］", "」", "』"};
+
+// A heading whose bracketed title the line end cut: 「第576条（…代金の支払の拒」, a bracket
+// opened after the number and closed nowhere on the line.
+bool title_left_open(std::string_view text, const LineStructure& line) {
+  if (line.kind != LineKind::ARTICLE) return false;
+  const std::string_view rest = text::trim(text.substr(line.number_end));
+  if (rest.empty() || rest.find("。") != std::string_view::npos) return false;
+  const char32_t open = text::first_char(rest);
+  if (!(open == U'（' || open == U'(' || open == U'【' || open == U'〔' || open == U'［' || open == U'「' ||
+        open == U'『')) {
+    return false;
+  }
+  for (std::string_view closer : TITLE_CLOSERS) {
+    if (rest.find(closer) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::size_t> ArticleHeaderAnalyzer::_continued_title_extent(std::string_view text) {
+  std::size_t close = std::string_view::npos;
+  std::size_t close_end = 0;
+  for (std::string_view closer : TITLE_CLOSERS) {
+    const std::size_t at = text.find(closer);
+    if (at < close) {
+      close = at;
+      close_end = at + closer.size();
+    }
+  }
+  if (close == std::string_view::npos || text::is_blank(text.substr(0, close))) return std::nullopt;
+  if (text.substr(0, close).find("。") != std::string_view::npos) return std::nullopt;
+  return text::is_blank(text.substr(close_end)) ? text.size() : close_end;
+}
+
+std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text) {
+  // Most paragraphs are body text: only a line that opens with 第, 附 or a bracket is read.
+  const std::string_view t = text::trim_left(text);
+  if (t.empty()) return std::nullopt;
+  const char32_t first = text::first_char(t);
+  if (first != U'第' && first != U'附' && first != U'（' && first != U'(') return std::nullopt;
+  return _bold_extent(text, core::read_line(text));
+}
+
+std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text, const LineStructure& line) {
+  switch (line.kind) {
+    case LineKind::ARTICLE:
+      // The heading words alone on the line, or its title running on past the line end: the
+      // whole paragraph, blanks after them included.
+      if (title_left_open(text, line)) return text.size();
+      return text::is_blank(text.substr(line.title_end)) ? text.size() : line.title_end;
+    case LineKind::CAPTION:
+    case LineKind::DIVISION:
+    case LineKind::SUPPLEMENTARY:
+      return text.size();
+    default:
+      return std::nullopt;
+  }
 }
 
 bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph) {
@@ -48,17 +145,28 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
                                                                               const StyleOptions& style_options) const {
   const std::string article_style = option_text(style_options, "article_style", "keep_notation");
   std::vector<core::FormattingCandidate> out;
-  const core::SharedText reason("条見出しを太字化（表記はそのまま）");
+  std::array<std::optional<core::SharedText>, REASON_COUNT> reasons;  // each made once, on first use
+  const core::DocumentStructure& structure = records.structure();
+  // The kind of the next paragraph with text, walking back from the end: one pass.
+  std::vector<LineKind> next_kind(records.size(), LineKind::EMPTY);
+  for (std::size_t i = records.size(); i-- > 1;) {
+    next_kind[i - 1] = structure.kind(i) == LineKind::EMPTY ? next_kind[i] : structure.kind(i);
+  }
+  bool open_title = false;  // the paragraph before is a heading whose title runs on
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
+    const LineStructure& line = structure[pi];
     const core::SharedText& text = records[pi].text;
-    if (text.empty()) continue;
-    // The heading is matched once, and its extent read off the same match.
-    const auto heading = core::match_article_heading(text.view());
-    if (!heading) continue;
-    if (_already_bold(records[pi].handle, _bold_extent(text.view(), *heading))) continue;
+    const bool continued = open_title && line.kind == LineKind::BODY;
+    open_title = title_left_open(text.view(), line);
+    if (line.kind == LineKind::CAPTION && !heads_text(next_kind[pi])) continue;
+    const auto extent = continued ? _continued_title_extent(text.view()) : _bold_extent(text.view(), line);
+    if (!extent) continue;
+    if (_already_bold(records[pi].handle, *extent)) continue;
+    const Reason why = continued ? ARTICLE_WHOLE : reason_of(line, *extent, text.view());
+    if (!reasons[why]) reasons[why] = core::SharedText(REASONS[why]);
     core::FormattingCandidate c("article:" + std::to_string(pi), CANDIDATE_TYPE, static_cast<int>(pi), -1, text, text);
-    c.reason = reason;
-    c.data = core::ArticleHeaderData{article_style};
+    c.reason = *reasons[why];
+    c.data = core::ArticleHeaderData{article_style, continued};
     out.push_back(std::move(c));
   }
   return out;

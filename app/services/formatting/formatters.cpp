@@ -156,7 +156,10 @@ void _format_article_header(docx::WordDocument& document, const FormattingCandid
   const docx::Paragraph p = paragraph_at(document, c.paragraph_index);
   const std::string whole = p.text();
   // The same rule and extent that the analysis judged "already bold" by.
-  const auto extent = analyzers::ArticleHeaderAnalyzer::_bold_extent(whole);
+  const core::ArticleHeaderData* data = c.data_as<core::ArticleHeaderData>();
+  const auto extent = data && data->title_continued
+                          ? analyzers::ArticleHeaderAnalyzer::_continued_title_extent(whole)
+                          : analyzers::ArticleHeaderAnalyzer::_bold_extent(whole);
   if (!extent) throw std::runtime_error("not an article heading");
   std::size_t pos = 0;
   for (docx::Run& r : p.text_runs()) {
