@@ -156,6 +156,8 @@ TEST(ArticleHeaderAnalyzer, recognises_headings_and_respects_explicit_bold) {
       {"deleted article", para("第3条　削除"), whole},
       {"deleted articles", para("第3条及び第4条　削除"), whole},
       {"deleted range", para("第10条から第12条まで　削除"), whole},
+      // In statute notation the number alone is the heading, 削除 its text.
+      {"deleted article, statute notation", para("第五百七十一条　削除"), head},
       {"citation with a clause", para("第２２条第1項に定める義務を負う。"), ""},
       {"citation with a clause, cut by pasting", para("第 22 条 第 1 項に定める義務を負う。"), ""},
       {"citation of a provision", para("第5条の規定により"), ""},

@@ -70,6 +70,20 @@ bool title_left_open(std::string_view text, const LineStructure& line) {
   return true;
 }
 
+// The article number is written in kanji, as statutes write it (第十二条, not 第12条).
+bool in_statute_notation(std::string_view text, const LineStructure& line) {
+  std::size_t at = line.head_begin + std::string_view("第").size();
+  while (at < text.size()) {
+    std::size_t next = at;
+    const char32_t c = text::decode_next(text, next);
+    if (!text::is_space(c)) return c >= U'一' && (c == U'一' || c == U'二' || c == U'三' || c == U'四' || c == U'五' ||
+                                                  c == U'六' || c == U'七' || c == U'八' || c == U'九' || c == U'十' ||
+                                                  c == U'百' || c == U'千' || c == U'〇');
+    at = next;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::size_t> ArticleHeaderAnalyzer::_continued_title_extent(std::string_view text) {
@@ -102,6 +116,9 @@ std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view 
       // The heading words alone on the line, or its title running on past the line end: the
       // whole paragraph, blanks after them included.
       if (title_left_open(text, line)) return text.size();
+      // 「第五百七十一条　削除」 in statute notation reads as the number and its text, like every
+      // heading there: the number alone is bold. 「第7条　削除」 in a contract is a heading line.
+      if (line.deleted && in_statute_notation(text, line)) return line.number_end;
       return text::is_blank(text.substr(line.title_end)) ? text.size() : line.title_end;
     case LineKind::CAPTION:
     case LineKind::DIVISION:
