@@ -211,10 +211,10 @@ bool goes_on_after_bracket(std::string_view front, std::string_view back) {
 // The second sentence of one clause: its proviso or its latter part.
 bool second_sentence(std::string_view back) { return starts_with_any(back, {"ただし、", "この場合において"}); }
 
-// A paragraph broken in two keeps one look: halves whose own indents differ are two paragraphs.
-bool same_indents(const ParagraphRecord& front, const ParagraphRecord& back) {
-  return front.left_indent_emu() == back.left_indent_emu() &&
-         front.first_line_indent_emu() == back.first_line_indent_emu();
+// An item stands indented under its clause: a line left of an item's own left edge is no
+// line of that item (「二　…の合算額」, then the unnumbered clause 「前項の期間は、…」).
+bool left_of_item(const ParagraphRecord& front, const ParagraphRecord& back) {
+  return back.left_indent_emu().value_or(0) < front.left_indent_emu().value_or(0);
 }
 
 // One empty paragraph between `front` and `front` + 2 that holds nothing: a page break, a
@@ -241,12 +241,14 @@ std::vector<std::size_t> BreakAnalyzer::_join_plan(const ParagraphRecords& recor
   // and the printed width of the line before it (0 when it is the first line).
   std::size_t open = 0;
   std::size_t previous_width = 0;
-  std::size_t line = 0;  // the line `open` and `previous_width` are about
+  bool in_item = false;  // the paragraph opens with an item marker
+  std::size_t line = n;  // the line `open`, `previous_width` and `in_item` are about (none yet)
   for (std::size_t i = 0; i + 1 < n; ++i) {
     if (text::is_blank(records[i].text.view())) continue;  // the gap of a join across a page end included
     if (i != line) {
       open = 0;
       previous_width = 0;
+      in_item = structure.kind(i) == core::LineKind::ITEM;
       line = i;
     }
     // A table or content control between two paragraphs makes them no pair; range markers do not.
@@ -268,7 +270,7 @@ std::vector<std::size_t> BreakAnalyzer::_join_plan(const ParagraphRecords& recor
                          (previous_width > 0 && 20 * width >= 19 * previous_width && second_sentence(back_text));
     if (!_front_ok(front_text, structure[i], goes_on).first || !_back_ok(back_text, structure[back]).first) continue;
     if (!_front_structure_ok(document, i).first || !_back_structure_ok(document, back).first) continue;
-    if (!same_indents(records[i], records[back])) continue;
+    if (in_item && left_of_item(records[i], records[back])) continue;
     plan[i] = back;
     open = open_after_front;
     previous_width = width;
