@@ -163,33 +163,80 @@ std::vector<core::FormattingCandidate> BreakAnalyzer::analyze(const docx::WordDo
 namespace {
 
 // The printed width of a line, in half-width cells, blanks not counted: extraction puts
-// blanks where the page had none.
+// blanks where the page had none. Read byte by byte, as it is asked of every line: a
+// character below U+0800 or a half-width form takes one cell, any other two.
 std::size_t printed_width(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
   std::size_t width = 0;
-  for (std::size_t pos = 0; pos < s.size();) {
-    const char32_t c = text::decode_next(s, pos);
-    if (text::is_space(c)) continue;
-    width += (c < 0x1100 || (c >= 0xFF61 && c <= 0xFFDC)) ? 1 : 2;
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      if (!(b == ' ' || (b >= 0x09 && b <= 0x0D))) ++width;
+      ++i;
+    } else if (b < 0xE0) {
+      ++width;
+      i += 2;
+    } else if (b < 0xF0) {
+      const unsigned char b1 = i + 1 < n ? p[i + 1] : 0;
+      const unsigned char b2 = i + 2 < n ? p[i + 2] : 0;
+      const bool ideographic_space = b == 0xE3 && b1 == 0x80 && b2 == 0x80;
+      const bool half = b == 0xEF && ((b1 == 0xBD && b2 >= 0xA1) || b1 == 0xBE || (b1 == 0xBF && b2 <= 0x9C));
+      if (!ideographic_space) width += half ? 1 : 2;
+      i += 3;
+    } else {
+      width += 2;
+      i += 4;
+    }
   }
   return width;
 }
 
-bool is_opening(char32_t c) {
-  return c == U'（' || c == U'(' || c == U'「' || c == U'『' || c == U'【' || c == U'〔' || c == U'［';
-}
 bool is_closing(char32_t c) {
   return c == U'）' || c == U')' || c == U'」' || c == U'』' || c == U'】' || c == U'〕' || c == U'］';
 }
 
 // The brackets still open after `s`, `open` of them open before it; a closing bracket with
 // none open (one opened before the paragraph's first line was seen) counts for nothing.
+// （ ） ［ ］ are EF BC 88/89/BB/BD, 「 」 『 』 【 】 〔 〕 E3 80 8C to 95: read on the bytes.
 std::size_t open_after(std::string_view s, std::size_t open) {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const char32_t c = text::decode_next(s, pos);
-    if (is_opening(c)) ++open;
-    else if (is_closing(c) && open > 0) --open;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  const auto close = [&] {
+    if (open > 0) --open;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char b = p[i];
+    if (b == '(') {
+      ++open;
+    } else if (b == ')') {
+      close();
+    } else if ((b == 0xEF || b == 0xE3) && i + 2 < n) {
+      const unsigned char b1 = p[i + 1];
+      const unsigned char b2 = p[i + 2];
+      if (b == 0xEF && b1 == 0xBC) {
+        if (b2 == 0x88 || b2 == 0xBB) ++open;
+        else if (b2 == 0x89 || b2 == 0xBD) close();
+      } else if (b == 0xE3 && b1 == 0x80 && b2 >= 0x8C && b2 <= 0x95 && b2 != 0x92 && b2 != 0x93) {
+        if ((b2 & 1) == 0) ++open;
+        else close();
+      }
+      i += 2;
+    }
   }
   return open;
+}
+
+// The last character is one RE_FRONT_TERMINATOR matches: a stop, a colon, a closing bracket.
+bool ends_with_closing_mark(std::string_view s) {
+  switch (text::last_char(s)) {
+    case U'。': case U'．': case U'.': case U'！': case U'？': case U'!': case U'?': case U':': case U'：':
+    case U';': case U'；': case U'」': case U'』': case U'）': case U')': case U']': case U'】': case U'〉':
+    case U'》':
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool starts_with_any(std::string_view s, std::initializer_list<std::string_view> words) {
@@ -258,22 +305,32 @@ std::vector<std::size_t> BreakAnalyzer::_join_plan(const ParagraphRecords& recor
       if (!page_end_gap(records, i)) continue;
       back = i + 2;
     }
+    const core::LineStructure& front_line = structure[i];
+    if (core::DocumentStructure::stands_alone(front_line)) continue;
     const std::string_view front_text = text::trim(records[i].text.view());
     const std::string_view back_text = text::trim(records[back].text.view());
-    const std::size_t width = printed_width(front_text);
+    std::size_t width = 0;
+    if (previous_width > 0) {
+      width = printed_width(front_text);
+      // A line well short of the line before it in the same paragraph is that paragraph's last.
+      if (4 * width < 3 * previous_width) continue;
+    }
     const std::size_t open_after_front = open_after(front_text, open);
-    // A line well short of the line before it in the same paragraph is that paragraph's last.
-    if (previous_width > 0 && 4 * width < 3 * previous_width) continue;
-    // Its sentence goes on: a bracket still open, a particle after a closing bracket, or a
-    // proviso after a full line that a line end, not the writer, ended with 。.
-    const bool goes_on = open_after_front > 0 || goes_on_after_bracket(front_text, back_text) ||
-                         (previous_width > 0 && 20 * width >= 19 * previous_width && second_sentence(back_text));
-    if (!_front_ok(front_text, structure[i], goes_on).first || !_back_ok(back_text, structure[back]).first) continue;
+    bool goes_on = false;
+    if (front_line.ends_sentence || ends_with_closing_mark(front_text)) {
+      // Its sentence goes on all the same: a bracket still open, a particle after a closing
+      // bracket, or a proviso after a full line that a line end, not the writer, ended with 。.
+      goes_on = open_after_front > 0 || goes_on_after_bracket(front_text, back_text) ||
+                (previous_width > 0 && 20 * width >= 19 * previous_width && second_sentence(back_text));
+      if (!goes_on) continue;  // what _front_ok would refuse, decided without its patterns
+    }
+    if (!_back_ok(back_text, structure[back]).first) continue;
+    if (!_front_ok(front_text, front_line, goes_on).first) continue;
     if (!_front_structure_ok(document, i).first || !_back_structure_ok(document, back).first) continue;
     if (in_item && left_of_item(records[i], records[back])) continue;
     plan[i] = back;
     open = open_after_front;
-    previous_width = width;
+    previous_width = width > 0 ? width : printed_width(front_text);
     line = back;
   }
   return plan;
