@@ -49,6 +49,13 @@ std::vector<testing::NamedDocument> inputs() {
       "<w:p><w:r><w:t>第5条の規定により</w:t></w:r></w:p><w:p/><w:p/>"
       "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t>その対価は</w:t></w:r></w:p>"
       "<w:p><w:r><w:t>別途定める。</w:t></w:r></w:p>")},
+      // Sentences split by page ends: a join across each empty paragraph and its removal.
+      {"page_ends.docx", testing::docx_from_body(
+      "<w:p><w:r><w:t>甲は、乙に対し、本契約に定める業務を委託し、乙は</w:t></w:r></w:p><w:p/>"
+      "<w:p><w:r><w:t>これを受託する。その対価は、別途協議のうえ定める</w:t></w:r></w:p><w:p/>"
+      "<w:p><w:r><w:t>ところによるものとし、甲は乙に対し、これを支払う</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>ものとする。</w:t></w:r></w:p><w:p/>"
+      "<w:p><w:r><w:t>第2条（委託料）</w:t></w:r></w:p>")},
   });
 }
 
@@ -92,13 +99,6 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
       "<w:p><w:r><w:t>第2条　乙は</w:t></w:r></w:p><w:p><w:r><w:t>これを受託し</w:t></w:r></w:p>"
       "<w:p><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:p>"
       "<w:p><w:r><w:t xml:space=\"preserve\">その　　対価は  別途</w:t></w:r></w:p><w:p/>"));
-  // Sentences split by page ends: a join across each empty paragraph and its removal.
-  documents.emplace_back("page_ends.docx", testing::docx_from_body(
-      "<w:p><w:r><w:t>甲は、乙に対し、本契約に定める業務を委託し、乙は</w:t></w:r></w:p><w:p/>"
-      "<w:p><w:r><w:t>これを受託する。その対価は、別途協議のうえ定める</w:t></w:r></w:p><w:p/>"
-      "<w:p><w:r><w:t>ところによるものとし、甲は乙に対し、これを支払う</w:t></w:r></w:p>"
-      "<w:p><w:r><w:t>ものとする。</w:t></w:r></w:p><w:p/>"
-      "<w:p><w:r><w:t>第2条（委託料）</w:t></w:r></w:p>"));
   std::mt19937 random(15);
   int switched = 0;
   int mapped_locally = 0;
