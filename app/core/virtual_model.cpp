@@ -87,10 +87,13 @@ void apply_to_copy_each(docx::WordDocument& copy, const std::vector<FormattingCa
   ChangedKinds changed(copy.paragraph_count());
   std::size_t count = copy.paragraph_count();
   formatting::apply_all(copy, candidates, [&](const FormattingCandidate& c, bool applied) {
-    // A join that found no next paragraph succeeds without a change.
+    // A join that found no next paragraph succeeds without a change; one across a page end
+    // takes the empty paragraph too.
     const bool took = copy.paragraph_count() < count;
+    if (took_paragraph) {
+      for (std::size_t k = copy.paragraph_count(); k < count; ++k) took_paragraph(c);
+    }
     count = copy.paragraph_count();
-    if (took && took_paragraph) took_paragraph(c);
     if (!applied || c.is_document_level() || !counts_as_change(c)) return;
     if (c.candidate_type == CandidateType::REMOVE_EXTRA_BREAK && !took) return;
     const docx::Paragraph p = copy.paragraph(static_cast<std::size_t>(c.paragraph_index));
@@ -131,12 +134,16 @@ void VirtualModel::build(const docx::WordDocument& source, const std::vector<For
   model_.clear();
   if (n == 0) return;
 
-  // A join at i reaches paragraph i + 1; a removal at i brings i + 1 next to what comes
-  // before. With several at one paragraph, each later one reaches one paragraph further.
+  // A join at i reaches paragraph i + 1 (i + 2 across a page end); a removal at i brings
+  // i + 1 next to what comes before. With several at one paragraph, each later one reaches
+  // as much further.
   std::vector<std::size_t> reach(n, 0);
   for (const auto& c : candidates) {
     if (c.is_document_level() || !is_destructive(c.candidate_type)) continue;
-    if (static_cast<std::size_t>(c.paragraph_index) < n) ++reach[static_cast<std::size_t>(c.paragraph_index)];
+    const auto at = static_cast<std::size_t>(c.paragraph_index);
+    if (at >= n) continue;
+    const auto* join = c.data_as<BreakData>();
+    reach[at] += join && join->next_index > at + 1 && join->next_index < n ? join->next_index - at : 1;
   }
   std::vector<bool> open(n, false);  // open[k]: paragraphs k and k + 1 may end up in one result
   for (std::size_t j = 0; j < n; ++j) {

@@ -237,7 +237,13 @@ ParagraphCorrespondence paragraph_correspondence(std::size_t count,
     if (c->candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) {
       live[at] = false;
     } else {
-      const std::size_t next = live_from(at + 1);
+      std::size_t next = live_from(at + 1);
+      // A join across a page end takes the empty paragraph before its back too.
+      if (const auto* join = c->data_as<BreakData>(); join && next < count && next < join->next_index) {
+        live[next] = false;
+        absorbed_into[next] = static_cast<int>(at);
+        next = live_from(next + 1);
+      }
       if (next >= count) continue;
       live[next] = false;
       absorbed_into[next] = static_cast<int>(at);
@@ -296,7 +302,12 @@ bool update_correspondence(ParagraphCorrespondence& map, const std::vector<Forma
     if (c->candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) {
       live[at] = false;
     } else {
-      const std::size_t next = live_from(at + 1);
+      std::size_t next = live_from(at + 1);
+      if (const auto* join = c->data_as<BreakData>(); join && next < n && first + next < join->next_index) {
+        live[next] = false;
+        absorbed_into[next] = static_cast<int>(at);
+        next = live_from(next + 1);
+      }
       if (next >= n) {
         if (!at_end) return false;
         continue;

@@ -26,25 +26,46 @@ TEST(BreakAnalyzer, front_refusals_in_order_with_their_labels) {
       {"一二三四五六七八九", "短すぎる"},
       {"一二三四五六七八九十", ""},
       {"  一二三四五六七八九十  ", ""},
+      // What stands alone: a heading without its clause, a division, a caption, a date.
       {"第1条 甲は乙に対して次のとおり", "条見出し"},
+      {"第 12 条（秘密保持義務の範囲）", "条見出し"},
+      {"第二章　労働契約の成立及び変更", "章・節・附則の見出し"},
+      {"附　則　（平成二四年八月一〇日法律第五六号）", "章・節・附則の見出し"},
+      {"（労働契約の成立及び変更の原則）", "条の見出し（括弧書き）"},
+      {"別紙　業務委託の対象となる業務の一覧", "別紙・別表の見出し"},
+      {"令和 7 年 4 月 1 日　締結", "日付"},
+      {"（平成十九年法律第百二十八号）", "日付"},
+      // A heading followed by its first clause, and numbered clauses and items, wrap like any sentence.
+      {"第一条　この法律は、労働者及び使用者の", ""},
+      {"第 5 条（目的） 本契約は、甲が乙に対し", ""},
+      {"1. 本契約に基づく一切の債務を", ""},
+      {"２　甲は、乙に対し、本契約に基づく", ""},
+      {"（２）本契約に基づく一切の債務を", ""},
+      {"①本契約に基づく一切の債務を", ""},
+      {"ア、本契約に基づく一切の債務を", ""},
+      {"イ　個人情報取扱事業者が法令に基づく", ""},
       {"本契約に基づく一切の債務を、", ""},
       {"本契約に基づく一切の債務を。", "句読点・閉じ記号で終わっている"},
       {"本契約に基づく一切の債務を：", "句読点・閉じ記号で終わっている"},
       {"本契約に基づく一切の債務を）", "句読点・閉じ記号で終わっている"},
       {"本契約に基づく一切の債務を」", "句読点・閉じ記号で終わっている"},
+      {"本契約に基づく一切の債務を（以下同じ。）", "句読点・閉じ記号で終わっている"},
       {"This agreement shall be.", "句読点・閉じ記号で終わっている"},
       {"本契約に基づく一切の債務を。あ", ""},
-      {"本契約に基づく一切の債務を\xFF。", ""},  // malformed text matches no pattern
+      // Malformed text matches no pattern; its reading still sees the 。 at its end.
+      {"本契約に基づく一切の債務を\xFF。", "句読点・閉じ記号で終わっている"},
+      {"本契約に基づく一切の債務を\xFFあ", ""},
       {"本契約に基づく一切の債務を※", "箇条書き記号で終わっている"},
       {"本契約に基づく一切の債務を③", "箇条書き記号で終わっている"},
-      {"1. 本契約に基づく一切の債務を", "箇条書きアイテムの中身"},
-      {"（２）本契約に基づく一切の債務を", "箇条書きアイテムの中身"},
-      {"①本契約に基づく一切の債務を", "丸数字始まり"},
-      {"ア、本契約に基づく一切の債務を", "カタカナ列挙"},
+      // Company forms and signature words refuse on a line of their own, not inside a sentence.
       {"サンプル株式会社との間の取引について", "会社名らしき記載を含む"},
-      {"Sample Co., Ltd. and the other party", "会社名らしき記載を含む"},
+      {"Sample Co., Ltd. Tokyo", "会社名らしき記載を含む"},
+      {"乙は、甲の指定するサンプル株式会社との間の取引について", ""},
       {"本書に署名する者はその権限を", "署名欄らしき記載を含む"},
+      {"代表取締役　甲野　一郎　　　　　　印", "署名欄らしき記載を含む"},
+      {"甲及び乙は、本書に署名する者がその権限を", ""},
       {"住所は東京都千代田区一丁目", "住所欄"},
+      {"住所並びに法人にあっては、その代表者の氏名について", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -52,6 +73,8 @@ TEST(BreakAnalyzer, front_refusals_in_order_with_their_labels) {
     EXPECT_EQ(label, row.label);
     EXPECT_EQ(ok, std::string(row.label).empty());
   }
+  // What the lines after it show: the sentence goes on after a closing mark.
+  EXPECT_TRUE(BreakAnalyzer::_front_ok("本契約に基づく一切の債務を）", core::read_line("本契約に基づく一切の債務を）"), true).first);
 }
 
 TEST(BreakAnalyzer, back_refusals_in_order_with_their_labels) {
@@ -63,18 +86,41 @@ TEST(BreakAnalyzer, back_refusals_in_order_with_their_labels) {
       {"", "空段落"},
       {"目的とする。", ""},
       {"第２条（定義）", "条見出しで始まる"},
+      {"第 2 条 使用許諾", "条見出しで始まる"},
+      {"第二条　この法律において「労働者」とは、", "条見出しで始まる"},
+      {"第1章　総則", "章・節・附則の見出し"},
+      {"（定義）", "条の見出し（括弧書き）"},
+      {"以上", "記・以上"},
+      // Every common form of an item marker or clause number.
       {"（1）定義", "番号付きで始まる"},
       {"1. 定義", "番号付きで始まる"},
+      {"１．定義", "番号付きで始まる"},
+      {"1) 定義", "番号付きで始まる"},
+      {"２　甲は、", "番号付きで始まる"},
+      {"6 第一項から第四項までの規定による", "番号付きで始まる"},
+      {"一　前号に掲げるもの", "番号付きで始まる"},
+      {"二十一 前各号に掲げるもの", "番号付きで始まる"},
+      {"ａ．定義", "番号付きで始まる"},
+      {"1、定義", "番号付きで始まる"},
       {"・定義", "丸数字・記号で始まる"},
       {"②定義", "丸数字・記号で始まる"},
       {"イ）定義", "カタカナ列挙で始まる"},
-      {"令和元年4月1日", "和暦日付で始まる"},
-      {"平成 30 年", "和暦日付で始まる"},
-      {"2024/4/1 付で", "西暦日付で始まる"},
-      {"2024年4月1日", "西暦日付で始まる"},
-      {"のとおり、Example Inc. に委託する", "会社名らしき記載を含む"},
+      {"ア　定義", "カタカナ列挙で始まる"},
+      {"ロ　個人情報", "カタカナ列挙で始まる"},
+      {"（ア）定義", "カタカナ列挙で始まる"},
+      // Dates refuse as a line of their own; a sentence may go on with one.
+      {"令和元年4月1日", "日付"},
+      {"平成 30 年", "日付"},
+      {"2024年4月1日", "日付"},
+      {"令和 2 年 4 月 1 日から施行する。", ""},
+      {"2024/4/1 付で", ""},
+      {"一部を改正する。", ""},
+      {"株式会社乙", "会社名らしき記載を含む"},
+      {"のとおり、Example Inc. に委託する", ""},
       {"代表取締役 山田太郎", "署名欄らしき記載を含む"},
+      {"代表取締役が定める方法により、乙に通知する。", ""},
       {"住所 東京都", "住所欄"},
+      {"住所並びに法人にあっては、その代表者の氏名について、あらかじ", ""},
       {"乙の住所に送付する", ""},
   };
   for (const Row& row : rows) {
@@ -172,6 +218,112 @@ TEST(BreakAnalyzer, range_markers_between_paragraphs_do_not_stop_a_join) {
       "<w:moveToRangeEnd w:id=\"4\"/><w:proofErr w:type=\"spellStart\"/>";
   EXPECT_EQ(BreakAnalyzer().analyze(doc_of(front + markers + back), Json::object()).size(), 1u);
   EXPECT_TRUE(BreakAnalyzer().analyze(doc_of(front + "<w:sdt><w:sdtContent/></w:sdt>" + back), Json::object()).empty());
+}
+
+// Which pairs a document's lines join into: (front, back) by paragraph index.
+std::vector<std::pair<int, std::size_t>> joins_of(const std::string& body) {
+  std::vector<std::pair<int, std::size_t>> out;
+  for (const auto& c : BreakAnalyzer().analyze(doc_of(body), Json::object())) {
+    out.emplace_back(c.paragraph_index, c.data_as<core::BreakData>()->next_index);
+  }
+  return out;
+}
+
+std::string paras(std::initializer_list<std::string_view> texts) {
+  std::string body;
+  for (std::string_view t : texts) body += para(t);
+  return body;
+}
+
+TEST(BreakAnalyzer, joins_only_what_one_sentence_broke) {
+  using Joins = std::vector<std::pair<int, std::size_t>>;
+  const std::string indented = "<w:ind w:left=\"420\" w:hanging=\"210\"/>";
+  struct Row {
+    const char* name;
+    std::string body;
+    Joins joins;
+  };
+  const Row rows[] = {
+      {"a statute heading with its first clause wraps; the caption and the next clause stand apart",
+       paras({"（目的）", "第一条　この法律は、労働者及び使用者の自主的な交渉の下で、労働契約が合意により",
+              "成立し、又は変更されるという合意の原則を定めるものとする。", "２　前項の規定は、適用しない。"}),
+       {{1, 2}}},
+      {"a contract heading alone, then its clause over two lines",
+       paras({"第 1 条（目的）", "本契約は、甲が乙に委託する業務の内容及び条件を定めることを目的と", "する。"}),
+       {{1, 2}}},
+      {"wrapped items join, the next item starts anew",
+       paras({"一　賃金の一部が、月、週その他一定の期間によって定められた場合においては、その部分の",
+              "総額をその期間の総日数で除した金額", "（２）前号に掲げるもののほか、厚生労働省令で定める",
+              "もの", "ア　その他のもの"}),
+       {{0, 1}, {2, 3}}},
+      {"the short last line of an item does not run into an unnumbered clause",
+       paras({"一　賃金の一部が、月、週その他一定の期間によって定められた場合においては、その部分の",
+              "総額をその期間の総日数で除した金額と前号の金額の合算額", "前項の期間は、賃金締切日から起算する。"}),
+       {{0, 1}}},
+      {"the date and the signature block stand alone",
+       paras({"以上の合意の証として本書２通を作成し、甲乙記名押印の上、各１通を保有する",
+              "令和 7 年 4 月 1 日", "甲　住所　東京都千代田区丸の内一丁目１番１号", "名称　株式会社甲",
+              "代表取締役　甲野　一郎　　　　　　印"}),
+       {}},
+      {"a company form or a signature word inside a sentence",
+       paras({"本契約において、乙は、甲の子会社であるサンプル株式会社及び", "その役員に対しても同一の義務を負う。",
+              "甲及び乙は、本契約の締結に際し、それぞれの代表取締役の", "承認を得たことを相互に保証する。"}),
+       {{0, 1}, {2, 3}}},
+      {"a bracket still open carries the sentence over a closing mark",
+       paras({"この法律において、契約の内容を示してその締結を申し入れる意思表示（以下「申込み」",
+              "という。）に対して相手方が承諾をしたときに、契約は成立する。",
+              "甲は、乙の業務（乙が第三者に委託するものを含み、次の各項において同じ。",
+              "以下この条において同じ。）について報告を求めることができる。"}),
+       {{0, 1}, {2, 3}}},
+      {"a particle after a closing bracket goes on with the sentence",
+       paras({"特定業務委託事業者が第5条第1項（第1号に係る部分に限る。）",
+              "の規定に違反していると認めるときは、勧告をすることができる。",
+              "甲は、乙に対し、前条の業務を委託する（第3条の業務を除く。）", "乙は、これを受託する。"}),
+       {{0, 1}}},
+      {"a proviso after a full line that ends with 。",
+       paras({"甲は、乙に対し、本契約に定める業務を委託し、乙はこれを受託する",
+              "ものとし、その対価は別途協議のうえ定めるところによるものとする。",
+              "ただし、甲乙が別段の合意をした場合はこの限りでない。", "本契約の有効期間は、一年とする。",
+              "ただし、期間の満了前に甲乙いずれかが申し出た場合はこの限りでない。"}),
+       {{0, 1}, {1, 2}}},
+      {"a line left of an item's edge is no line of that item",
+       para("一　賃金の一部が、月、週その他一定の期間によって定められた合算額", indented) +
+           para("前項の期間は、賃金締切日から起算する。"),
+       {}},
+      {"other lines join whatever their indents",
+       para("甲は、乙に対し、本契約に定める業務を委託し、乙はこれを", indented) + para("受託するものとする。"),
+       {{0, 1}}},
+      {"a sentence split by a page end joins across its empty paragraph",
+       paras({"甲は、乙に対し、本契約に定める業務を委託し、乙はこれを", "", "受託する。"}), {{0, 2}}},
+      {"an empty paragraph after a finished sentence stays a separator",
+       paras({"甲は、乙に対し、本契約に定める業務を委託する。", "", "乙はこれを受託するものとする。"}), {}},
+      {"two empty paragraphs or a page break are the writer's own",
+       paras({"甲は、乙に対し、本契約に定める業務を委託し、乙はこれを", "", "", "受託する。"}) +
+           para("甲は、乙に対し、本契約に定める業務を委託し、乙はこれを") +
+           "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" + para("受託する。"),
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(joins_of(row.body), row.joins);
+  }
+}
+
+TEST(BreakAnalyzer, a_join_across_a_page_end_names_its_back_and_the_empty_paragraph_goes_with_it) {
+  const auto doc = doc_of(paras({"甲は、乙に対し、本契約に定める業務を委託し、乙はこれを", "", "受託する。", "",
+                                 "第2条（委託料）"}));
+  const auto joins = BreakAnalyzer().analyze(doc, Json::object());
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(joins[0].id, "break:0");
+  EXPECT_EQ(joins[0].after_text, "甲は、乙に対し、本契約に定める業務を委託し、乙はこれを受託する。");
+  EXPECT_EQ(joins[0].reason, "ページ末の空段落をはさんだ改行で後段落と結合（空段落も削除）");
+  EXPECT_EQ(core::extra_json(joins[0])["back_text"], "受託する。");
+  // The separator before the heading stays; the page-end one is proposed with its join.
+  const auto empties = EmptyParagraphAnalyzer().analyze(doc, Json::object());
+  ASSERT_EQ(empties.size(), 1u);
+  EXPECT_EQ(empties[0].id, "empty:1");
+  EXPECT_EQ(empties[0].reason, "ページ末で文を分けている空段落を削除（前後の行を結合）");
+  EXPECT_EQ(core::extra_json(empties[0]).dump(), R"({"group_start":1,"group_size":1})");
 }
 
 TEST(EmptyParagraphAnalyzer, groups_and_their_exceptions) {

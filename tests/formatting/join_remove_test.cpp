@@ -42,6 +42,48 @@ TEST(Formatters, no_join_after_a_section_end_and_no_removal_of_a_list_number) {
   EXPECT_EQ(doc.paragraph(0).xml() + doc.paragraph(1).xml(), before);
 }
 
+// A join across a page end (line, empty paragraph, line) and the removal of that empty
+// paragraph: either one alone, or both in either order of the list.
+TEST(FormattingEngine, a_join_across_a_page_end_takes_its_empty_paragraph_with_it) {
+  const std::string body = para("本契約に定める業務を委託し、乙はこれを") + para("") + para("受託する。") + para("") +
+                           para("第2条（委託料）");
+  FormattingCandidate join("break:0", CandidateType::REMOVE_EXTRA_BREAK, 0, -1, "", "");
+  join.data = core::BreakData{2, core::SharedText("本契約に定める業務を委託し、乙はこれを受託する。"),
+                              core::SharedText("受託する。")};
+  const FormattingCandidate empty = make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 1);
+  struct Row {
+    const char* name;
+    std::vector<FormattingCandidate> list;
+    std::vector<std::string> texts;
+  };
+  const std::vector<std::string> joined = {"本契約に定める業務を委託し、乙はこれを受託する。", "", "第2条（委託料）"};
+  const Row rows[] = {
+      {"both", {join, empty}, joined},
+      {"both, the removal listed first", {empty, join}, joined},
+      {"the join alone", {join}, joined},
+      {"the removal alone", {empty}, {"本契約に定める業務を委託し、乙はこれを", "受託する。", "", "第2条（委託料）"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(body);
+    const FormattingResult r = apply_all(doc, row.list);
+    EXPECT_EQ(r.failed, 0);
+    std::vector<std::string> texts;
+    for (const auto& p : doc.paragraphs()) texts.push_back(p.text());
+    EXPECT_EQ(texts, row.texts);
+  }
+  // Something in the gap that is not blank, or a front that ends a section: nothing changes.
+  for (const std::string& changed : {para("本契約に定める業務を委託し、乙はこれを") + "<w:p><w:r><w:drawing/></w:r></w:p>" +
+                                         para("受託する。"),
+                                     para("本契約に定める業務を委託し、乙はこれを", "<w:sectPr/>") + para("") +
+                                         para("受託する。")}) {
+    auto doc = doc_of(changed);
+    const std::size_t before = doc.paragraph_count();
+    EXPECT_FALSE(apply_candidate(doc, join));
+    EXPECT_EQ(doc.paragraph_count(), before);
+  }
+}
+
 TEST(FormattingEngine, a_long_chain_of_joins_ends_as_one_paragraph) {
   std::string body = para("前文である。");
   std::string expected;

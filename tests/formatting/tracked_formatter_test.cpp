@@ -278,6 +278,25 @@ TEST(TrackedFormatter, a_join_chain_and_trailing_empty_paragraphs_agree_on_the_f
             "420");
 }
 
+TEST(TrackedFormatter, a_join_across_a_page_end_deletes_the_marks_of_the_front_and_of_the_empty_paragraph) {
+  core::BreakData across{2, core::SharedText("業務を委託し、乙はこれを受託する。"), core::SharedText("受託する。")};
+  for (const bool with_removal : {true, false}) {
+    SCOPED_TRACE(with_removal);
+    auto doc = doc_of(testing::para("業務を委託し、乙はこれを") + "<w:p/>" + testing::para("受託する。") + "<w:p/>");
+    std::vector<FormattingCandidate> list = {make(CandidateType::REMOVE_EXTRA_BREAK, 0, -1, across)};
+    if (with_removal) list.push_back(make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 1));
+    const auto out = apply_all_tracked(doc, list, STAMP);
+    EXPECT_EQ(out.result.applied, static_cast<int>(list.size()));
+    EXPECT_EQ(out.result.failed, 0);
+    // Accepting leaves the two halves as one paragraph, the empty one after them as it was.
+    ASSERT_EQ(doc.paragraph_count(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(static_cast<bool>(doc.paragraph(i).ppr().child("w:rPr").child("w:del")), i < 2);
+    }
+  }
+}
+
 TEST(TrackedFormatter, an_empty_paragraph_whose_blanks_were_collapsed_first_is_still_removed) {
   // Collapsing runs before removals: two of the three blanks are already deletions of this save.
   auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">　　　</w:t></w:r></w:p>" + testing::para("本契約"));

@@ -52,6 +52,13 @@ std::vector<testing::NamedDocument> inputs() {
       "<w:p><w:r><w:t>第1章　総則</w:t></w:r></w:p><w:p><w:r><w:t>（目的）</w:t></w:r></w:p>"
       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Century\"/><w:sz w:val=\"21\"/></w:rPr>"
       "<w:t>第一条　この法律は、労働契約に関する基本的事項を定める。</w:t></w:r></w:p>")},
+      // Sentences split by page ends: a join across each empty paragraph and its removal.
+      {"page_ends.docx", testing::docx_from_body(
+      "<w:p><w:r><w:t>甲は、乙に対し、本契約に定める業務を委託し、乙は</w:t></w:r></w:p><w:p/>"
+      "<w:p><w:r><w:t>これを受託する。その対価は、別途協議のうえ定める</w:t></w:r></w:p><w:p/>"
+      "<w:p><w:r><w:t>ところによるものとし、甲は乙に対し、これを支払う</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>ものとする。</w:t></w:r></w:p><w:p/>"
+      "<w:p><w:r><w:t>第2条（委託料）</w:t></w:r></w:p>")},
   });
 }
 

@@ -1,5 +1,8 @@
 #include "app/services/analyzers/empty_paragraph_analyzer.h"
 
+#include <optional>
+
+#include "app/services/analyzers/break_analyzer.h"
 #include "app/services/analyzers/layout_protection_analyzer.h"
 #include "app/utils/text.h"
 
@@ -34,6 +37,19 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
   const docx::WordDocument& document = records.document();
   const std::size_t n = records.size();
   auto is_empty = [&](std::size_t i) { return text::is_blank(records[i].text.view()); };
+  // The joins of the line-break rule, planned only when an empty paragraph may lie inside a
+  // sentence: one before a heading, an item or a date never does.
+  std::optional<std::vector<std::size_t>> joins;
+  const auto joined_across = [&](std::size_t gap) {
+    if (gap == 0 || gap + 1 >= n) return false;
+    const core::DocumentStructure& structure = records.structure();
+    if (core::DocumentStructure::stands_alone(structure[gap - 1]) ||
+        !BreakAnalyzer::_back_ok(records[gap + 1].text.view(), structure[gap + 1]).first) {
+      return false;
+    }
+    if (!joins) joins = BreakAnalyzer::_join_plan(records);
+    return (*joins)[gap - 1] == gap + 1;
+  };
 
   std::size_t i = 0;
   while (i < n) {
@@ -46,7 +62,21 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
     while (end < n && is_empty(end) && records[end - 1].adjacent_to_next) ++end;
     i = end;
     const std::size_t size = end - start;
-    if (size < 2) continue;
+    if (size < 2) {
+      // One empty paragraph where a page end cut a sentence: it goes with the join of the two
+      // halves. A lone empty paragraph anywhere else is a separator and stays.
+      if (joined_across(start)) {
+        static const core::SharedText page_end_reason("ページ末で文を分けている空段落を削除（前後の行を結合）");
+        static const core::SharedText before("（空段落）");
+        static const core::SharedText after("（削除）");
+        core::FormattingCandidate c("empty:" + std::to_string(start), CANDIDATE_TYPE, static_cast<int>(start), -1,
+                                    before, after);
+        c.reason = page_end_reason;
+        c.data = core::EmptyParagraphData{start, size};
+        out.push_back(std::move(c));
+      }
+      continue;
+    }
     bool keep = false;
     for (std::size_t j = start; j < end && !keep; ++j) {
       // Deleting a paragraph that only looks empty would lose a page division,

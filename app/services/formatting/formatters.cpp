@@ -70,6 +70,14 @@ std::string joined_text(const std::vector<docx::Run>& runs) {
   return out;
 }
 
+void remove_blank_paragraph(docx::WordDocument& document, std::size_t index) {
+  // The file may have changed since the analysis: never delete a paragraph that holds content.
+  if (!document.paragraph(index).is_removable_blank() || document.structure(index).numbered) {
+    throw std::runtime_error("paragraph is not empty");
+  }
+  document.remove_paragraph(index);
+}
+
 struct HandlerRow {
   CandidateType type;
   Formatter formatter;
@@ -185,6 +193,21 @@ void _format_indent_fix(docx::WordDocument& document, const FormattingCandidate&
 void _format_remove_extra_break(docx::WordDocument& document, const FormattingCandidate& c) {
   const int i = c.paragraph_index;
   if (i < 0 || static_cast<std::size_t>(i) + 1 >= document.paragraph_count()) return;
+  // A join across a page end: the empty paragraph between the halves goes first, unless its
+  // own candidate (applied before, from the end backwards) took it already.
+  const auto index = static_cast<std::size_t>(i);
+  const auto* data = c.data_as<core::BreakData>();
+  if (data && data->next_index > index + 1 && text::is_blank(document.paragraph(index + 1).text())) {
+    // Checked before the empty paragraph goes, so that a refused join changes nothing.
+    if (index + 2 >= document.paragraph_count() || text::is_blank(document.paragraph(index + 2).text())) {
+      throw std::runtime_error("no back");
+    }
+    if (document.paragraph(index).has_section_break()) throw std::runtime_error("front ends a section");
+    if (!document.adjacent_in_body(index) || !document.adjacent_in_body(index + 1)) {
+      throw std::runtime_error("not adjacent");
+    }
+    remove_blank_paragraph(document, index + 1);
+  }
   docx::Paragraph front = document.paragraph(static_cast<std::size_t>(i));
   const docx::Paragraph back = document.paragraph(static_cast<std::size_t>(i) + 1);
   // Checked before anything is trimmed, so that a refused join changes nothing.
@@ -217,12 +240,7 @@ void _format_remove_extra_break(docx::WordDocument& document, const FormattingCa
 void _format_remove_empty_paragraph(docx::WordDocument& document, const FormattingCandidate& c) {
   const int i = c.paragraph_index;
   if (i < 0 || static_cast<std::size_t>(i) >= document.paragraph_count()) return;
-  // The file may have changed since the analysis: never delete a paragraph that holds content.
-  if (!document.paragraph(static_cast<std::size_t>(i)).is_removable_blank() ||
-      document.structure(static_cast<std::size_t>(i)).numbered) {
-    throw std::runtime_error("paragraph is not empty");
-  }
-  document.remove_paragraph(static_cast<std::size_t>(i));
+  remove_blank_paragraph(document, static_cast<std::size_t>(i));
 }
 
 void _format_normalize_space(docx::WordDocument& document, const FormattingCandidate& c) {

@@ -398,9 +398,19 @@ class Tracker {
     if (i < 0 || static_cast<std::size_t>(i) + 1 >= doc_.paragraph_count()) return true;
     const auto index = static_cast<std::size_t>(i);
     const docx::Paragraph front = doc_.paragraph(index);
-    const docx::Paragraph back = doc_.paragraph(index + 1);
     if (front.has_section_break()) throw std::runtime_error("front ends a section");
     if (!doc_.adjacent_in_body(index)) throw std::runtime_error("not adjacent");
+    // Across a page end the back stands after the empty paragraph (nothing moves here): the
+    // empty one's mark goes too, unless its own candidate took it already.
+    std::size_t back_index = index + 1;
+    if (const auto* data = c.data_as<core::BreakData>(); data && data->next_index == index + 2) {
+      if (index + 2 >= doc_.paragraph_count() || !doc_.adjacent_in_body(index + 1)) throw std::runtime_error("no back");
+      const docx::Paragraph gap = doc_.paragraph(index + 1);
+      if (!blank_but_for_our_deletions(gap)) throw std::runtime_error("not empty");
+      if (paragraph_foreign(gap) || text_foreign(gap)) throw Skip();
+      back_index = index + 2;
+    }
+    const docx::Paragraph back = doc_.paragraph(back_index);
     if (paragraph_foreign(front) || paragraph_foreign(back) || text_foreign(front) || text_foreign(back)) throw Skip();
     if (mark_deleted_by_us(front.element())) throw std::runtime_error("joined already");
 
@@ -415,6 +425,12 @@ class Tracker {
     if (lead) delete_text(back, {{0, lead}});
     if (core::needs_join_space(kept, kept_back)) {
       insert_blank(back);
+    }
+    if (back_index > index + 1) {
+      const docx::Paragraph gap = doc_.paragraph(index + 1);
+      const std::string gap_text = gap.text();
+      if (!gap_text.empty() && !mark_deleted_by_us(gap.element())) delete_text(gap, {{0, gap_text.size()}});
+      if (!mark_deleted_by_us(gap.element())) delete_mark(gap.element());
     }
     delete_mark(front.element());
     give_properties_along(index + 1, snapshot(front.ppr()));
