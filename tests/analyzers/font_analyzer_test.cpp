@@ -59,6 +59,80 @@ TEST(FontAnalyzer, exact_names_empty_runs_and_no_fonts) {
   EXPECT_EQ(core::extra_json(found[1])["src_font"], "ms 明朝");
 }
 
+std::string fonts(std::string_view east_asia, std::string_view latin) {
+  return "<w:rFonts w:ascii=\"" + std::string(latin) + "\" w:hAnsi=\"" + std::string(latin) + "\" w:eastAsia=\"" +
+         std::string(east_asia) + "\"/>";
+}
+
+// Word keeps a Latin and an East Asian face per run; each is unified among its own kind.
+TEST(FontAnalyzer, unifies_each_script_to_its_own_target) {
+  struct Expected {
+    std::string id;
+    std::string reason;
+    std::string extra;
+  };
+  struct Row {
+    const char* name;
+    std::string body;
+    std::string options;
+    std::vector<Expected> expected;
+  };
+  const std::string mincho = run(fonts("ＭＳ 明朝", "Century"));
+  const std::string three = mincho + mincho + mincho;
+  const std::vector<Row> rows = {
+      {"a run whose East Asian face alone differs",
+       "<w:p>" + three + run(fonts("ＭＳ ゴシック", "Century")) + "</w:p>", "{}",
+       {{"font:0:3", "和文 ＭＳ ゴシック → ＭＳ 明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"ＭＳ ゴシック"})"}}},
+      {"a run whose Latin face alone differs", "<w:p>" + three + run(fonts("ＭＳ 明朝", "ＭＳ 明朝")) + "</w:p>", "{}",
+       {{"font:0:3", "欧文 ＭＳ 明朝 → Century に統一", R"({"target_font":"Century","src_font":"ＭＳ 明朝"})"}}},
+      {"both faces differ: each goes to its own target, Century never into w:eastAsia",
+       "<w:p>" + three + run(fonts("ＭＳ ゴシック", "Arial")) + "</w:p>", "{}",
+       {{"font:0:3", "和文 ＭＳ ゴシック → ＭＳ 明朝、欧文 Arial → Century に統一",
+         R"({"target_font":"Century","src_font":"Arial","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"ＭＳ ゴシック"})"}}},
+      {"one face named in all three attributes reads as one change",
+       "<w:p>" + run(fonts("ＭＳ 明朝", "ＭＳ 明朝")) + run(fonts("ＭＳ 明朝", "ＭＳ 明朝")) +
+           run(fonts("游明朝", "游明朝")) + "</w:p>",
+       "{}",
+       {{"font:0:2", "游明朝 → ＭＳ 明朝 に統一",
+         R"({"target_font":"ＭＳ 明朝","src_font":"游明朝","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"游明朝"})"}}},
+      {"a Latin face in w:eastAsia is never the East Asian target, however many runs name it",
+       "<w:p>" + run(fonts("Century", "Century")) + run(fonts("Century", "Century")) + mincho + "</w:p>", "{}",
+       {{"font:0:0", "和文 Century → ＭＳ 明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"Century"})"},
+        {"font:0:1", "和文 Century → ＭＳ 明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"Century"})"}}},
+      {"symbol faces and private-use characters keep their face and do not vote",
+       "<w:p>" + run(fonts("ＭＳ ゴシック", "Century")) + run(ascii("Symbol"), "\xEF\x82\xB7") +
+           run(ascii("Symbol"), "\xEF\x82\xB7") + run(fonts("Wingdings", "Wingdings"), "x") +
+           run(fonts("ＭＳ 明朝", "Century"), "\xEF\x82\xB7") + "</w:p>",
+       "{}", {}},
+      {"the settings name the targets; a Latin face set as 和文フォント is not taken",
+       "<w:p>" + three + run(fonts("游明朝", "Arial")) + "</w:p>",
+       R"({"east_asia_font": "Century", "latin_font": "Arial"})",
+       {{"font:0:0", "欧文 Century → Arial に統一", R"({"target_font":"Arial","src_font":"Century"})"},
+        {"font:0:1", "欧文 Century → Arial に統一", R"({"target_font":"Arial","src_font":"Century"})"},
+        {"font:0:2", "欧文 Century → Arial に統一", R"({"target_font":"Arial","src_font":"Century"})"},
+        {"font:0:3", "和文 游明朝 → ＭＳ 明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"游明朝"})"}}},
+      {"an East Asian face set that no run names yet",
+       "<w:p>" + mincho + "</w:p>", R"({"east_asia_font": "游明朝"})",
+       {{"font:0:0", "和文 ＭＳ 明朝 → 游明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"游明朝","src_east_asia_font":"ＭＳ 明朝"})"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto doc = doc_of(row.body);
+    const auto found = FontAnalyzer().analyze(doc, StyleOptions::parse(row.options));
+    ASSERT_EQ(found.size(), row.expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].id, row.expected[i].id);
+      EXPECT_EQ(found[i].reason, row.expected[i].reason);
+      EXPECT_EQ(core::extra_json(found[i]).dump(), row.expected[i].extra);
+    }
+  }
+}
+
 TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
   const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"21\"/>") + run("<w:sz w:val=\"24\"/>") +
                           "<w:r><w:t>no size</w:t></w:r>" + run("<w:sz w:val=\"20\"/>") + "</w:p>");
