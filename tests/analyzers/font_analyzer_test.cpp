@@ -134,7 +134,8 @@ TEST(FontAnalyzer, unifies_each_script_to_its_own_target) {
 }
 
 TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
-  const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"21\"/>") + run("<w:sz w:val=\"24\"/>") +
+  // A sentence: a short line alone would read as the title, which keeps its size.
+  const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"21\"/>", "本文。") + run("<w:sz w:val=\"24\"/>") +
                           "<w:r><w:t>no size</w:t></w:r>" + run("<w:sz w:val=\"20\"/>") + "</w:p>");
   const auto found = FontSizeAnalyzer().analyze(doc, StyleOptions::object());
   ASSERT_EQ(found.size(), 2u);

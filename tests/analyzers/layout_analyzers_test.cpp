@@ -117,9 +117,9 @@ TEST(MarginAnalyzer, only_under_another_policy_one_per_section) {
 TEST(IndentAnalyzer, majority_of_explicit_body_indents_first_value_wins_ties) {
   const std::string i420 = "<w:ind w:left=\"420\"/>";
   const std::string i0 = "<w:ind w:left=\"0\"/>";
-  const auto doc = doc_of(para("本文一", i0) + para("本文二", i420) + para("本文三", i420) + para("本文四", i0) +
-                          para("本文五", i420) + para("本文六", i0) + para("第1条（目的）", "<w:ind w:left=\"840\"/>") +
-                          para("\u3000", "<w:ind w:left=\"840\"/>") + para("本文七"));
+  const auto doc = doc_of(para("本文一。", i0) + para("本文二。", i420) + para("本文三。", i420) + para("本文四。", i0) +
+                          para("本文五。", i420) + para("本文六。", i0) + para("第1条（目的）", "<w:ind w:left=\"840\"/>") +
+                          para("\u3000", "<w:ind w:left=\"840\"/>") + para("本文七。"));
   const auto found = IndentAnalyzer().analyze(doc, Json::object());
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].id, "indent:1");
