@@ -153,5 +153,41 @@ TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
                std::invalid_argument);
 }
 
+// The body size is for body text: the title, divisions and headings in a size of their own keep it.
+TEST(FontSizeAnalyzer, headings_in_a_size_of_their_own_keep_it) {
+  auto sized = [](std::string_view text, int half_points, std::string_view ppr = "") {
+    std::string p = "<w:p>";
+    if (!ppr.empty()) p += "<w:pPr>" + std::string(ppr) + "</w:pPr>";
+    return p + "<w:r><w:rPr><w:sz w:val=\"" + std::to_string(half_points) + "\"/></w:rPr><w:t>" + std::string(text) +
+           "</w:t></w:r></w:p>";
+  };
+  struct Row {
+    const char* name;
+    std::string body;
+    std::vector<std::string> expected;  // ids
+  };
+  const std::string body = sized("本契約は、甲乙間の取引に適用する。", 21);
+  const std::vector<Row> rows = {
+      {"a 14 pt title and 12 pt chapters over 10.5 pt body text",
+       sized("業務委託契約書", 28) + sized("第1章　総則", 24) + sized("第1条（目的）", 21) + body + body +
+           sized("第2章　業務", 24) + sized("（業務の内容）", 24) + body + sized("２　乙は、協力する。", 24) + body,
+       {"size:8:0"}},
+      {"one body paragraph set apart in another size does not decide",
+       sized("業務委託契約書", 28) + sized("第1章　総則", 24) + sized("本契約は、定める。", 28) + body,
+       {"size:2:0"}},
+      {"headings in the size of the stretch they head are unified with it",
+       sized("業務委託契約書", 28) + body + sized("第2章　業務", 22) + sized("（目的）", 22) +
+           sized("本契約は、定める。", 22) + sized("２　乙は、協力する。", 22) + sized("附　則", 22) + sized("（施行期日）", 22),
+       {"size:2:0", "size:3:0", "size:4:0", "size:5:0", "size:6:0", "size:7:0"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto found = FontSizeAnalyzer().analyze(doc_of(row.body), StyleOptions::object());
+    std::vector<std::string> got;
+    for (const auto& c : found) got.push_back(c.id);
+    EXPECT_EQ(got, row.expected);
+  }
+}
+
 }  // namespace
 }  // namespace pactline::analyzers
