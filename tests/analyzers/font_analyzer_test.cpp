@@ -179,6 +179,11 @@ TEST(FontSizeAnalyzer, headings_in_a_size_of_their_own_keep_it) {
        sized("業務委託契約書", 28) + body + sized("第2章　業務", 22) + sized("（目的）", 22) +
            sized("本契約は、定める。", 22) + sized("２　乙は、協力する。", 22) + sized("附　則", 22) + sized("（施行期日）", 22),
        {"size:2:0", "size:3:0", "size:4:0", "size:5:0", "size:6:0", "size:7:0"}},
+      {"a heading apart from the headings of its kind is unified, even where no body text follows",
+       sized("業務委託契約書", 28) + sized("第1章　総則", 24) + body + sized("第2章　業務", 24) + body +
+           sized("（目的）", 21) + sized("第3条　本契約は、定める。", 21) + sized("（検討）", 22) +
+           sized("第4条　甲は、検討する。", 21),
+       {"size:7:0"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

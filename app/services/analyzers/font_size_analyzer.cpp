@@ -1,5 +1,7 @@
 #include "app/services/analyzers/font_size_analyzer.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -46,22 +48,56 @@ ParagraphSize size_of(const ParagraphRecord& p) {
   return {};
 }
 
+// Headings alike share a size: the title, each level of divisions (附則 with the chapters),
+// captions, appendix headings and article headings.
+int heading_group(const core::LineStructure& line) {
+  switch (line.kind) {
+    case core::LineKind::TITLE: return 0;
+    case core::LineKind::DIVISION: return 1 + line.level;
+    case core::LineKind::SUPPLEMENTARY: return 2;
+    case core::LineKind::CAPTION: return 5;
+    case core::LineKind::APPENDIX: return 6;
+    default: return 7;
+  }
+}
+
 // Which paragraphs keep their size: the title, divisions and headings set in a size of their
-// own, one that the body text they head does not share (a 14 pt title, 12 pt chapters). A
-// heading in the size of the text after it (a stretch pasted in at 11 pt, headings and all)
-// is body-sized and unified with it. The next two body paragraphs tell, so that one body
-// paragraph set apart in another size does not decide; after the last one, the body before.
+// own, one that the body text they head does not share (a 14 pt title, 12 pt chapters) and
+// that the headings of their kind share. A heading in the size of the text after it (a
+// stretch pasted in at 11 pt, headings and all), or apart from its kind, is unified with the
+// body. The next two body paragraphs tell, so that one body paragraph set apart in another
+// size does not decide; after the last one, the body before.
 std::vector<bool> own_sizes(const ParagraphRecords& records, const core::DocumentStructure& structure) {
   const std::size_t n = records.size();
   std::vector<bool> keep(n, false);
+  // The size most headings of each group are set in; ties to the one met first.
+  constexpr int GROUPS = 8;
+  std::array<std::vector<std::pair<ParagraphSize, int>>, GROUPS> counts;  // a few sizes per group
   // Headings after the last body paragraph (the captions of a closing 附則) go by the body before.
   ParagraphSize last;
   std::size_t last_body = n;
-  for (std::size_t i = n; i-- > 0;) {
-    if (is_body(structure[i]) && (last = size_of(records[i])).known) {
-      last_body = i;
-      break;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (is_heading(structure[i])) {
+      const ParagraphSize own = size_of(records[i]);
+      if (!own.known) continue;
+      auto& group = counts[static_cast<std::size_t>(heading_group(structure[i]))];
+      auto it = std::find_if(group.begin(), group.end(), [&](const auto& c) { return c.first == own; });
+      if (it == group.end()) it = group.insert(group.end(), {own, 0});
+      ++it->second;
+    } else if (is_body(structure[i])) {
+      const ParagraphSize own = size_of(records[i]);
+      if (own.known) {
+        last = own;
+        last_body = i;
+      }
     }
+  }
+  std::array<ParagraphSize, GROUPS> usual;
+  for (int g = 0; g < GROUPS; ++g) {
+    const auto& group = counts[static_cast<std::size_t>(g)];
+    const auto best = std::max_element(group.begin(), group.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (best != group.end()) usual[static_cast<std::size_t>(g)] = best->first;
   }
   ParagraphSize next;   // the size of the nearest body paragraph after, and of the one after it
   ParagraphSize after;
@@ -70,7 +106,7 @@ std::vector<bool> own_sizes(const ParagraphRecords& records, const core::Documen
       const ParagraphSize own = size_of(records[i]);
       const bool body_sized = next.known ? next == own && (!after.known || after == own)
                                          : last_body < i && last == own;
-      keep[i] = own.known && !body_sized;
+      keep[i] = own.known && !body_sized && usual[static_cast<std::size_t>(heading_group(structure[i]))] == own;
     } else if (is_body(structure[i])) {
       const ParagraphSize own = size_of(records[i]);
       if (own.known) {
