@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
-#include <optional>
 
 #include "app/core/article_pattern.h"
 #include "app/services/analyzers/style_options.h"
@@ -23,8 +23,11 @@ std::optional<std::string> level_of(const core::LineStructure& line, std::string
   if (line.kind == core::LineKind::BODY) return std::string();
   if (line.kind != core::LineKind::CLAUSE && line.kind != core::LineKind::ITEM) return std::nullopt;
   if (line.kind == core::LineKind::CLAUSE && line.marker_blank) return std::string();
-  std::string key = {line.kind == core::LineKind::CLAUSE ? 'C' : 'I', static_cast<char>('a' + static_cast<int>(line.marker))};
-  const std::string_view marker = text.substr(line.head_begin, line.number_end - line.head_begin);
+  std::string key = {line.kind == core::LineKind::CLAUSE ? 'C' : 'I',
+                     static_cast<char>('a' + static_cast<int>(line.marker))};
+  const std::string_view marker = line.head_begin <= line.number_end && line.number_end <= text.size()
+                                       ? text.substr(line.head_begin, line.number_end - line.head_begin)
+                                       : std::string_view();
   for (std::size_t i = 0; i < marker.size();) {
     const auto b = static_cast<unsigned char>(marker[i]);
     const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
