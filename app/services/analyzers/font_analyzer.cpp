@@ -1,6 +1,7 @@
 #include "app/services/analyzers/font_analyzer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/core/font_script.h"
 #include "app/services/analyzers/style_options.h"
@@ -58,25 +59,30 @@ bool has_symbol_face(FontVote& latin, FontVote& east_asia, const RunRecord& r) {
 }
 
 // The target of one script: the setting when it names a face fit for the script, else the
-// face most runs name. A face no run names is held in `own`.
-struct Target {
-  const std::string* name = nullptr;  // the document's copy, or &own
-  std::string own;
-  bool differs(const std::string* face) const { return name && face && face != name && *face != *name; }
+// face most runs name. A face no run names is held here.
+class Target {
+ public:
+  Target() = default;
+  explicit Target(const std::string* in_document) : in_document_(in_document) {}
+  explicit Target(std::string own) : own_(std::move(own)) {}
+  // Null when the script has no target.
+  const std::string* name() const { return in_document_ ? in_document_ : own_ ? &*own_ : nullptr; }
+  bool differs(const std::string* face) const {
+    const std::string* target = name();
+    return target && face && face != target && *face != *target;
+  }
+
+ private:
+  const std::string* in_document_ = nullptr;  // the records' copy: told apart by address
+  std::optional<std::string> own_;
 };
 
 Target target_of(const FontVote& vote, const std::string& setting, bool (*eligible)(core::FontScript)) {
-  Target t;
   if (!setting.empty() && eligible(core::font_script(setting))) {
-    t.name = vote.find(setting);
-    if (!t.name) {
-      t.own = setting;
-      t.name = &t.own;
-    }
-    return t;
+    const std::string* named = vote.find(setting);
+    return named ? Target(named) : Target(setting);
   }
-  t.name = vote.winner(eligible);
-  return t;
+  return Target(vote.winner(eligible));
 }
 
 // The faces of every run, counted per script: every run that names a face votes once,
@@ -126,7 +132,8 @@ std::optional<std::string> FontAnalyzer::_determine_target(const docx::WordDocum
   FontVote latin;
   FontVote east_asia;
   const Targets targets = targets_of(records, StyleOptions::object(), latin, east_asia);
-  return targets.latin.name ? std::optional<std::string>(*targets.latin.name) : std::nullopt;
+  const std::string* latin_target = targets.latin.name();
+  return latin_target ? std::optional<std::string>(*latin_target) : std::nullopt;
 }
 
 std::vector<core::FormattingCandidate> FontAnalyzer::analyze(const docx::WordDocument& document,
@@ -140,7 +147,9 @@ void FontAnalyzer::append_records(const ParagraphRecords& records, const StyleOp
   FontVote latin;
   FontVote east_asia;
   const Targets targets = targets_of(records, style_options, latin, east_asia);
-  if (!targets.latin.name && !targets.east_asia.name) return;
+  const std::string* latin_name = targets.latin.name();
+  const std::string* ea_name = targets.east_asia.name();
+  if (!latin_name && !ea_name) return;
   auto changes = [&](const RunRecord& r) {
     return (targets.latin.differs(r.latin_font) || targets.east_asia.differs(r.east_asia_font)) &&
            !has_symbol_face(latin, east_asia, r);
@@ -153,8 +162,8 @@ void FontAnalyzer::append_records(const ParagraphRecords& records, const StyleOp
   }
   out.settle(count);
   const core::SharedText no_face;
-  const core::SharedText latin_target = targets.latin.name ? core::SharedText(*targets.latin.name) : no_face;
-  const core::SharedText ea_target = targets.east_asia.name ? core::SharedText(*targets.east_asia.name) : no_face;
+  const core::SharedText latin_target = latin_name ? core::SharedText(*latin_name) : no_face;
+  const core::SharedText ea_target = ea_name ? core::SharedText(*ea_name) : no_face;
   struct ChangeTexts {
     const std::string* latin_src;  // null: the Latin face stays
     const std::string* ea_src;     // null: the East Asian face stays
@@ -184,8 +193,7 @@ void FontAnalyzer::append_records(const ParagraphRecords& records, const StyleOp
         core::FontUnifyData data(latin_src ? latin_target : no_face,
                                  latin_src ? core::SharedText(*latin_src) : no_face, ea_src ? ea_target : no_face,
                                  ea_src ? core::SharedText(*ea_src) : no_face);
-        const std::string reason = reason_of(latin_src, targets.latin.name, ea_src, targets.east_asia.name,
-                                             has_latin, has_east_asia);
+        const std::string reason = reason_of(latin_src, latin_name, ea_src, ea_name, has_latin, has_east_asia);
         it = by_change.insert(by_change.end(),
                               {latin_src, ea_src, has_latin, has_east_asia, std::move(data), core::SharedText(reason)});
       }
