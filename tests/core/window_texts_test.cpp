@@ -65,6 +65,16 @@ TEST(WindowTexts, statistics_labels_and_summaries) {
   EXPECT_EQ(format_target_lines(config::read_settings(settings)),
             (std::vector<std::string>{"書式の目標:", "  ・和文フォント: 游明朝", "  ・欧文フォント: Century",
                                       "  ・文字サイズ: 11.0pt", "  ・行間: 1.5倍"}));
+  // With a document's candidates, a face left to the majority is named as the vote chose it.
+  settings["style_options"]["latin_font"] = "";
+  std::vector<FormattingCandidate> found;
+  found.emplace_back("font:0:0", CandidateType::FONT_UNIFY, 0, 0, "", "");
+  found.back().data = core::FontUnifyData{"", "", "ＭＳ 明朝", "ＭＳ ゴシック"};
+  found.emplace_back("font:1:0", CandidateType::FONT_UNIFY, 1, 0, "", "");
+  found.back().data = core::FontUnifyData{"Century", "Arial"};
+  const auto with_votes = format_target_lines(config::read_settings(settings), &found);
+  EXPECT_EQ(with_votes[1], "  ・和文フォント: 游明朝");
+  EXPECT_EQ(with_votes[2], "  ・欧文フォント: Century（文書の多数派）");
 }
 
 std::vector<FormattingCandidate> protected_list(std::vector<std::vector<std::string>> reasons) {
