@@ -59,9 +59,15 @@ struct ExtraMembers {
   void operator()(const std::monostate&) const {}
   void operator()(const core::FontUnifyData& d) const {
     append_key(out, "target_font", true);
-    append_json_string(out, d.target_font.view());
+    append_json_string(out, d.target_font().view());
     append_key(out, "src_font");
-    append_json_string(out, d.src_font.view());
+    append_json_string(out, d.src_font().view());
+    if (!d.target_east_asia_font().empty()) {
+      append_key(out, "target_east_asia_font");
+      append_json_string(out, d.target_east_asia_font().view());
+      append_key(out, "src_east_asia_font");
+      append_json_string(out, d.src_east_asia_font().view());
+    }
   }
   void operator()(const core::FontSizeData& d) const {
     append_key(out, "target_pt", true);

@@ -46,6 +46,9 @@ const Json& DEFAULT_SETTINGS() {
     for (const auto& [key, label] : RULE_LABELS()) rules[key] = true;
     Json style = Json::object();
     style["font_policy"] = "majority";
+    // 和文フォント (w:eastAsia) and 欧文フォント (w:ascii / w:hAnsi); "" follows the document's majority.
+    style["east_asia_font"] = "";
+    style["latin_font"] = "";
     style["font_size"] = 10.5;
     style["line_spacing"] = 1.15;
     style["margin_policy"] = "keep_current";

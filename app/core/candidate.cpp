@@ -15,9 +15,24 @@ FormattingCandidate::FormattingCandidate(std::string id_, CandidateType type, in
       before_text(std::move(before)),
       after_text(std::move(after)) {}
 
+FontUnifyData::FontUnifyData(SharedText target_font, SharedText src_font, SharedText target_east_asia_font,
+                             SharedText src_east_asia_font)
+    : fonts_(std::make_shared<const Fonts>(Fonts{std::move(target_font), std::move(src_font),
+                                                 std::move(target_east_asia_font), std::move(src_east_asia_font)})) {}
+
+const FontUnifyData::Fonts& FontUnifyData::fonts() const {
+  static const Fonts none{};
+  return fonts_ ? *fonts_ : none;
+}
+
 std::string_view FormattingCandidate::target_font() const {
   const auto* d = data_as<FontUnifyData>();
-  return d ? d->target_font.view() : std::string_view();
+  return d ? d->target_font().view() : std::string_view();
+}
+
+std::string_view FormattingCandidate::target_east_asia_font() const {
+  const auto* d = data_as<FontUnifyData>();
+  return d ? d->target_east_asia_font().view() : std::string_view();
 }
 
 double FormattingCandidate::target_pt() const {
@@ -67,8 +82,12 @@ struct ToJson {
   Json& out;
   void operator()(const std::monostate&) const {}
   void operator()(const FontUnifyData& d) const {
-    out["target_font"] = d.target_font.view();
-    out["src_font"] = d.src_font.view();
+    out["target_font"] = d.target_font().view();
+    out["src_font"] = d.src_font().view();
+    if (!d.target_east_asia_font().empty()) {
+      out["target_east_asia_font"] = d.target_east_asia_font().view();
+      out["src_east_asia_font"] = d.src_east_asia_font().view();
+    }
   }
   void operator()(const FontSizeData& d) const {
     out["target_pt"] = d.target_pt;

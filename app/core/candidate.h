@@ -52,7 +52,8 @@ struct FormattingCandidate {
   }
 
   // The values the formatters and the display model act on, with their fallbacks.
-  std::string_view target_font() const;                // "" when none: nothing changes
+  std::string_view target_font() const;                // the Latin face; "" when none: it stays
+  std::string_view target_east_asia_font() const;      // the East Asian face; "" when none: it stays
   double target_pt() const;                            // 10.5
   double target_line_spacing() const;                  // 1.15
   std::int64_t target_indent_emu() const;              // 0

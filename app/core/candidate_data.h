@@ -14,9 +14,29 @@
 // accessors, so that a missing value has one fallback everywhere.
 namespace pactline::core {
 
-struct FontUnifyData {
-  SharedText target_font;  // empty: nothing to change
-  SharedText src_font;
+// Per script, as Word keeps them: the Latin face (w:ascii, w:hAnsi) and the East Asian face
+// (w:eastAsia). An empty target leaves that face as it is. A list holds a handful of distinct
+// changes for its many runs: the four texts are held once per change and shared.
+class FontUnifyData {
+ public:
+  FontUnifyData() = default;
+  FontUnifyData(SharedText target_font, SharedText src_font, SharedText target_east_asia_font = {},
+                SharedText src_east_asia_font = {});
+
+  const SharedText& target_font() const { return fonts().target_font; }
+  const SharedText& src_font() const { return fonts().src_font; }
+  const SharedText& target_east_asia_font() const { return fonts().target_east_asia_font; }
+  const SharedText& src_east_asia_font() const { return fonts().src_east_asia_font; }
+
+ private:
+  struct Fonts {
+    SharedText target_font;
+    SharedText src_font;
+    SharedText target_east_asia_font;
+    SharedText src_east_asia_font;
+  };
+  const Fonts& fonts() const;
+  std::shared_ptr<const Fonts> fonts_;
 };
 
 struct FontSizeData {

@@ -32,9 +32,12 @@ ParagraphStyle display_style(const docx::Paragraph& p) {
   ps.runs.reserve(own.size());
   for (const auto& [run, begin, end] : own) {
     const docx::Run::Looks looks = run.looks();
-    ps.runs.push_back(RunStyle{ps.text.substr(begin, end - begin),
-                               looks.font_name ? std::optional<std::string>(*looks.font_name) : std::nullopt,
-                               docx::Run::points(looks.size_emu), looks.bold});
+    auto named = [](const std::optional<std::string_view>& v) {
+      return v ? std::optional<std::string>(*v) : std::nullopt;
+    };
+    ps.runs.push_back(RunStyle{ps.text.substr(begin, end - begin), named(looks.font_name),
+                               docx::Run::points(looks.size_emu), looks.bold, named(looks.east_asia_font),
+                               named(looks.latin_font)});
   }
   const docx::Paragraph::Looks looks = p.looks();
   if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) ps.line_spacing = looks.line_spacing->value;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core/article_pattern.h"
@@ -23,10 +24,24 @@ namespace pactline::core {
 inline constexpr std::string_view ARTICLE_RE = ARTICLE_PATTERN;
 
 struct RunStyle {
+  RunStyle() = default;
+  RunStyle(std::string text_, std::optional<std::string> font_name_, std::optional<double> size_pt_,
+           std::optional<bool> bold_, std::optional<std::string> east_asia_font_ = std::nullopt,
+           std::optional<std::string> latin_font_ = std::nullopt)
+      : text(std::move(text_)),
+        font_name(std::move(font_name_)),
+        size_pt(size_pt_),
+        bold(bold_),
+        east_asia_font(std::move(east_asia_font_)),
+        latin_font(std::move(latin_font_)) {}
+
   std::string text;
   std::optional<std::string> font_name;
   std::optional<double> size_pt;
   std::optional<bool> bold;
+  // The face of each script as the font rule reads it: w:eastAsia, and w:ascii (else w:hAnsi).
+  std::optional<std::string> east_asia_font;
+  std::optional<std::string> latin_font;
 
   bool operator==(const RunStyle&) const = default;
 };

@@ -108,7 +108,9 @@ ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int 
     }
   }
   ParagraphDisplay d;
-  const AnyValue name = (rep && rep->font_name) ? AnyValue(*rep->font_name) : AnyValue();
+  // A contract's text is East Asian: its face is the one shown; the read name where it has none.
+  const std::optional<std::string>* face = rep ? (rep->east_asia_font ? &rep->east_asia_font : &rep->font_name) : nullptr;
+  const AnyValue name = (face && *face) ? AnyValue(**face) : AnyValue();
   d.font_family = _safe_font_family(name);
   if (d.font_family == DEFAULT_FONT_FAMILY) d.font_family = default_family;
 

@@ -75,7 +75,7 @@ class ChangedKinds {
 bool counts_as_change(const FormattingCandidate& c) {
   if (c.candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) return false;
   if (c.candidate_type != CandidateType::FONT_UNIFY) return true;
-  return !c.target_font().empty();
+  return !c.target_font().empty() || !c.target_east_asia_font().empty();
 }
 
 }  // namespace

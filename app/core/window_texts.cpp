@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -94,11 +95,45 @@ std::vector<std::string> no_document_summary_lines(const config::SettingsView& s
   std::vector<std::string> lines = {"ファイルを取り込むと、ここに整形候補のサマリーが表示されます。", ""};
   lines.push_back("プレビュー方式: " + settings.preview_mode_label());
   lines.push_back(std::string("自動オープン: ") + (settings.auto_open_output ? "はい" : "いいえ"));
+  for (std::string& line : format_target_lines(settings)) lines.push_back(std::move(line));
   lines.emplace_back("有効な整形ルール:");
   const auto labels = settings.enabled_rule_labels();
   for (const auto& label : labels) lines.push_back("  ・" + label);
   if (labels.empty()) lines.emplace_back("  (なし)");
   return lines;
+}
+
+std::vector<std::string> format_target_lines(const config::SettingsView& settings,
+                                             const std::vector<FormattingCandidate>* candidates) {
+  const config::Json& style = settings.style_options;
+  // The faces the vote chose, as the font candidates carry them.
+  std::string_view voted_latin;
+  std::string_view voted_east_asia;
+  if (candidates) {
+    for (const FormattingCandidate& c : *candidates) {
+      if (c.candidate_type != CandidateType::FONT_UNIFY) continue;
+      if (voted_latin.empty()) voted_latin = c.target_font();
+      if (voted_east_asia.empty()) voted_east_asia = c.target_east_asia_font();
+      if (!voted_latin.empty() && !voted_east_asia.empty()) break;
+    }
+  }
+  auto font = [&](const char* key, std::string_view voted) {
+    const auto it = style.find(key);
+    if (it == style.end() || (it->is_string() && it->get<std::string>().empty())) {
+      return voted.empty() ? std::string("文書の多数派") : std::string(voted) + "（文書の多数派）";
+    }
+    return it->is_string() ? it->get<std::string>() : it->dump();
+  };
+  auto number = [&](const char* key, double fallback, const char* format) {
+    const auto it = style.find(key);
+    if (it != style.end() && !it->is_number()) return it->is_string() ? it->get<std::string>() : it->dump();
+    char out[64];
+    std::snprintf(out, sizeof out, format, it == style.end() ? fallback : it->get<double>());
+    return std::string(out);
+  };
+  return {"書式の目標:", "  ・和文フォント: " + font("east_asia_font", voted_east_asia),
+          "  ・欧文フォント: " + font("latin_font", voted_latin),
+          "  ・文字サイズ: " + number("font_size", 10.5, "%.1fpt"), "  ・行間: " + number("line_spacing", 1.15, "%.2f")};
 }
 
 std::string wizard_confirmation_text(const config::SettingsView& draft) {

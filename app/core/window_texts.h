@@ -26,6 +26,10 @@ std::string action_stats_text(const std::vector<FormattingCandidate>* candidates
 std::string action_stats_text_of(const CandidateSummary* summary);
 // The summary shown while no document is imported.
 std::vector<std::string> no_document_summary_lines(const config::SettingsView& settings);
+// The formatting targets of the settings: 和文フォント, 欧文フォント, size and line spacing. With the
+// candidates of an imported document, a face left to the majority is named as the vote chose it.
+std::vector<std::string> format_target_lines(const config::SettingsView& settings,
+                                             const std::vector<FormattingCandidate>* candidates = nullptr);
 // The summary's section on what the formatting leaves alone; empty when nothing is.
 std::vector<std::string> left_alone_lines(const ContentReport& report);
 // The last step of the first-run wizard: what will be stored.

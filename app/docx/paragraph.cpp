@@ -170,6 +170,11 @@ int Paragraph::tab_stop_count() const {
 
 bool Paragraph::has_section_break() const { return *this && wml_->child(ppr(), "sectPr"); }
 
+std::optional<std::string> Paragraph::alignment() const {
+  if (!*this) return std::nullopt;
+  return wml_->attr_value(wml_->child(ppr(), "jc"), "val");
+}
+
 Paragraph::Looks Paragraph::looks() const {
   Looks out;
   if (!*this) return out;

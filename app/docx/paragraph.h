@@ -54,6 +54,8 @@ class Paragraph {
   std::optional<std::int64_t> left_indent_emu() const;
   // Negative w:hanging when present, else w:firstLine, in EMU.
   std::optional<std::int64_t> first_line_indent_emu() const;
+  // w:jc w:val as written ("center", "right", "both" …); absent when the paragraph sets none.
+  std::optional<std::string> alignment() const;
   // Number of the paragraph's own w:tabs/w:tab stops, clearing ones included.
   int tab_stop_count() const;
   bool has_section_break() const;

@@ -193,6 +193,15 @@ Run::Looks Run::looks() const {
     }
   }
   out.font_name = font_named_by(*wml_, fonts);
+  if (fonts) {
+    auto named = [&](const char* attribute) -> std::optional<std::string_view> {
+      const char* value = wml_->attr(fonts, attribute).value();
+      return *value ? std::optional<std::string_view>(value) : std::nullopt;
+    };
+    out.east_asia_font = named("eastAsia");
+    out.latin_font = named("ascii");
+    if (!out.latin_font) out.latin_font = named("hAnsi");
+  }
   out.size_emu = size_given_by(*wml_, sz);
   out.bold = bold_given_by(*wml_, b);
   return out;

@@ -48,6 +48,9 @@ class Run {
   // The font name is read in place: it holds while the tree is unchanged.
   struct Looks {
     std::optional<std::string_view> font_name;  // effective_font_name()
+    // The two faces Word keeps per script: w:eastAsia, and w:ascii (else w:hAnsi); absent when unset.
+    std::optional<std::string_view> east_asia_font;
+    std::optional<std::string_view> latin_font;
     std::optional<std::int64_t> size_emu;  // size_emu()
     std::optional<bool> bold;              // bold()
   };

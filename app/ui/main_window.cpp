@@ -724,6 +724,12 @@ void MainWindow::_refresh_summary() {
 void MainWindow::_show_summary() {
   auto lines = imported_ ? services::format_summary_lines(*imported_, tally_)
                          : core::no_document_summary_lines(config::read_settings(settings_.data()));
+  if (imported_) {
+    lines.emplace_back();
+    for (auto& line : core::format_target_lines(config::read_settings(settings_.data()), &candidates_)) {
+      lines.push_back(std::move(line));
+    }
+  }
   if (imported_ && content_report_) {
     for (auto& line : left_alone_lines(*content_report_)) lines.push_back(std::move(line));
   }

@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
+#include "app/core/font_script.h"
 #include "app/ui/prompter.h"
 #include "app/ui/widgets_kit.h"
 #include "app/utils/text.h"
@@ -122,8 +125,109 @@ QWidget* SettingsDialog::build_rules_tab() {
   layout->addWidget(ui_label(tab, "整形候補として表示するルール（Phase 2 以降で実処理を実装）"));
   layout->addSpacing(8);
   layout->addWidget(build_rule_grid(tab, shown_, rule_boxes_));
+  layout->addSpacing(12);
+  auto* separator = new QFrame(tab);
+  separator->setFrameShape(QFrame::HLine);
+  layout->addWidget(separator);
+  layout->addSpacing(8);
+  layout->addWidget(ui_label(tab, "書式の目標"));
+  layout->addSpacing(6);
+  layout->addWidget(build_target_grid(tab));
+  layout->addSpacing(4);
+  layout->addWidget(ui_label(tab, "（フォントが空欄なら文書の多数派に揃えます）", {.color = "#666666"}));
   layout->addStretch(1);
   return tab;
+}
+
+namespace {
+
+struct TargetField {
+  const char* key;
+  const char* label;
+};
+constexpr TargetField TARGET_FIELDS[] = {
+    {"east_asia_font", "和文フォント"},
+    {"latin_font", "欧文フォント"},
+    {"font_size", "文字サイズ（pt）"},
+    {"line_spacing", "行間（倍）"},
+};
+
+// A stored value as the entry shows it: a text as it is, a number in its shortest form.
+QString shown_value(const config::Json& style, const char* key) {
+  const auto it = style.find(key);
+  if (it == style.end() || it->is_null()) {
+    const config::Json& defaults = config::DEFAULT_SETTINGS()["style_options"];
+    return defaults.contains(key) ? shown_value(defaults, key) : QString();
+  }
+  if (it->is_string()) return qs(it->get<std::string>());
+  if (it->is_number()) return QString::number(it->get<double>());
+  return qs(it->dump());
+}
+
+}  // namespace
+
+QWidget* SettingsDialog::build_target_grid(QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  auto* grid = new QGridLayout(widget);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(4);
+  for (std::size_t i = 0; i < std::size(TARGET_FIELDS); ++i) {
+    const TargetField& f = TARGET_FIELDS[i];
+    auto* edit = new QLineEdit(widget);
+    const QString value = shown_value(shown_.style_options, f.key);
+    edit->setText(value);
+    targets_shown_[f.key] = value;
+    target_edits_[f.key] = edit;
+    const int row = static_cast<int>(i / 2);
+    const int column = static_cast<int>(i % 2) * 2;
+    grid->addWidget(ui_label(widget, f.label), row, column, Qt::AlignLeft);
+    grid->addWidget(edit, row, column + 1);
+  }
+  return widget;
+}
+
+bool SettingsDialog::read_targets(config::Json& style) {
+  auto entered = [&](const char* key) {
+    return QString::fromStdString(std::string(text::trim(target_edits_.at(key)->text().toStdString())));
+  };
+  // Only what the user changed is written: a value kept stays as it was stored.
+  auto changed = [&](const char* key) { return entered(key) != targets_shown_.at(key).trimmed(); };
+  const QString east_asia = entered("east_asia_font");
+  if (changed("east_asia_font") && !east_asia.isEmpty() &&
+      core::font_script(east_asia.toStdString()) != core::FontScript::EAST_ASIAN) {
+    prompter().warning(this, "確認", "和文フォントには日本語のフォント（ＭＳ 明朝、游明朝など）を指定してください。");
+    return false;
+  }
+  struct Range {
+    const char* key;
+    double low;
+    double high;
+    const char* message;
+  };
+  const Range ranges[] = {
+      {"font_size", 1.0, 1638.0, "文字サイズには 1 から 1638 までの数を入力してください。"},
+      {"line_spacing", 0.5, 10.0, "行間には 0.5 から 10 までの数を入力してください。"},
+  };
+  std::map<std::string, double> numbers;
+  for (const Range& r : ranges) {
+    if (!changed(r.key)) continue;
+    bool ok = false;
+    const double value = entered(r.key).toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < r.low || value > r.high) {
+      prompter().warning(this, "確認", r.message);
+      return false;
+    }
+    numbers[r.key] = value;
+  }
+  std::map<std::string, config::Json> values(numbers.begin(), numbers.end());
+  for (const char* key : {"east_asia_font", "latin_font"}) {
+    if (changed(key)) values[key] = entered(key).toStdString();
+  }
+  if (values.empty()) return true;
+  if (!style.is_object()) style = config::Json::object();
+  for (auto& [key, value] : values) style[key] = std::move(value);
+  return true;
 }
 
 QWidget* SettingsDialog::build_preview_tab() {
@@ -176,6 +280,10 @@ void SettingsDialog::_on_save() {
     if (radio->isChecked()) result["preview_zoom"] = percent;
   }
   result["enabled_rules"] = rules_from(rule_boxes_);
+  const bool had_style = result.contains("style_options");
+  config::Json style = had_style ? result["style_options"] : config::Json();
+  if (!read_targets(style)) return;  // the dialog stays open for a correction
+  if (had_style || !style.is_null()) result["style_options"] = std::move(style);
   if (on_saved_) on_saved_(result);
   accept();
 }

@@ -19,7 +19,8 @@ namespace pactline::ui {
 
 using SettingsCallback = std::function<void(const config::Json& new_settings)>;
 
-// Edits five settings on a copy and hands the complete map to `on_saved` on "保存".
+// Edits the settings on a copy (folder, opening, rules, formatting targets, preview) and hands
+// the complete map to `on_saved` on "保存".
 class SettingsDialog final : public QDialog {
  public:
   SettingsDialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved);
@@ -32,11 +33,16 @@ class SettingsDialog final : public QDialog {
   QCheckBox* rule_box(const std::string& key) const { return rule_boxes_.at(key); }
   QRadioButton* preview_radio(const std::string& key) const { return preview_radios_.at(key); }
   QRadioButton* zoom_radio(int percent) const { return zoom_radios_.at(percent); }
+  // The entry of a formatting target: "east_asia_font", "latin_font", "font_size", "line_spacing".
+  QLineEdit* target_edit(const std::string& key) const { return target_edits_.at(key); }
 
  private:
   QWidget* build_output_tab();
   QWidget* build_rules_tab();
   QWidget* build_preview_tab();
+  QWidget* build_target_grid(QWidget* parent);
+  // The targets as entered into `style`; false, after telling the user, when one is not valid.
+  bool read_targets(config::Json& style);
 
   SettingsCallback on_saved_;
   config::Json draft_;
@@ -46,6 +52,8 @@ class SettingsDialog final : public QDialog {
   std::map<std::string, QCheckBox*> rule_boxes_;
   std::map<std::string, QRadioButton*> preview_radios_;
   std::map<int, QRadioButton*> zoom_radios_;
+  std::map<std::string, QLineEdit*> target_edits_;
+  std::map<std::string, QString> targets_shown_;  // what each entry started from
 };
 
 // Runs the dialog modally; returns when it is closed.

@@ -22,7 +22,7 @@ docx::WordDocument sample() {
   return doc_of(
       "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"A\"/><w:sz w:val=\"24\"/></w:rPr><w:t>x</w:t></w:r>"
       "<w:r><w:rPr><w:rFonts w:ascii=\"B\"/></w:rPr><w:t>y</w:t></w:r>"
-      "<w:r><w:rPr><w:rFonts w:ascii=\"B\"/></w:rPr><w:t xml:space=\"preserve\">z     z</w:t></w:r></w:p>");
+      "<w:r><w:rPr><w:rFonts w:ascii=\"B\"/></w:rPr><w:t xml:space=\"preserve\">z     z。</w:t></w:r></w:p>");
 }
 
 std::vector<CandidateType> kinds(const std::vector<core::FormattingCandidate>& found) {

@@ -59,8 +59,83 @@ TEST(FontAnalyzer, exact_names_empty_runs_and_no_fonts) {
   EXPECT_EQ(core::extra_json(found[1])["src_font"], "ms 明朝");
 }
 
+std::string fonts(std::string_view east_asia, std::string_view latin) {
+  return "<w:rFonts w:ascii=\"" + std::string(latin) + "\" w:hAnsi=\"" + std::string(latin) + "\" w:eastAsia=\"" +
+         std::string(east_asia) + "\"/>";
+}
+
+// Word keeps a Latin and an East Asian face per run; each is unified among its own kind.
+TEST(FontAnalyzer, unifies_each_script_to_its_own_target) {
+  struct Expected {
+    std::string id;
+    std::string reason;
+    std::string extra;
+  };
+  struct Row {
+    const char* name;
+    std::string body;
+    std::string options;
+    std::vector<Expected> expected;
+  };
+  const std::string mincho = run(fonts("ＭＳ 明朝", "Century"));
+  const std::string three = mincho + mincho + mincho;
+  const std::vector<Row> rows = {
+      {"a run whose East Asian face alone differs",
+       "<w:p>" + three + run(fonts("ＭＳ ゴシック", "Century")) + "</w:p>", "{}",
+       {{"font:0:3", "和文 ＭＳ ゴシック → ＭＳ 明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"ＭＳ ゴシック"})"}}},
+      {"a run whose Latin face alone differs", "<w:p>" + three + run(fonts("ＭＳ 明朝", "ＭＳ 明朝")) + "</w:p>", "{}",
+       {{"font:0:3", "欧文 ＭＳ 明朝 → Century に統一", R"({"target_font":"Century","src_font":"ＭＳ 明朝"})"}}},
+      {"both faces differ: each goes to its own target, Century never into w:eastAsia",
+       "<w:p>" + three + run(fonts("ＭＳ ゴシック", "Arial")) + "</w:p>", "{}",
+       {{"font:0:3", "和文 ＭＳ ゴシック → ＭＳ 明朝、欧文 Arial → Century に統一",
+         R"({"target_font":"Century","src_font":"Arial","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"ＭＳ ゴシック"})"}}},
+      {"one face named in all three attributes reads as one change",
+       "<w:p>" + run(fonts("ＭＳ 明朝", "ＭＳ 明朝")) + run(fonts("ＭＳ 明朝", "ＭＳ 明朝")) +
+           run(fonts("游明朝", "游明朝")) + "</w:p>",
+       "{}",
+       {{"font:0:2", "游明朝 → ＭＳ 明朝 に統一",
+         R"({"target_font":"ＭＳ 明朝","src_font":"游明朝","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"游明朝"})"}}},
+      {"a Latin face in w:eastAsia is never the East Asian target, however many runs name it",
+       "<w:p>" + run(fonts("Century", "Century")) + run(fonts("Century", "Century")) + mincho + "</w:p>", "{}",
+       {{"font:0:0", "和文 Century → ＭＳ 明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"Century"})"},
+        {"font:0:1", "和文 Century → ＭＳ 明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"Century"})"}}},
+      {"symbol faces and private-use characters keep their face and do not vote",
+       "<w:p>" + run(fonts("ＭＳ ゴシック", "Century")) + run(ascii("Symbol"), "\xEF\x82\xB7") +
+           run(ascii("Symbol"), "\xEF\x82\xB7") + run(fonts("Wingdings", "Wingdings"), "x") +
+           run(fonts("ＭＳ 明朝", "Century"), "\xEF\x82\xB7") + "</w:p>",
+       "{}", {}},
+      {"the settings name the targets; a Latin face set as 和文フォント is not taken",
+       "<w:p>" + three + run(fonts("游明朝", "Arial")) + "</w:p>",
+       R"({"east_asia_font": "Century", "latin_font": "Arial"})",
+       {{"font:0:0", "欧文 Century → Arial に統一", R"({"target_font":"Arial","src_font":"Century"})"},
+        {"font:0:1", "欧文 Century → Arial に統一", R"({"target_font":"Arial","src_font":"Century"})"},
+        {"font:0:2", "欧文 Century → Arial に統一", R"({"target_font":"Arial","src_font":"Century"})"},
+        {"font:0:3", "和文 游明朝 → ＭＳ 明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"游明朝"})"}}},
+      {"an East Asian face set that no run names yet",
+       "<w:p>" + mincho + "</w:p>", R"({"east_asia_font": "游明朝"})",
+       {{"font:0:0", "和文 ＭＳ 明朝 → 游明朝 に統一",
+         R"({"target_font":"","src_font":"","target_east_asia_font":"游明朝","src_east_asia_font":"ＭＳ 明朝"})"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto doc = doc_of(row.body);
+    const auto found = FontAnalyzer().analyze(doc, StyleOptions::parse(row.options));
+    ASSERT_EQ(found.size(), row.expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].id, row.expected[i].id);
+      EXPECT_EQ(found[i].reason, row.expected[i].reason);
+      EXPECT_EQ(core::extra_json(found[i]).dump(), row.expected[i].extra);
+    }
+  }
+}
+
 TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
-  const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"21\"/>") + run("<w:sz w:val=\"24\"/>") +
+  // A sentence: a short line alone would read as the title, which keeps its size.
+  const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"21\"/>", "本文。") + run("<w:sz w:val=\"24\"/>") +
                           "<w:r><w:t>no size</w:t></w:r>" + run("<w:sz w:val=\"20\"/>") + "</w:p>");
   const auto found = FontSizeAnalyzer().analyze(doc, StyleOptions::object());
   ASSERT_EQ(found.size(), 2u);
@@ -76,6 +151,47 @@ TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
   EXPECT_EQ(FontSizeAnalyzer().analyze(doc, StyleOptions::parse(R"({"font_size": "12"})")).size(), 2u);
   EXPECT_THROW(FontSizeAnalyzer().analyze(doc, StyleOptions::parse(R"({"font_size": "large"})")),
                std::invalid_argument);
+}
+
+// The body size is for body text: the title, divisions and headings in a size of their own keep it.
+TEST(FontSizeAnalyzer, headings_in_a_size_of_their_own_keep_it) {
+  auto sized = [](std::string_view text, int half_points, std::string_view ppr = "") {
+    std::string p = "<w:p>";
+    if (!ppr.empty()) p += "<w:pPr>" + std::string(ppr) + "</w:pPr>";
+    return p + "<w:r><w:rPr><w:sz w:val=\"" + std::to_string(half_points) + "\"/></w:rPr><w:t>" + std::string(text) +
+           "</w:t></w:r></w:p>";
+  };
+  struct Row {
+    const char* name;
+    std::string body;
+    std::vector<std::string> expected;  // ids
+  };
+  const std::string body = sized("本契約は、甲乙間の取引に適用する。", 21);
+  const std::vector<Row> rows = {
+      {"a 14 pt title and 12 pt chapters over 10.5 pt body text",
+       sized("業務委託契約書", 28) + sized("第1章　総則", 24) + sized("第1条（目的）", 21) + body + body +
+           sized("第2章　業務", 24) + sized("（業務の内容）", 24) + body + sized("２　乙は、協力する。", 24) + body,
+       {"size:8:0"}},
+      {"one body paragraph set apart in another size does not decide",
+       sized("業務委託契約書", 28) + sized("第1章　総則", 24) + sized("本契約は、定める。", 28) + body,
+       {"size:2:0"}},
+      {"headings in the size of the stretch they head are unified with it",
+       sized("業務委託契約書", 28) + body + sized("第2章　業務", 22) + sized("（目的）", 22) +
+           sized("本契約は、定める。", 22) + sized("２　乙は、協力する。", 22) + sized("附　則", 22) + sized("（施行期日）", 22),
+       {"size:2:0", "size:3:0", "size:4:0", "size:5:0", "size:6:0", "size:7:0"}},
+      {"a heading apart from the headings of its kind is unified, even where no body text follows",
+       sized("業務委託契約書", 28) + sized("第1章　総則", 24) + body + sized("第2章　業務", 24) + body +
+           sized("（目的）", 21) + sized("第3条　本契約は、定める。", 21) + sized("（検討）", 22) +
+           sized("第4条　甲は、検討する。", 21),
+       {"size:7:0"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto found = FontSizeAnalyzer().analyze(doc_of(row.body), StyleOptions::object());
+    std::vector<std::string> got;
+    for (const auto& c : found) got.push_back(c.id);
+    EXPECT_EQ(got, row.expected);
+  }
 }
 
 }  // namespace

@@ -120,9 +120,9 @@ TEST(MarginAnalyzer, only_under_another_policy_one_per_section) {
 TEST(IndentAnalyzer, majority_of_explicit_body_indents_first_value_wins_ties) {
   const std::string i420 = "<w:ind w:left=\"420\"/>";
   const std::string i0 = "<w:ind w:left=\"0\"/>";
-  const auto doc = doc_of(para("本文一", i0) + para("本文二", i420) + para("本文三", i420) + para("本文四", i0) +
-                          para("本文五", i420) + para("本文六", i0) + para("第1条（目的）", "<w:ind w:left=\"840\"/>") +
-                          para("\u3000", "<w:ind w:left=\"840\"/>") + para("本文七"));
+  const auto doc = doc_of(para("本文一。", i0) + para("本文二。", i420) + para("本文三。", i420) + para("本文四。", i0) +
+                          para("本文五。", i420) + para("本文六。", i0) + para("第1条（目的）", "<w:ind w:left=\"840\"/>") +
+                          para("\u3000", "<w:ind w:left=\"840\"/>") + para("本文七。"));
   const auto found = IndentAnalyzer().analyze(doc, Json::object());
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].id, "indent:1");
@@ -132,6 +132,45 @@ TEST(IndentAnalyzer, majority_of_explicit_body_indents_first_value_wins_ties) {
   EXPECT_EQ(core::extra_json(found[0]).dump(), R"({"target_emu":0,"src_emu":266700})");
   EXPECT_TRUE(IndentAnalyzer().analyze(doc, Json::parse(R"({"indent_policy": "none"})")).empty());
   EXPECT_TRUE(IndentAnalyzer().analyze(doc_of(para("本文")), Json::object()).empty());
+}
+
+// Indents carry structure: each level is unified with itself, and what is placed apart keeps its place.
+TEST(IndentAnalyzer, unifies_within_one_structural_level) {
+  auto ind = [](int twips) { return "<w:ind w:left=\"" + std::to_string(twips) + "\"/>"; };
+  struct Row {
+    const char* name;
+    std::string body;
+    std::vector<std::string> expected;  // id:target twips
+  };
+  const std::string title = para("業務委託契約書", "<w:jc w:val=\"center\"/>");
+  const std::vector<Row> rows = {
+      {"号 items keep their deeper indent beside the clauses",
+       title + para("第1条（目的）") + para("本契約は、次のとおり定める。", ind(0)) + para("２　甲は、次の業務を行う。", ind(0)) +
+           para("（１）企画", ind(420)) + para("（２）開発", ind(420)) + para("３　乙は、協力する。", ind(210)),
+       {"indent:6:0"}},
+      {"号 and sub-items each unified among their own kind",
+       title + para("第2条（業務）") + para("一　企画", ind(420)) + para("二　開発", ind(420)) + para("三　保守", ind(630)) +
+           para("イ　定期の保守", ind(840)) + para("ロ　臨時の保守", ind(630)) + para("ハ　その他", ind(840)),
+       {"indent:4:420", "indent:6:840"}},
+      {"「1.」 items are not 「２　」 clauses",
+       title + para("第3条（定義）") + para("２　次の各号に掲げる。", ind(210)) + para("1.商品の種類", ind(420)) +
+           para("2.商品の価格", ind(420)) + para("３　前項の規定による。", ind(210)),
+       {}},
+      {"signature lines, dates, centred and right-aligned lines and 節 headings keep their indent",
+       title + para("第1節　総則", ind(420)) + para("本契約は、甲乙間の取引に適用する。", ind(0)) +
+           para("令和７年４月１日", "<w:jc w:val=\"right\"/>" + ind(2940)) +
+           para("甲　住所　東京都千代田区", ind(2940)) + para("　　　名称　株式会社甲", ind(2940)) +
+           para("　　　代表取締役　甲野　一郎　　印", ind(2940)) + para("本契約の成立を証する。", ind(0)) +
+           para("以上、合意した。", "<w:jc w:val=\"center\"/>" + ind(840)),
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto found = IndentAnalyzer().analyze(doc_of(row.body), Json::object());
+    std::vector<std::string> got;
+    for (const auto& c : found) got.push_back(c.id + ":" + std::to_string(c.target_indent_emu() / 635));
+    EXPECT_EQ(got, row.expected);
+  }
 }
 
 TEST(ArticleHeaderAnalyzer, recognises_headings_and_respects_explicit_bold) {

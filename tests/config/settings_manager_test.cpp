@@ -34,6 +34,8 @@ constexpr const char* DEFAULT_FILE = R"({
   },
   "style_options": {
     "font_policy": "majority",
+    "east_asia_font": "",
+    "latin_font": "",
     "font_size": 10.5,
     "line_spacing": 1.15,
     "margin_policy": "keep_current",
@@ -91,7 +93,7 @@ TEST(SettingsManager, merge_fills_partial_maps_and_keeps_unknown_keys_after_the_
   for (const auto& [key, value] : rules.items()) on += value.get<bool>() ? 1 : 0;
   EXPECT_EQ(on, 10);
   const Json& style = store.data()["style_options"];
-  EXPECT_EQ(style.size(), 8u);
+  EXPECT_EQ(style.size(), 10u);
   EXPECT_EQ(style.items().begin().key(), "font_policy");
   EXPECT_EQ(std::prev(style.end()).key(), "house_rule");
   EXPECT_EQ(style["font_size"], 12);

@@ -30,8 +30,8 @@ TEST(DisplayModel, extraction_reads_own_values) {
   EXPECT_DOUBLE_EQ(*p.line_spacing, 1.15);
   EXPECT_EQ(p.left_indent_emu, 266700);
   ASSERT_EQ(p.runs.size(), 3u);
-  EXPECT_EQ(p.runs[0], (RunStyle{"第１条", "Century", 10.5, true}));
-  EXPECT_EQ(p.runs[1], (RunStyle{"（目的）", "ＭＳ 明朝", std::nullopt, false}));
+  EXPECT_EQ(p.runs[0], (RunStyle{"第１条", "Century", 10.5, true, "ＭＳ 明朝", "Century"}));
+  EXPECT_EQ(p.runs[1], (RunStyle{"（目的）", "ＭＳ 明朝", std::nullopt, false, "ＭＳ 明朝", std::nullopt}));
   EXPECT_EQ(p.runs[2], (RunStyle{"x", std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_DOUBLE_EQ(*model[1].line_spacing, 228600.0);
   EXPECT_TRUE(model[1].is_empty);

@@ -106,6 +106,11 @@ TEST(PreviewStyle, representative_run_family_and_weight) {
   const auto n = _compute_paragraph_style(0, p, 100, "X");
   EXPECT_EQ(n.font_family, "Meiryo");
   EXPECT_EQ(n.weight, "normal");
+  // Word's pair of faces: the East Asian one draws a contract's text.
+  p.runs[1].font_name = "Century";
+  p.runs[1].latin_font = "Century";
+  p.runs[1].east_asia_font = "Meiryo";
+  EXPECT_EQ(_compute_paragraph_style(0, p, 100, "X").font_family, "Meiryo");
 }
 
 // Only the leading bold runs are drawn bold when a later visible run is not.

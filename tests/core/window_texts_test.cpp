@@ -47,14 +47,34 @@ TEST(WindowTexts, statistics_labels_and_summaries) {
   settings["preview_mode"] = "odd";
   EXPECT_EQ(no_document_summary_lines(config::read_settings(settings)),
             (std::vector<std::string>{"ファイルを取り込むと、ここに整形候補のサマリーが表示されます。", "",
-                                      "プレビュー方式: —", "自動オープン: はい", "有効な整形ルール:", "  (なし)"}));
+                                      "プレビュー方式: —", "自動オープン: はい", "書式の目標:",
+                                      "  ・和文フォント: 文書の多数派", "  ・欧文フォント: 文書の多数派",
+                                      "  ・文字サイズ: 10.5pt", "  ・行間: 1.15", "有効な整形ルール:", "  (なし)"}));
   // A switch stored as 0 reads as off, as it does for the dialog's box and the save.
   settings["auto_open_output"] = 0;
   settings["enabled_rules"]["margin_fix"] = 1;
   const auto lines = no_document_summary_lines(config::read_settings(settings));
   EXPECT_EQ(lines[3], "自動オープン: いいえ");
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 9, lines.end()),
             (std::vector<std::string>{"有効な整形ルール:", "  ・余白調整"}));
+  // The targets as set: a face by its name, the numbers as numbers, an odd value as written.
+  settings["style_options"]["east_asia_font"] = "游明朝";
+  settings["style_options"]["latin_font"] = "Century";
+  settings["style_options"]["font_size"] = 11;
+  settings["style_options"]["line_spacing"] = "1.5倍";
+  EXPECT_EQ(format_target_lines(config::read_settings(settings)),
+            (std::vector<std::string>{"書式の目標:", "  ・和文フォント: 游明朝", "  ・欧文フォント: Century",
+                                      "  ・文字サイズ: 11.0pt", "  ・行間: 1.5倍"}));
+  // With a document's candidates, a face left to the majority is named as the vote chose it.
+  settings["style_options"]["latin_font"] = "";
+  std::vector<FormattingCandidate> found;
+  found.emplace_back("font:0:0", CandidateType::FONT_UNIFY, 0, 0, "", "");
+  found.back().data = core::FontUnifyData{"", "", "ＭＳ 明朝", "ＭＳ ゴシック"};
+  found.emplace_back("font:1:0", CandidateType::FONT_UNIFY, 1, 0, "", "");
+  found.back().data = core::FontUnifyData{"Century", "Arial"};
+  const auto with_votes = format_target_lines(config::read_settings(settings), &found);
+  EXPECT_EQ(with_votes[1], "  ・和文フォント: 游明朝");
+  EXPECT_EQ(with_votes[2], "  ・欧文フォント: Century（文書の多数派）");
 }
 
 std::vector<FormattingCandidate> protected_list(std::vector<std::vector<std::string>> reasons) {

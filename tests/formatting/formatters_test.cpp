@@ -40,7 +40,7 @@ TEST(Formatters, font_unify) {
   EXPECT_EQ(body_xml(doc), before);
 
   auto c = make(CandidateType::FONT_UNIFY, 0, 0);
-  c.data = core::FontUnifyData{"ＭＳ 明朝", ""};
+  c.data = core::FontUnifyData{"ＭＳ 明朝", "", "ＭＳ 明朝", ""};
   EXPECT_TRUE(apply_candidate(doc, c));
   c.run_index = 1;
   EXPECT_TRUE(apply_candidate(doc, c));
@@ -52,6 +52,31 @@ TEST(Formatters, font_unify) {
   EXPECT_FALSE(apply_candidate(doc, c));
   c.paragraph_index = 5;
   EXPECT_FALSE(apply_candidate(doc, c));
+}
+
+// Each script's face is written on its own: the Latin target never reaches w:eastAsia.
+TEST(Formatters, font_unify_writes_each_script_apart) {
+  struct Row {
+    const char* name;
+    core::FontUnifyData data;
+    const char* expected_fonts;
+  };
+  const std::vector<Row> rows = {
+      {"Latin only", {"Century", "Arial"}, R"(<w:rFonts w:ascii="Century" w:hAnsi="Century" w:eastAsia="ＭＳ ゴシック"/>)"},
+      {"East Asian only", {"", "", "ＭＳ 明朝", "ＭＳ ゴシック"},
+       R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:eastAsia="ＭＳ 明朝"/>)"},
+      {"both", {"Century", "Arial", "ＭＳ 明朝", "ＭＳ ゴシック"},
+       R"(<w:rFonts w:ascii="Century" w:hAnsi="Century" w:eastAsia="ＭＳ 明朝"/>)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:eastAsia="ＭＳ ゴシック"/>)"
+                      "</w:rPr><w:t>甲A</w:t></w:r></w:p>");
+    auto c = make(CandidateType::FONT_UNIFY, 0, 0);
+    c.data = row.data;
+    EXPECT_TRUE(apply_candidate(doc, c));
+    EXPECT_EQ(body_xml(doc), std::string("<w:p><w:r><w:rPr>") + row.expected_fonts + "</w:rPr><w:t>甲A</w:t></w:r></w:p>");
+  }
 }
 
 TEST(Formatters, size_spacing_indent_and_margins) {

@@ -60,7 +60,7 @@ TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorde
   const std::vector<Case> cases = {
       {"font keeps every old run property in the change, which comes last",
        "<w:p><w:r><w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/></w:rPr><w:t>甲</w:t></w:r></w:p>",
-       make(CandidateType::FONT_UNIFY, 0, 0, core::FontUnifyData{"ＭＳ 明朝", ""}),
+       make(CandidateType::FONT_UNIFY, 0, 0, core::FontUnifyData{"ＭＳ 明朝", "", "ＭＳ 明朝", ""}),
        "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"ＭＳ 明朝\" w:hAnsi=\"ＭＳ 明朝\" w:eastAsia=\"ＭＳ 明朝\"/><w:b/>"
        "<w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/><w:rPrChange w:id=\"1\" " + BY +
            "><w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>"

@@ -64,6 +64,49 @@ TEST(SettingsDialog, saves_trimmed_folder_all_rules_and_passes_other_keys_throug
   EXPECT_EQ(current["preview_zoom"], 95);  // the caller's map is untouched
 }
 
+TEST(SettingsDialog, formatting_targets_are_shown_checked_and_saved) {
+  Json current = config::get_default_settings();
+  current["style_options"]["font_size"] = 12;
+  Json saved;
+  int calls = 0;
+  SettingsDialog dialog(nullptr, current, [&](const Json& map) {
+    saved = map;
+    ++calls;
+  });
+  EXPECT_EQ(dialog.target_edit("east_asia_font")->text(), "");
+  EXPECT_EQ(dialog.target_edit("latin_font")->text(), "");
+  EXPECT_EQ(dialog.target_edit("font_size")->text(), "12");
+  EXPECT_EQ(dialog.target_edit("line_spacing")->text(), "1.15");
+
+  struct Refused {
+    const char* key;
+    const char* text;
+  };
+  for (const Refused& r : {Refused{"east_asia_font", "Century"}, Refused{"font_size", "大きめ"},
+                           Refused{"font_size", "0"}, Refused{"line_spacing", "20"}}) {
+    SCOPED_TRACE(std::string(r.key) + " " + r.text);
+    ScriptedPrompter prompts;
+    prompts.expect("warning");
+    const QString before = dialog.target_edit(r.key)->text();
+    dialog.target_edit(r.key)->setText(QString::fromUtf8(r.text));
+    dialog._on_save();
+    EXPECT_EQ(calls, 0);
+    dialog.target_edit(r.key)->setText(before);
+  }
+
+  dialog.target_edit("east_asia_font")->setText(" 游明朝 ");
+  dialog.target_edit("latin_font")->setText("Century");
+  dialog.target_edit("line_spacing")->setText("1.5");
+  dialog._on_save();
+  ASSERT_EQ(calls, 1);
+  const Json& style = saved["style_options"];
+  EXPECT_EQ(style["east_asia_font"], "游明朝");
+  EXPECT_EQ(style["latin_font"], "Century");
+  EXPECT_EQ(style["line_spacing"], 1.5);
+  EXPECT_TRUE(style["font_size"].is_number_integer());  // untouched: kept as stored
+  EXPECT_EQ(style["font_policy"], "majority");
+}
+
 TEST(SettingsDialog, choosing_a_folder_fills_the_entry) {
   ScriptedPrompter prompts;
   SettingsDialog dialog(nullptr, config::get_default_settings(), {});

@@ -5,7 +5,9 @@
 
 namespace pactline::analyzers {
 
-// Proposes the configured body size for every run with an explicit size of its own that differs.
+// Proposes the configured body size for every run of body text with an explicit size of its own
+// that differs. The title, divisions and headings keep a size of their own, one the body text
+// around them does not share.
 class FontSizeAnalyzer final : public AppendingAnalyzer {
  public:
   static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::FONT_SIZE_UNIFY;

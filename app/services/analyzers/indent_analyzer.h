@@ -5,8 +5,11 @@
 
 namespace pactline::analyzers {
 
-// Proposes the most common explicit left indent of body text for every body-text
-// paragraph whose own explicit indent differs. Headings and blank paragraphs take no part.
+// Indents carry structure: within one level (the body paragraphs and 項 of the articles; the
+// items of one marker family, 号 with 号, sub-items with sub-items) proposes the level's most
+// common explicit left indent for every paragraph whose own explicit indent differs. Headings,
+// divisions, captions, the title, dates, signature lines, centred or right-aligned lines and
+// blank paragraphs take no part.
 class IndentAnalyzer final : public AppendingAnalyzer {
  public:
   static constexpr core::CandidateType CANDIDATE_TYPE = core::CandidateType::INDENT_FIX;

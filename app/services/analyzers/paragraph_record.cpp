@@ -95,7 +95,8 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
       // Counted in the paragraph's text: a part's at most, far below 4 GB.
       const std::size_t offset = begin - text_begin.back();
       runs.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(end - begin),
-                      looks.font_name ? font_name(*looks.font_name) : nullptr, looks.size_emu});
+                      looks.latin_font ? font_name(*looks.latin_font) : nullptr,
+                      looks.east_asia_font ? font_name(*looks.east_asia_font) : nullptr, looks.size_emu});
     }
     r.set_looks(r.handle.looks());
     r.adjacent_to_next = document.adjacent_in_body(i);

@@ -22,9 +22,10 @@ namespace pactline::analyzers {
 struct RunRecord {
   std::uint32_t text_begin = 0;
   std::uint32_t text_size = 0;
-  // The effective name the font vote counts; null when none. Names are held once per
-  // document (a contract uses a handful), not once per run.
-  const std::string* font_name = nullptr;
+  // The run's own faces per script, w:ascii (else w:hAnsi) and w:eastAsia; null when unset.
+  // Names are held once per document (a contract uses a handful), not once per run.
+  const std::string* latin_font = nullptr;
+  const std::string* east_asia_font = nullptr;
   std::optional<std::int64_t> size_emu;
 };
 

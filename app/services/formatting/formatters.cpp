@@ -140,10 +140,12 @@ void _safe_set_east_asia(docx::Run run, const std::string& font_name) noexcept {
 
 void _format_font_unify(docx::WordDocument& document, const FormattingCandidate& c) {
   docx::Run run = run_at(paragraph_at(document, c.paragraph_index), c.run_index);
-  const std::string target(c.target_font());
-  if (target.empty()) return;
-  run.set_font_name(target);
-  _safe_set_east_asia(run, target);
+  // Each script's face on its own: a Latin face set as the East Asian one would leave kana
+  // and kanji without glyphs.
+  const std::string_view latin = c.target_font();
+  const std::string east_asia(c.target_east_asia_font());
+  if (!latin.empty()) run.set_font_name(latin);
+  if (!east_asia.empty()) _safe_set_east_asia(run, east_asia);
 }
 
 void _format_font_size_unify(docx::WordDocument& document, const FormattingCandidate& c) {
