@@ -95,14 +95,21 @@ const Json& SettingsManager::load() {
     data_ = get_default_settings();
     return data_;
   }
-  if (!text::is_valid_utf8(raw)) {
-    throw std::runtime_error("settings.json が UTF-8 として読めません。");
-  }
-  // Unusable text is left on disk as it is until something saves.
+  // The same reading as the command line's. Unusable text is left on disk as it is until
+  // the user saves settings.
   std::optional<Json> parsed = parse_settings_text(raw);
-  if (!parsed) {
+  if (!parsed && text::is_valid_utf8(raw)) {
     first_run_ = true;
     data_ = get_default_settings();
+    return data_;
+  }
+  if (!parsed || !parsed->is_object()) {
+    // A file the user wrote (another encoding, another shape) is theirs: say so once, keep it.
+    first_run_ = false;
+    data_ = get_default_settings();
+    load_problem_ = text::is_valid_utf8(raw) ? "settings.json の内容が JSON オブジェクトではありません。"
+                                             : "settings.json を UTF-8 として読めません。";
+    load_problem_ += "既定の設定で続けます。ファイルはそのまま残し、設定を保存するまで書き換えません。";
     return data_;
   }
   data_ = merge_with_defaults(*parsed);
