@@ -79,6 +79,11 @@ SettingsManager::SettingsManager(std::string settings_path)
     : settings_path_(std::move(settings_path)), data_(get_default_settings()) {}
 
 const Json& SettingsManager::load() {
+  if (settings_path_.empty()) {  // no user data folder: the defaults, in memory only
+    data_ = get_default_settings();
+    first_run_ = false;
+    return data_;
+  }
   const fs::path path = file_utils::u8path(settings_path_);
   std::error_code ec;
   if (!fs::exists(path, ec)) {
@@ -118,6 +123,7 @@ const Json& SettingsManager::load() {
 }
 
 void SettingsManager::save() const {
+  if (settings_path_.empty()) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
   const fs::path path = fs::absolute(file_utils::u8path(settings_path_));
   fs::create_directories(path.parent_path());
   const std::string content = serialize_settings(data_);

@@ -1,6 +1,7 @@
 #include "app/services/change_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -197,8 +198,23 @@ std::string change_report_csv(const std::vector<ChangeRow>& rows, const WordingC
 
 std::string default_report_path(const std::string& output_path) {
   const auto path = file_utils::u8path(output_path);
-  const std::string stem = file_utils::path_string(path.stem());
-  return file_utils::path_string(path.parent_path() / file_utils::u8path(stem + "_変更一覧.csv"));
+  std::string stem = file_utils::path_string(path.stem());
+  const std::string tail = "_変更一覧.csv";
+  // File systems take 255 bytes a name; the copy's name may use them nearly all. The stem
+  // is cut at a character so that the name fits with room for a number such as "(12)".
+  constexpr std::size_t NAME_BYTES = 255;
+  constexpr std::size_t NUMBER_ROOM = 8;
+  if (stem.size() + tail.size() + NUMBER_ROOM > NAME_BYTES) {
+    const std::size_t room = NAME_BYTES - NUMBER_ROOM - tail.size();
+    std::size_t cut = 0;
+    for (std::size_t pos = 0; pos < stem.size();) {
+      text::decode_next(stem, pos);
+      if (pos > room) break;
+      cut = pos;
+    }
+    stem.resize(cut);
+  }
+  return file_utils::path_string(path.parent_path() / file_utils::u8path(stem + tail));
 }
 
 std::string save_change_report(const std::string& wanted_path, const std::string& csv) {
@@ -206,7 +222,17 @@ std::string save_change_report(const std::string& wanted_path, const std::string
     return write_new_file(wanted_path, csv);
   } catch (const std::system_error& e) {
     logging::get_logger().error("変更一覧の保存失敗: {}: {}", wanted_path, e.what());
-    throw std::runtime_error("変更一覧を保存できませんでした。保存先のフォルダに書き込めるか確かめてください。");
+    const int err = e.code().category() == std::generic_category() ? e.code().value() : 0;
+    if (err == ENAMETOOLONG) {
+      throw ChangeReportError("変更一覧を保存できませんでした。ファイル名が長すぎます。短い名前を指定してください。");
+    }
+    if (err == ENOENT || err == ENOTDIR) {
+      throw ChangeReportError("変更一覧を保存できませんでした。保存先のフォルダが見つかりません。");
+    }
+    if (err == ENOSPC) {
+      throw ChangeReportError("変更一覧を保存できませんでした。ディスクの空き容量が足りません。");
+    }
+    throw ChangeReportError("変更一覧を保存できませんでした。保存先のフォルダに書き込めるか確かめてください。");
   }
 }
 

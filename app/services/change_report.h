@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,16 @@ std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>&
 std::string change_report_csv(const std::vector<ChangeRow>& rows, const WordingCheck& check,
                               const std::string& source_path, const std::string& output_path);
 
-// "<output stem>_変更一覧.csv" beside the output.
+// "<output stem>_変更一覧.csv" beside the output, the stem cut short (at a character) when
+// the name would not fit a file system's 255 bytes.
 std::string default_report_path(const std::string& output_path);
-// Writes the report as a new file (numbered when the name is taken); returns the path written.
+// A change list that could not be written, with the reason in Japanese.
+struct ChangeReportError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the report as a new file (numbered when the name is taken); returns the path
+// written. Throws ChangeReportError when it cannot be written.
 std::string save_change_report(const std::string& wanted_path, const std::string& csv);
 
 }  // namespace pactline::services
