@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -60,11 +61,20 @@ Wording wording_of(const docx::Package& package, const std::string& parsed_name 
       append_wording(parsed_root, out);
       continue;
     }
-    std::string xml = package.read(name);
+    // A damaged part that nothing formats (a footer that is not well-formed, a theme whose
+    // checksum is wrong) is copied as it was; the check compares the others and names it.
+    std::string xml;
+    try {
+      xml = package.read(name);
+    } catch (const docx::DocxError&) {
+      out.unreadable.push_back(name);
+      continue;
+    }
     if (scan_wording(xml, out)) continue;
     pugi::xml_document doc;
     if (!docx::parse_in_place(doc, xml, pugi::parse_default | pugi::parse_ws_pcdata)) {
-      throw docx::DocxError("文書の一部（" + name + "）を読み取れませんでした。");
+      out.unreadable.push_back(name);
+      continue;
     }
     append_wording(doc, out);
   }
@@ -103,11 +113,22 @@ std::string csv_line(const std::vector<std::string>& fields) {
   return out + "\r\n";
 }
 
+// The parts either side could not read, and the sentence that names them ("" for none).
+std::string not_compared_note(const Wording& source, const Wording& output, std::vector<std::string>& names) {
+  std::set_union(source.unreadable.begin(), source.unreadable.end(), output.unreadable.begin(), output.unreadable.end(),
+                 std::back_inserter(names));
+  if (names.empty()) return {};
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : "、") + n;
+  return "。ただし " + list + " は読み取れないため照合していません";
+}
+
 WordingCheck compare_wording(const Wording& source, const Wording& output) {
   WordingCheck check;
   check.compared = source.chars;
+  const std::string note = not_compared_note(source, output, check.not_compared);
   if (source.text == output.text) {
-    check.message = "文言の変更：なし（非空白文字 " + std::to_string(source.chars) + " 字を照合）";
+    check.message = "文言の変更：なし（非空白文字 " + std::to_string(source.chars) + " 字を照合" + note + "）";
     return check;
   }
   check.same = false;
@@ -120,7 +141,7 @@ WordingCheck compare_wording(const Wording& source, const Wording& output) {
   const auto chars_before =
       static_cast<std::size_t>(std::count_if(source.text.begin(), source.text.begin() + static_cast<std::ptrdiff_t>(at), starts_character));
   check.message = "文言の変更：あり（非空白文字の " + std::to_string(chars_before + 1) + " 字目から異なります。元の文書：" +
-                  excerpt(source.text, at) + "、整形後：" + excerpt(output.text, at) + "）";
+                  excerpt(source.text, at) + "、整形後：" + excerpt(output.text, at) + note + "）";
   return check;
 }
 

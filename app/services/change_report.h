@@ -19,13 +19,17 @@ namespace pactline::services {
 struct WordingCheck {
   bool same = true;
   std::size_t compared = 0;  // non-white-space characters of the source
-  // "文言の変更：なし（非空白文字 N 字を照合）", or where the first difference stands.
+  // "文言の変更：なし（非空白文字 N 字を照合）", or where the first difference stands;
+  // parts that could not be compared are named inside the brackets.
   std::string message;
+  // Parts of either file that could not be read, so were not compared (name order).
+  std::vector<std::string> not_compared;
 };
 
 // Compares the non-white-space characters of all text of two .docx packages (body,
 // tables, headers, footers, notes; deleted text too, since a tracked copy keeps it
-// for rejection). Throws DocxError when either cannot be read.
+// for rejection). A part that cannot be read is left out and named in the message;
+// throws DocxError when either package cannot be read.
 WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes);
 WordingCheck check_wording(const std::string& source_path, const std::string& output_path);
 // The wording of a document already parsed (its main part read from its tree), and the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -128,6 +129,50 @@ TEST(PactlineEdges, line_and_paragraph_separators_leave_one_line_per_record) {
     EXPECT_EQ(r.out.find("\xE2\x80\xA8"), std::string::npos) << command;
     EXPECT_EQ(r.out.find("\xE2\x80\xA9"), std::string::npos) << command;
     EXPECT_NO_THROW(Json::parse(r.out)) << command;
+  }
+}
+
+// `bytes` with the stored CRC-32 of the entry `name` changed in its local header and in the
+// directory, so that its data no longer checks out.
+std::string with_wrong_crc(std::string bytes, const std::string& name) {
+  const std::pair<std::string, std::pair<std::size_t, std::size_t>> headers[] = {{"PK\x03\x04", {14, 30}},
+                                                                                 {"PK\x01\x02", {16, 46}}};
+  for (const auto& [signature, at_of] : headers) {
+    for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+      if (bytes.compare(at + at_of.second, name.size(), name) == 0) bytes[at + at_of.first] ^= 0x5A;
+    }
+  }
+  return bytes;
+}
+
+// A damaged part that holds no body text: the copy is saved in both modes, the part copied as
+// it was, and the wording check names what it could not compare.
+TEST(PactlineEdges, a_damaged_part_without_body_text_is_copied_and_named_by_the_wording_check) {
+  TempDir dir;
+  auto entries = testing::unzip(testing::docx_from_body(para("本文   です")));
+  const std::string footer = "<w:ftr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p>";
+  entries.emplace_back("word/footer1.xml", footer);
+  const std::string theme = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>";
+  entries.emplace_back("word/theme/theme1.xml", theme);
+  const std::string file =
+      dir.write("契約書.docx", with_wrong_crc(testing::make_zip(entries), "word/theme/theme1.xml"));
+  EXPECT_EQ(run_pactline("analyze " + quoted(file)).status, 0);
+  for (const std::string mode : {"", " --track-changes"}) {
+    SCOPED_TRACE(mode);
+    const std::string err = (dir.path() / "err.txt").string();
+    const Result r = run_pactline("format " + quoted(file) + mode, err);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Json line = Json::parse(r.out);
+    const std::string check = line["wording_check"];
+    EXPECT_EQ(check.rfind("文言の変更：なし（非空白文字 4 字を照合。", 0), 0u) << check;
+    EXPECT_NE(check.find("word/footer1.xml、word/theme/theme1.xml は読み取れないため照合していません"), std::string::npos)
+        << check;
+    // Both parts as they were: the theme's checksum put right again reads the same text.
+    const std::string saved = testing::read_bytes(line["output_path"]);
+    std::map<std::string, std::string> parts;
+    for (auto& [name, data] : testing::unzip(with_wrong_crc(saved, "word/theme/theme1.xml"))) parts[name] = data;
+    EXPECT_EQ(parts["word/footer1.xml"], footer);
+    EXPECT_EQ(parts["word/theme/theme1.xml"], theme);
   }
 }
 
