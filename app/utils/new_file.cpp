@@ -45,6 +45,7 @@ constexpr std::string_view TEMP_SUFFIX = ".tmp";
 // Where a temporary file of ours cannot be locked, one this old belongs to a run that was
 // killed: a save takes seconds.
 constexpr auto STALE_TEMP_AGE = std::chrono::hours(1);
+constexpr auto LOCK_GRACE = std::chrono::seconds(10);
 
 std::system_error os_error(int err, const fs::path& where) {
   return std::system_error(err ? err : EIO, std::generic_category(), path_string(where));
@@ -107,7 +108,12 @@ namespace {
 // True when no running save holds the temporary file `path`: its writer keeps it locked,
 // and a lock the system cannot give falls back to the file's age.
 bool is_leftover(const fs::path& path, fs::file_time_type now) {
+  std::error_code ec;
+  const auto modified = fs::last_write_time(path, ec);
+  if (ec) return false;
 #ifndef _WIN32
+  // A save creates its file a moment before it locks it: a file that young may be one.
+  if (now - modified < LOCK_GRACE) return false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd >= 0) {
     const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -117,9 +123,7 @@ bool is_leftover(const fs::path& path, fs::file_time_type now) {
     if (err == EWOULDBLOCK) return false;
   }
 #endif
-  std::error_code ec;
-  const auto modified = fs::last_write_time(path, ec);
-  return !ec && now - modified > STALE_TEMP_AGE;
+  return now - modified > STALE_TEMP_AGE;
 }
 
 // Removes what killed runs of this program left in `folder`: its temporary files, under

@@ -74,6 +74,9 @@ TEST(WriteNewFile, the_clean_up_removes_only_the_programs_own_leftovers) {
   TempDir dir;
   const auto three_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(3);
   const std::string killed = dir.write(".pactline-12.tmp", "left by a killed run a minute ago");
+  fs::last_write_time(u8path(killed), fs::file_time_type::clock::now() - std::chrono::minutes(1));
+  // Not locked yet, but only just created: the save that made it may be about to lock it.
+  const std::string starting = dir.write(".pactline-56.tmp", "");
   const std::string running = dir.write(".pactline-34.tmp", "another run is writing this");
   // The user's own files that merely look alike, however old.
   const std::vector<std::string> users = {".pactline-メモ.tmp", ".pactline-.tmp", ".pactline-12x.tmp",
@@ -92,6 +95,7 @@ TEST(WriteNewFile, the_clean_up_removes_only_the_programs_own_leftovers) {
   ::close(held);
   EXPECT_FALSE(fs::exists(u8path(killed)));
   EXPECT_TRUE(fs::exists(u8path(running)));
+  EXPECT_TRUE(fs::exists(u8path(starting)));
   for (const std::string& name : users) EXPECT_TRUE(fs::exists(dir.path() / u8path(name))) << name;
   EXPECT_EQ(_own_temp_tag(".pactline-4294967295.tmp"), std::string());
   EXPECT_EQ(_own_temp_tag(".pactline-7-0123456789abcdef.tmp"), std::string("0123456789abcdef"));
@@ -139,6 +143,10 @@ TEST(WriteNewFileDeathTest, a_signal_during_a_save_leaves_nothing_and_a_kill_is_
     const auto left = names_in(dir.path());
     EXPECT_EQ(left.size(), stage == "reserved" ? 2u : 1u);
     if (stage == "reserved") EXPECT_EQ(fs::file_size(dir.path() / "契約書_整形済み.docx"), 0u);
+    // The next save comes a minute later.
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    }
     WithoutLinks fat(EPERM);
     const std::string written = write_new_file(path_string(dir.path() / "契約書_整形済み.docx"), "complete");
     EXPECT_EQ(path_string(u8path(written).filename()), "契約書_整形済み.docx");
