@@ -115,7 +115,10 @@ void run_package_writer(std::string bytes) {
         if (copy.read(name) != replacement) fail("the replaced part reads otherwise");
         continue;
       }
-      if (read_or_refusal(copy, entries[i].name) != read_or_refusal(source, entries[i].name)) {
+      // What reads in the source reads the same in the copy. A part the source refuses may
+      // read in the copy (the zip library writes an empty entry of an unknown method as stored).
+      const std::string before = read_or_refusal(source, entries[i].name);
+      if (before.rfind("read:", 0) == 0 && read_or_refusal(copy, entries[i].name) != before) {
         fail("a part copied as stored reads otherwise");
       }
     }

@@ -15,8 +15,8 @@ void run_pipeline(std::string bytes);
 void run_check(std::string bytes);
 
 // The package writer: `bytes` opened as a zip and written again with one part replaced.
-// The copy must hold every entry in its order under its name, the others reading as in the
-// source (or failing alike), the replaced one as given.
+// The copy must hold every entry in its order under its name, the others that the source
+// reads reading the same, the replaced one as given.
 void run_package_writer(std::string bytes);
 
 // The wording check of the saved copy: `bytes` as a .docx, formatted with every candidate,

@@ -242,6 +242,13 @@ TEST(TrackedFormatter, blanks_at_a_field_are_deleted_without_its_marks_or_skippe
   EXPECT_NE(front.find(form), std::string::npos) << front;
   EXPECT_EQ(front.find("delText"), std::string::npos) << front;
   EXPECT_NE(front.find("<w:del w:id="), std::string::npos) << front;  // the mark
+  // At the start of the back, too: the blanks before the field go, the field's stay.
+  doc = doc_of(testing::para("住所：") + "<w:p><w:r><w:t xml:space=\"preserve\">  </w:t></w:r>" + form + "</w:p>");
+  out = apply_all_tracked(doc, {make(CandidateType::REMOVE_EXTRA_BREAK, 0)}, STAMP);
+  EXPECT_EQ(out.result.applied, 1);
+  const std::string back = xml_of(doc.paragraph(1).element());
+  EXPECT_NE(back.find("<w:delText xml:space=\"preserve\">  </w:delText>"), std::string::npos) << back;
+  EXPECT_NE(back.find(form), std::string::npos) << back;
 
   // Blanks sharing a run with a footnote mark cannot be deleted alone: the candidate is listed
   // and nothing of it is left behind, not even the front's half of a join.
