@@ -79,11 +79,13 @@ std::string temp_name(unsigned number) {
   return std::string(TEMP_PREFIX) + std::to_string(number) + std::string(TEMP_SUFFIX);
 }
 
+#ifndef _WIN32
 // The temporary file's name once it is about to take the name `target`.
 std::string reserving_temp_name(unsigned number, const fs::path& target) {
   return std::string(TEMP_PREFIX) + std::to_string(number) + "-" + name_tag(path_string(target.filename())) +
          std::string(TEMP_SUFFIX);
 }
+#endif
 
 }  // namespace
 
