@@ -56,7 +56,9 @@ std::size_t skip_plain(const unsigned char* bytes, std::size_t size, std::size_t
     const __m128i v = text::load_block(at);
     const unsigned plain =
         text::bytes_between(v, 0x20, 0x7F) & ~text::bytes_equal(v, '"') & ~text::bytes_equal(v, '\\');
-    return text::BlockTake{plain, text::bytes_between(v, 0xE1, 0xEF) & ~text::bytes_equal(v, 0xED)};
+    // E2 leads the line and paragraph separators, which are escaped: the slow path checks it.
+    return text::BlockTake{plain, text::bytes_between(v, 0xE1, 0xEF) & ~text::bytes_equal(v, 0xED) &
+                                      ~text::bytes_equal(v, 0xE2)};
   });
 #else
   (void)bytes;
@@ -67,7 +69,12 @@ std::size_t skip_plain(const unsigned char* bytes, std::size_t size, std::size_t
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
+namespace {
+
+// `surrogates`: each byte of malformed UTF-8 is written as the lone surrogate U+DC80..U+DCFF
+// of that byte (the escape of file names that are no UTF-8, which readers such as Python's
+// os.fsencode turn back into the bytes); otherwise the library replaces malformed text.
+void append_escaped(std::string& out, std::string_view text, bool surrogates) {
   // One pass checks the UTF-8 and escapes; text that turns out malformed is written again
   // by the library, with its replacement rules.
   const std::size_t written_before = out.size();
@@ -82,14 +89,31 @@ void append_json_string(std::string& out, std::string_view text) {
       // Kana and kanji: a lead of E1..EC or EE..EF with two continuation bytes.
       if (c - 0xE1u <= 0xEFu - 0xE1u && c != 0xED && i + 2 < size && (bytes[i + 1] & 0xC0) == 0x80 &&
           (bytes[i + 2] & 0xC0) == 0x80) {
+        // U+2028 and U+2029 end a line for JavaScript and for many line-based readers.
+        if (c == 0xE2 && bytes[i + 1] == 0x80 && (bytes[i + 2] == 0xA8 || bytes[i + 2] == 0xA9)) {
+          out.append(text, from, i - from);
+          out += bytes[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
+          from = i + 3;
+          i = skip_plain(bytes, size, i + 3);
+          continue;
+        }
         i += 3;
         continue;
       }
       std::size_t next = i;
       if (text::decode_next(text, next) == 0xFFFD && next - i != 3) {
-        out.resize(written_before);
-        out += dump(Json(std::string(text)));
-        return;
+        if (!surrogates) {
+          out.resize(written_before);
+          out += dump(Json(std::string(text)));
+          return;
+        }
+        out.append(text, from, i - from);
+        out += "\\udc";
+        out += HEX[c >> 4];
+        out += HEX[c & 0xF];
+        from = i + 1;
+        i = skip_plain(bytes, size, i + 1);
+        continue;
       }
       i = skip_plain(bytes, size, next);
       continue;
@@ -118,5 +142,11 @@ void append_json_string(std::string& out, std::string_view text) {
   out.append(text, from);
   out += '"';
 }
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) { append_escaped(out, text, false); }
+
+void append_json_path(std::string& out, std::string_view path) { append_escaped(out, path, true); }
 
 }  // namespace pactline::cli

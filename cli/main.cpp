@@ -15,6 +15,7 @@
 #include "app/constants.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
+#include "app/services/analyzers/font_size_analyzer.h"
 #include "app/services/change_report.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/document_session.h"
@@ -49,7 +50,8 @@ constexpr const char* USAGE = R"(usage:
                  [--unlock ID,...] [--all]
   pactline check FILE.docx
   pactline --help | --version
-  Every command also takes -v (--verbose).
+  Every command also takes -v (--verbose). "--" ends the options: what follows it is a
+  file, even when it begins with "-".
 
 analyze   Reads FILE.docx (never writes it) and prints one JSON object on one line:
             file_name, file_size, paragraph_count,
@@ -71,6 +73,9 @@ format    Analyses each FILE.docx on its own, switches candidates as asked, and 
             applied_by_type   successes per kind (kind text value -> count),
             summary_lines     the lines of the completion report;
           a file that fails prints {"file": ..., "error": message} instead.
+          Paths are written so that they name their files: a byte of a name that is
+          no UTF-8 becomes the escape \udc80..\udcff of that byte (Python reads it
+          back with os.fsencode).
           Candidates start as the analysis proposes them: switched on, except the
           protected ones (blank clean-up in signature blocks, aligned or tabbed lines).
 
@@ -107,6 +112,8 @@ options
   --report FILE.csv (format) also write the change list (UTF-8 with BOM; numbered
                     when the name is taken); prints report_path. wording_check, the
                     comparison of the saved file's text with the source, is always printed.
+                    When the change list cannot be written, the copy stays saved: the
+                    record has output_path and report_error (the change list's message).
   -v, --verbose     also print the log lines on standard error.
   --version         print the program's name and version.
   --help            show this text.
@@ -120,7 +127,9 @@ exit status
   0  success (for check: whatever is found)
   1  a document could not be read, formatted or saved (the reason is printed on
      standard error, in Japanese)
-  2  wrong usage, or a settings file that cannot be read
+  2  wrong usage, or a settings file that cannot be read or holds a value out of
+     range (font_size: 1 to 1638 points)
+  3  (format --report) every copy was saved, but a change list could not be written
 )";
 
 struct UsageError : std::runtime_error {
@@ -143,13 +152,18 @@ Json load_settings(const std::optional<std::string>& path) {
   if (!parsed || !parsed->is_object()) {
     throw UsageError("設定ファイルが JSON オブジェクトではないか、入れ子が深すぎます: " + *path);
   }
-  return config::merge_with_defaults(*parsed);
+  Json merged = config::merge_with_defaults(*parsed);
+  if (const auto problem = analyzers::font_size_problem(merged.value("style_options", Json::object()))) {
+    throw UsageError(*problem + " " + *path);
+  }
+  return merged;
 }
 
 // The message for the user: our own errors carry a Japanese sentence; anything else
 // gets one here, its detail going to the log.
 std::string user_message(const std::exception& e) {
-  if (dynamic_cast<const services::ImportError_*>(&e) || dynamic_cast<const formatting::FormattingEngineError*>(&e)) {
+  if (dynamic_cast<const services::ImportError_*>(&e) || dynamic_cast<const formatting::FormattingEngineError*>(&e) ||
+      dynamic_cast<const services::ChangeReportError*>(&e)) {
     return e.what();
   }
   logging::log_error_with_details("予期せぬエラー", e);
@@ -164,6 +178,25 @@ void print_text_line(const std::string& line) {
 }
 
 void print_line(const Json& j) { print_text_line(dump(j)); }
+
+// One record of format: the members that name files are written so that a name that is no
+// UTF-8 still names its file.
+void print_record(const Json& record) {
+  std::string line = "{";
+  for (const auto& [key, value] : record.items()) {
+    if (line.size() > 1) line += ',';
+    append_json_string(line, key);
+    line += ':';
+    const bool names_a_file = key == "file" || key == "output_path" || key == "report_path";
+    if (names_a_file && value.is_string()) {
+      cli::append_json_path(line, value.get_ref<const std::string&>());
+    } else {
+      line += dump(value);
+    }
+  }
+  line += '}';
+  print_text_line(line);
+}
 
 // Hands `value` over to the end of the process: freeing a document's worth of small
 // records one by one only delays the exit. Sanitizer builds free it, so that their
@@ -252,6 +285,7 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
   const Json configured_dir = settings.value("output_dir", Json(""));
   const std::string output_dir = out_dir ? *out_dir : (configured_dir.is_string() ? configured_dir.get<std::string>() : "");
   int status = 0;
+  bool report_failed = false;
   for (const std::string& file : files) {
     Json out = Json::object();
     out["file"] = file;
@@ -284,9 +318,18 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       }
       out["wording_check"] = check.message;
       if (save.report) {
-        const std::string csv = services::change_report_csv(
-            services::change_rows(candidates, result.applied_ids, tracked.skipped), check, file, result.output_path);
-        out["report_path"] = services::save_change_report(*save.report, csv);
+        // The copy is saved whatever becomes of its change list: the record says both.
+        try {
+          const std::string csv = services::change_report_csv(
+              services::change_rows(candidates, result.applied_ids, tracked.skipped), check, file,
+              result.output_path);
+          out["report_path"] = services::save_change_report(*save.report, csv);
+        } catch (const std::exception& e) {
+          const std::string message = user_message(e);
+          std::cerr << file << ": " << message << "\n";
+          out["report_error"] = message;
+          report_failed = true;
+        }
       }
       if (&file == &files.back()) {
         keep_until_exit(candidates);
@@ -300,9 +343,9 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       out["error"] = message;
       status = 1;
     }
-    print_line(out);
+    print_record(out);
   }
-  return status;
+  return status == 0 && report_failed ? 3 : status;
 }
 
 // The candidates of paragraphs, grouped: paragraph p's are list[first[p]..first[p + 1]), in
@@ -454,21 +497,25 @@ int main(int argc, char** argv) {
     utils::restart_with_large_heap_pages(argv);
   }
   std::vector<std::string> args(argv + 1, argv + argc);
+  // "--" ends the options: everything after it is a file, however it begins.
+  const auto end_of_options = [&] { return std::find(args.begin(), args.end(), std::string("--")); };
   bool verbose = false;
-  // -v may stand anywhere; it is no file and no option of a command.
-  std::erase_if(args, [&](const std::string& a) {
+  // -v may stand anywhere before that; it is no file and no option of a command.
+  const auto options_end = end_of_options();
+  const auto kept_end = std::remove_if(args.begin(), options_end, [&](const std::string& a) {
     const bool flag = a == "-v" || a == "--verbose";
     verbose = verbose || flag;
     return flag;
   });
-  for (const auto& a : args) {
-    if (a == "--help" || a == "-h") {
+  args.erase(kept_end, options_end);
+  for (auto it = args.begin(); it != end_of_options(); ++it) {
+    if (*it == "--help" || *it == "-h") {
       std::cout << USAGE;
       return 0;
     }
   }
-  for (const auto& a : args) {
-    if (a == "--version") {
+  for (auto it = args.begin(); it != end_of_options(); ++it) {
+    if (*it == "--version") {
       std::cout << APP_NAME << ' ' << APP_VERSION << '\n';
       return 0;
     }
@@ -490,8 +537,17 @@ int main(int argc, char** argv) {
     Switches switches;
     SaveOptions save;
     std::vector<std::string> files;
+    bool options_ended = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
       const std::string& a = args[i];
+      if (options_ended) {
+        files.push_back(a);
+        continue;
+      }
+      if (a == "--") {
+        options_ended = true;
+        continue;
+      }
       auto value = [&]() -> std::string {
         if (i + 1 >= args.size()) throw UsageError(usage_message("オプション " + a + " には値が必要です。"));
         return args[++i];

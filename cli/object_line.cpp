@@ -2,7 +2,16 @@
 
 namespace pactline::cli {
 
-std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& value) {
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // The library leaves U+2028 and U+2029 raw; they end a line for many line-based readers.
+  for (std::size_t at = text.find("\xE2\x80"); at != std::string::npos; at = text.find("\xE2\x80", at + 1)) {
+    if (at + 2 < text.size() && (text[at + 2] == '\xA8' || text[at + 2] == '\xA9')) {
+      text.replace(at, 3, text[at + 2] == '\xA8' ? "\\u2028" : "\\u2029");
+    }
+  }
+  return text;
+}
 
 void ObjectLine::member(std::string_view key, const Json& value) {
   open(key);

@@ -10,7 +10,8 @@ namespace pactline::cli {
 
 using Json = nlohmann::ordered_json;
 
-// JSON text of one value on one line; invalid UTF-8 is replaced rather than refused.
+// JSON text of one value on one line; invalid UTF-8 is replaced rather than refused, and
+// U+2028 and U+2029 are escaped.
 std::string dump(const Json& value);
 
 // One JSON object on one line, written member by member and element by element, so

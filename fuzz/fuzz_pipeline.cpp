@@ -9,9 +9,13 @@
 #include "app/core/preview_style.h"
 #include "app/docx/document.h"
 #include "app/docx/docx_error.h"
+#include "app/docx/package.h"
 #include "app/services/analyzers/document_analyzer.h"
+#include "app/services/change_report.h"
+#include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/wording.h"
+#include "fuzz/time_budget.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
 
@@ -32,14 +36,129 @@ std::string wording(const docx::WordDocument& doc) {
   return out;
 }
 
-}  // namespace
-
-void run_pipeline(std::string bytes) {
-  static const bool quiet = [] {
+void quiet() {
+  static const bool done = [] {
     logging::get_logger().set_level(spdlog::level::off);
     return true;
   }();
-  (void)quiet;
+  (void)done;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+// A part read, or the message it was refused with.
+std::string read_or_refusal(const docx::Package& package, const std::string& name) {
+  try {
+    return "read:" + package.read(name);
+  } catch (const docx::DocxError& e) {
+    return std::string("refused:") + e.what();
+  }
+}
+
+}  // namespace
+
+void run_check(std::string bytes) {
+  quiet();
+  const TimeBudget budget(bytes.size(), "check");
+  std::vector<core::Finding> findings;
+  if (bytes.rfind("PK", 0) == 0) {
+    try {
+      const auto doc = docx::WordDocument::from_bytes(std::move(bytes));
+      budget.check("open");
+      findings = checks::check_contract(doc);
+    } catch (const docx::DocxError&) {
+      return;
+    }
+  } else {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= bytes.size();) {
+      const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+      lines.push_back(bytes.substr(start, end - start));
+      start = end + 1;
+    }
+    findings = checks::check_contract(lines);
+  }
+  budget.check("the checks");
+  for (const auto& f : findings) {
+    if (f.message.empty() || f.kind.empty()) fail("a finding without a kind or a message");
+  }
+}
+
+void run_package_writer(std::string bytes) {
+  quiet();
+  const TimeBudget budget(bytes.size(), "package writer");
+  try {
+    const docx::Package source(std::move(bytes));
+    const auto& entries = source.entries();
+    if (entries.empty()) return;
+    // The main part when there is one, else the first entry: replaced by its own text changed.
+    std::string name = entries.front().name;
+    for (const auto& e : entries) {
+      if (e.name == "word/document.xml") name = e.name;
+    }
+    std::string replacement;
+    try {
+      replacement = source.read(name) + "<!-- -->";
+    } catch (const docx::DocxError&) {
+      replacement = "replaced";
+    }
+    const std::string written = source.write({{name, replacement}});
+    budget.check("write");
+    const docx::Package copy{std::string(written)};
+    if (copy.entries().size() != entries.size()) fail("the copy has another number of entries");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (copy.entries()[i].name != entries[i].name) fail("the copy renamed or reordered an entry");
+      if (entries[i].name == name) {
+        if (copy.read(name) != replacement) fail("the replaced part reads otherwise");
+        continue;
+      }
+      // What reads in the source reads the same in the copy. A part the source refuses may
+      // read in the copy (the zip library writes an empty entry of an unknown method as stored).
+      const std::string before = read_or_refusal(source, entries[i].name);
+      if (before.rfind("read:", 0) == 0 && read_or_refusal(copy, entries[i].name) != before) {
+        fail("a part copied as stored reads otherwise");
+      }
+    }
+    budget.check("reading the copy");
+  } catch (const docx::DocxError&) {
+    // A package refused with a message, on reading or on writing.
+  }
+}
+
+void run_saved_wording(std::string bytes) {
+  quiet();
+  const TimeBudget budget(bytes.size(), "saved wording");
+  try {
+    const std::string source_bytes = bytes;
+    services::OpenedPartWording at_open;
+    auto doc = docx::WordDocument::from_bytes(std::move(bytes), &at_open);
+    const services::Wording source_wording = services::document_wording(doc, at_open.take());
+    auto candidates = analyzers::DocumentAnalyzer().analyze(doc, nlohmann::ordered_json::object(),
+                                                           nlohmann::ordered_json::object());
+    for (auto& c : candidates) {
+      if (c.is_protected()) c.unlock();
+      c.enabled = true;
+    }
+    formatting::apply_all(doc, candidates);
+    const std::string saved = doc.to_bytes();
+    budget.check("formatting and saving");
+    const services::WordingCheck from_files = services::check_wording_bytes(source_bytes, saved);
+    const services::WordingCheck from_open = services::check_wording_against(source_wording, saved);
+    budget.check("the wording check");
+    if (!from_files.same) fail(("the saved copy's wording changed: " + from_files.message).c_str());
+    if (from_open.message != from_files.message || from_open.not_compared != from_files.not_compared) {
+      fail("the check reads otherwise from the open than from the file");
+    }
+  } catch (const docx::DocxError&) {
+    // Refused with a message: the normal outcome for a bad file.
+  }
+}
+
+void run_pipeline(std::string bytes) {
+  quiet();
   try {
     services::OpenedPartWording at_open;
     auto doc = docx::WordDocument::from_bytes(std::move(bytes), &at_open);

@@ -10,4 +10,18 @@ namespace pactline::fuzz {
 // kinds are normal outcomes; a changed wording aborts.
 void run_pipeline(std::string bytes);
 
+// The contract checks of `check`: on `bytes` as a .docx when it starts as a zip does, else
+// on its lines as the paragraphs. Every finding needs a message; each input has a time budget.
+void run_check(std::string bytes);
+
+// The package writer: `bytes` opened as a zip and written again with one part replaced.
+// The copy must hold every entry in its order under its name, the others that the source
+// reads reading the same, the replaced one as given.
+void run_package_writer(std::string bytes);
+
+// The wording check of the saved copy: `bytes` as a .docx, formatted with every candidate,
+// saved in memory and checked as a save is checked. The check must find the wording
+// unchanged, and read the same whether the source's wording came from the open or the file.
+void run_saved_wording(std::string bytes);
+
 }  // namespace pactline::fuzz

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/time_budget.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  // Saved inputs run beside other builds, under the sanitizers: room for a busy machine.
+  pactline::fuzz::TimeBudget::set_factor(5.0);
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     const fs::path p = argv[i];

@@ -79,6 +79,11 @@ SettingsManager::SettingsManager(std::string settings_path)
     : settings_path_(std::move(settings_path)), data_(get_default_settings()) {}
 
 const Json& SettingsManager::load() {
+  if (settings_path_.empty()) {  // no user data folder: the defaults, in memory only
+    data_ = get_default_settings();
+    first_run_ = false;
+    return data_;
+  }
   const fs::path path = file_utils::u8path(settings_path_);
   std::error_code ec;
   if (!fs::exists(path, ec)) {
@@ -95,14 +100,21 @@ const Json& SettingsManager::load() {
     data_ = get_default_settings();
     return data_;
   }
-  if (!text::is_valid_utf8(raw)) {
-    throw std::runtime_error("settings.json が UTF-8 として読めません。");
-  }
-  // Unusable text is left on disk as it is until something saves.
+  // The same reading as the command line's. Unusable text is left on disk as it is until
+  // the user saves settings.
   std::optional<Json> parsed = parse_settings_text(raw);
-  if (!parsed) {
+  if (!parsed && text::is_valid_utf8(raw)) {
     first_run_ = true;
     data_ = get_default_settings();
+    return data_;
+  }
+  if (!parsed || !parsed->is_object()) {
+    // A file the user wrote (another encoding, another shape) is theirs: say so once, keep it.
+    first_run_ = false;
+    data_ = get_default_settings();
+    load_problem_ = text::is_valid_utf8(raw) ? "settings.json の内容が JSON オブジェクトではありません。"
+                                             : "settings.json を UTF-8 として読めません。";
+    load_problem_ += "既定の設定で続けます。ファイルはそのまま残し、設定を保存するまで書き換えません。";
     return data_;
   }
   data_ = merge_with_defaults(*parsed);
@@ -111,6 +123,7 @@ const Json& SettingsManager::load() {
 }
 
 void SettingsManager::save() const {
+  if (settings_path_.empty()) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
   const fs::path path = fs::absolute(file_utils::u8path(settings_path_));
   fs::create_directories(path.parent_path());
   const std::string content = serialize_settings(data_);

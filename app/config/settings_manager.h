@@ -27,10 +27,13 @@ class SettingsManager {
  public:
   explicit SettingsManager(std::string settings_path);
 
-  // Reads the file (see the .cpp for the first-run cases). Throws when the
-  // stored value is not a JSON object, the text is not UTF-8, or writing the
+  // Reads the file (see the .cpp for the first-run cases). A file that is not UTF-8
+  // or holds no JSON object leaves the defaults in memory and a message in
+  // load_problem(); the file itself is not written. Throws when writing the
   // defaults of a first run fails.
   const Json& load();
+  // Why the settings file in place could not be used, in Japanese; "" when it could.
+  const std::string& load_problem() const { return load_problem_; }
   // Writes the whole map through a temporary file; file-system errors propagate.
   void save() const;
 
@@ -48,6 +51,7 @@ class SettingsManager {
   std::string settings_path_;
   Json data_;
   bool first_run_ = false;
+  std::string load_problem_;
 };
 
 }  // namespace pactline::config

@@ -272,6 +272,10 @@ bool is_range_marker(std::string_view local) {
       "bookmarkStart",      "bookmarkEnd",      "commentRangeStart", "commentRangeEnd",
       "permStart",          "permEnd",          "moveFromRangeStart", "moveFromRangeEnd",
       "moveToRangeStart",   "moveToRangeEnd",   "proofErr",
+      // Where custom XML markup was inserted, deleted or moved under tracking.
+      "customXmlInsRangeStart", "customXmlInsRangeEnd", "customXmlDelRangeStart", "customXmlDelRangeEnd",
+      "customXmlMoveFromRangeStart", "customXmlMoveFromRangeEnd", "customXmlMoveToRangeStart",
+      "customXmlMoveToRangeEnd",
   };
   for (std::string_view m : MARKERS) {
     if (m == local) return true;

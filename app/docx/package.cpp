@@ -21,6 +21,21 @@ constexpr const char* MSG_TOO_LARGE = "文書の中身が大きすぎるため�
 constexpr const char* MSG_TOO_MANY = "ファイル内の要素が多すぎるため開けません。";
 constexpr const char* MSG_WRITE = "文書を書き出せませんでした。";
 constexpr const char* MSG_DUPLICATE = "ファイル内に同じ名前の要素が重複しているため開けません（壊れているか、細工されたファイルです）。";
+// Word writes only stored and deflated entries; other tools offer more methods.
+std::string unsupported_compression(int method) {
+  std::string name;
+  switch (method) {
+    case ZIP_CM_DEFLATE64: name = "Deflate64"; break;
+    case ZIP_CM_LZMA: name = "LZMA"; break;
+    case ZIP_CM_BZIP2: name = "BZIP2"; break;
+    case ZIP_CM_XZ: name = "XZ"; break;
+#ifdef ZIP_CM_ZSTD
+    case ZIP_CM_ZSTD: name = "Zstandard"; break;
+#endif
+    default: name = "番号 " + std::to_string(method); break;
+  }
+  return "文書の圧縮方式（" + name + "）には対応していないため開けません。Word で保存し直してから取り込んでください。";
+}
 constexpr const char* MSG_OVERLAP = "ファイル内の要素どうしが同じデータを共有しているため開けません（壊れているか、細工されたファイルです）。";
 
 std::uint64_t le(const std::string& d, std::uint64_t at, int bytes) {
@@ -245,6 +260,9 @@ std::string Package::read(const std::string& name, std::uint64_t cap) const {
   if (it == by_name_.end()) throw DocxError(MSG_DAMAGED);
   const Entry& entry = entries_[it->second];
   if (entry.size > cap) throw DocxError(MSG_TOO_LARGE);
+  if (entry.comp_method != ZIP_CM_STORE && entry.comp_method != ZIP_CM_DEFLATE) {
+    throw DocxError(unsupported_compression(entry.comp_method));
+  }
 
   if (auto fast = read_deflated(entry)) return std::move(*fast);
   zip_file_t* file = zip_fopen_index(zip_->archive, entry.index, 0);

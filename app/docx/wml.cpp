@@ -160,8 +160,11 @@ pugi::xml_node Wml::property(pugi::xml_node props, std::string_view local) const
   const std::string name = element(local);
   if (mine >= 0) {
     for (pugi::xml_node c = props.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
       const std::string_view other = local_name(c);
-      if (other.empty()) continue;
+      // An element of another namespace (w14:ligatures, mc:AlternateContent) extends the
+      // 2006 properties and follows all of them.
+      if (other.empty()) return props.insert_child_before(name.c_str(), c);
       const int theirs = is_ppr ? rank(PPR_ORDER, other) : rank(RPR_ORDER, other);
       if (theirs > mine) return props.insert_child_before(name.c_str(), c);
     }

@@ -1,8 +1,10 @@
 #include "app/services/change_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -59,11 +61,20 @@ Wording wording_of(const docx::Package& package, const std::string& parsed_name 
       append_wording(parsed_root, out);
       continue;
     }
-    std::string xml = package.read(name);
+    // A damaged part that nothing formats (a footer that is not well-formed, a theme whose
+    // checksum is wrong) is copied as it was; the check compares the others and names it.
+    std::string xml;
+    try {
+      xml = package.read(name);
+    } catch (const docx::DocxError&) {
+      out.unreadable.push_back(name);
+      continue;
+    }
     if (scan_wording(xml, out)) continue;
     pugi::xml_document doc;
     if (!docx::parse_in_place(doc, xml, pugi::parse_default | pugi::parse_ws_pcdata)) {
-      throw docx::DocxError("文書の一部（" + name + "）を読み取れませんでした。");
+      out.unreadable.push_back(name);
+      continue;
     }
     append_wording(doc, out);
   }
@@ -102,11 +113,22 @@ std::string csv_line(const std::vector<std::string>& fields) {
   return out + "\r\n";
 }
 
+// The parts either side could not read, and the sentence that names them ("" for none).
+std::string not_compared_note(const Wording& source, const Wording& output, std::vector<std::string>& names) {
+  std::set_union(source.unreadable.begin(), source.unreadable.end(), output.unreadable.begin(), output.unreadable.end(),
+                 std::back_inserter(names));
+  if (names.empty()) return {};
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : "、") + n;
+  return "。ただし " + list + " は読み取れないため照合していません";
+}
+
 WordingCheck compare_wording(const Wording& source, const Wording& output) {
   WordingCheck check;
   check.compared = source.chars;
+  const std::string note = not_compared_note(source, output, check.not_compared);
   if (source.text == output.text) {
-    check.message = "文言の変更：なし（非空白文字 " + std::to_string(source.chars) + " 字を照合）";
+    check.message = "文言の変更：なし（非空白文字 " + std::to_string(source.chars) + " 字を照合" + note + "）";
     return check;
   }
   check.same = false;
@@ -119,7 +141,7 @@ WordingCheck compare_wording(const Wording& source, const Wording& output) {
   const auto chars_before =
       static_cast<std::size_t>(std::count_if(source.text.begin(), source.text.begin() + static_cast<std::ptrdiff_t>(at), starts_character));
   check.message = "文言の変更：あり（非空白文字の " + std::to_string(chars_before + 1) + " 字目から異なります。元の文書：" +
-                  excerpt(source.text, at) + "、整形後：" + excerpt(output.text, at) + "）";
+                  excerpt(source.text, at) + "、整形後：" + excerpt(output.text, at) + note + "）";
   return check;
 }
 
@@ -197,8 +219,23 @@ std::string change_report_csv(const std::vector<ChangeRow>& rows, const WordingC
 
 std::string default_report_path(const std::string& output_path) {
   const auto path = file_utils::u8path(output_path);
-  const std::string stem = file_utils::path_string(path.stem());
-  return file_utils::path_string(path.parent_path() / file_utils::u8path(stem + "_変更一覧.csv"));
+  std::string stem = file_utils::path_string(path.stem());
+  const std::string tail = "_変更一覧.csv";
+  // File systems take 255 bytes a name; the copy's name may use them nearly all. The stem
+  // is cut at a character so that the name fits with room for a number such as "(12)".
+  constexpr std::size_t NAME_BYTES = 255;
+  constexpr std::size_t NUMBER_ROOM = 8;
+  if (stem.size() + tail.size() + NUMBER_ROOM > NAME_BYTES) {
+    const std::size_t room = NAME_BYTES - NUMBER_ROOM - tail.size();
+    std::size_t cut = 0;
+    for (std::size_t pos = 0; pos < stem.size();) {
+      text::decode_next(stem, pos);
+      if (pos > room) break;
+      cut = pos;
+    }
+    stem.resize(cut);
+  }
+  return file_utils::path_string(path.parent_path() / file_utils::u8path(stem + tail));
 }
 
 std::string save_change_report(const std::string& wanted_path, const std::string& csv) {
@@ -206,7 +243,17 @@ std::string save_change_report(const std::string& wanted_path, const std::string
     return write_new_file(wanted_path, csv);
   } catch (const std::system_error& e) {
     logging::get_logger().error("変更一覧の保存失敗: {}: {}", wanted_path, e.what());
-    throw std::runtime_error("変更一覧を保存できませんでした。保存先のフォルダに書き込めるか確かめてください。");
+    const int err = e.code().category() == std::generic_category() ? e.code().value() : 0;
+    if (err == ENAMETOOLONG) {
+      throw ChangeReportError("変更一覧を保存できませんでした。ファイル名が長すぎます。短い名前を指定してください。");
+    }
+    if (err == ENOENT || err == ENOTDIR) {
+      throw ChangeReportError("変更一覧を保存できませんでした。保存先のフォルダが見つかりません。");
+    }
+    if (err == ENOSPC) {
+      throw ChangeReportError("変更一覧を保存できませんでした。ディスクの空き容量が足りません。");
+    }
+    throw ChangeReportError("変更一覧を保存できませんでした。保存先のフォルダに書き込めるか確かめてください。");
   }
 }
 

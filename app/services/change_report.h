@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,17 @@ namespace pactline::services {
 struct WordingCheck {
   bool same = true;
   std::size_t compared = 0;  // non-white-space characters of the source
-  // "文言の変更：なし（非空白文字 N 字を照合）", or where the first difference stands.
+  // "文言の変更：なし（非空白文字 N 字を照合）", or where the first difference stands;
+  // parts that could not be compared are named inside the brackets.
   std::string message;
+  // Parts of either file that could not be read, so were not compared (name order).
+  std::vector<std::string> not_compared;
 };
 
 // Compares the non-white-space characters of all text of two .docx packages (body,
 // tables, headers, footers, notes; deleted text too, since a tracked copy keeps it
-// for rejection). Throws DocxError when either cannot be read.
+// for rejection). A part that cannot be read is left out and named in the message;
+// throws DocxError when either package cannot be read.
 WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes);
 WordingCheck check_wording(const std::string& source_path, const std::string& output_path);
 // The wording of a document already parsed (its main part read from its tree), and the
@@ -55,9 +60,16 @@ std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>&
 std::string change_report_csv(const std::vector<ChangeRow>& rows, const WordingCheck& check,
                               const std::string& source_path, const std::string& output_path);
 
-// "<output stem>_変更一覧.csv" beside the output.
+// "<output stem>_変更一覧.csv" beside the output, the stem cut short (at a character) when
+// the name would not fit a file system's 255 bytes.
 std::string default_report_path(const std::string& output_path);
-// Writes the report as a new file (numbered when the name is taken); returns the path written.
+// A change list that could not be written, with the reason in Japanese.
+struct ChangeReportError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the report as a new file (numbered when the name is taken); returns the path
+// written. Throws ChangeReportError when it cannot be written.
 std::string save_change_report(const std::string& wanted_path, const std::string& csv);
 
 }  // namespace pactline::services

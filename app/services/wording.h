@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/docx/node_visitor.h"
 
@@ -17,6 +18,9 @@ namespace pactline::services {
 struct Wording {
   std::string text;  // UTF-8; a byte that starts no character reads as U+FFFD
   std::size_t chars = 0;
+  // Parts that could not be read (damaged, not well-formed), in name order: their text is
+  // not in `text`.
+  std::vector<std::string> unreadable;
 };
 
 // Appends the wording of the tree under `root`.

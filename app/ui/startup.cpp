@@ -14,6 +14,7 @@
 
 #include "app/constants.h"
 #include "app/ui/main_window.h"
+#include "app/ui/prompter.h"
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
 
@@ -58,16 +59,17 @@ std::unique_ptr<config::SettingsManager> load_settings_for_startup(const std::st
   try {
     store->load();
   } catch (...) {
+    // The file stays as it is: only the user's saving of settings writes it.
     logging::log_error_with_details("settings.json 読み込みで予期せぬ例外。既定値で続行します。", std::current_exception());
     store = std::make_unique<config::SettingsManager>(settings_path);
-    try {
-      store->save();
-    } catch (...) {
-      logging::log_error_with_details("settings.json の保存にも失敗。書き込み権限を確認してください。",
-                                      std::current_exception());
-    }
   }
+  if (!store->load_problem().empty()) logging::get_logger().warn("{}", store->load_problem());
   return store;
+}
+
+void tell_settings_problem(QWidget* parent, const config::SettingsManager& store) {
+  if (store.load_problem().empty()) return;
+  prompter().warning(parent, "設定ファイル", QString::fromStdString(store.load_problem()));
 }
 
 bool install_qt_japanese(QCoreApplication& app, spdlog::logger& log) {
@@ -102,6 +104,7 @@ int run_application(int argc, char** argv) {
   try {
     MainWindow window(*store);
     window.show();
+    tell_settings_problem(&window, *store);
     window.show_wizard_if_first_run();
     app.exec();
   } catch (const std::exception& e) {

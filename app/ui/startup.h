@@ -6,6 +6,7 @@
 #include "app/config/settings_manager.h"
 
 class QCoreApplication;
+class QWidget;
 
 namespace spdlog {
 class logger;
@@ -18,9 +19,11 @@ namespace pactline::ui {
 void log_banner(spdlog::logger& log);
 // Raises the process's DPI awareness on Windows; does nothing elsewhere.
 void _enable_high_dpi(spdlog::logger& log);
-// Loads settings.json; when that fails unexpectedly, continues on defaults
-// (no first run) and tries once to write them.
+// Loads settings.json; when that fails unexpectedly, continues on defaults (no first
+// run). The file is never written here.
 std::unique_ptr<config::SettingsManager> load_settings_for_startup(const std::string& settings_path);
+// Tells the user, once, that the settings file in place could not be used.
+void tell_settings_problem(QWidget* parent, const config::SettingsManager& store);
 // Loads Qt's own Japanese texts (standard buttons, file dialogs); false when none is found.
 bool install_qt_japanese(QCoreApplication& app, spdlog::logger& log);
 // The whole program: returns the process's exit status.

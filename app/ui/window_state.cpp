@@ -16,10 +16,12 @@ constexpr int FRAME_H = 40;
 }  // namespace
 
 std::function<QString()> window_state_file = [] {
-  return QString::fromStdString(paths::user_data_dir()) + "/window_state.ini";
+  const std::string dir = paths::user_data_dir();
+  return dir.empty() ? QString() : QString::fromStdString(dir) + "/window_state.ini";
 };
 
 WindowState load_window_state() {
+  if (window_state_file().isEmpty()) return {};  // no user data folder
   QSettings file(window_state_file(), QSettings::IniFormat);
   WindowState state;
   state.geometry = file.value("window/geometry").toByteArray();
@@ -28,6 +30,7 @@ WindowState load_window_state() {
 }
 
 void save_window_state(const WindowState& state) {
+  if (window_state_file().isEmpty()) return;
   QSettings file(window_state_file(), QSettings::IniFormat);
   file.setValue("window/geometry", state.geometry);
   file.setValue("files/last_open_dir", state.last_open_dir);

@@ -9,6 +9,11 @@
 #if defined(__GNUG__)
 #include <cxxabi.h>
 #endif
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -69,7 +74,18 @@ class RotatingFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 #ifdef _WIN32
     file_ = _wfopen(path_.c_str(), L"ab");
 #else
-    file_ = std::fopen(path_.c_str(), "ab");
+    // Without waiting, and regular files only: a FIFO or a device named app.log would block
+    // every start, or swallow the log.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return;
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    file_ = ::fdopen(fd, "ab");
+    if (!file_) ::close(fd);
 #endif
     if (!file_) return;
     std::error_code ec;

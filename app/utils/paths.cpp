@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -58,15 +60,28 @@ std::string app_base_dir() {
 }
 
 std::string resolve_user_data_dir(bool frozen, const std::string& base_dir, const char* appdata,
-                                  const char* home) {
+                                  const char* home, const std::string& account_home) {
   if (!frozen) return base_dir;
   if (appdata && *appdata) return join(appdata, APP_DIRNAME);
-  std::string home_dir = (home && *home) ? std::string(home) : std::string();
-  if (home_dir.empty()) {
-    std::error_code ec;
-    home_dir = path_string(fs::current_path(ec));
+  if (home && *home) return join(home, APP_DIRNAME);
+  // Never the working folder: a run started from a document folder would litter it.
+  if (!account_home.empty() && u8path(account_home).is_absolute()) return join(account_home, APP_DIRNAME);
+  return {};
+}
+
+std::string account_home_dir() {
+#ifdef _WIN32
+  return {};
+#else
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
   }
-  return join(home_dir, APP_DIRNAME);
+  return (found && found->pw_dir) ? std::string(found->pw_dir) : std::string();
+#endif
 }
 
 std::string development_data_dir() {
@@ -81,11 +96,21 @@ std::string user_data_dir() {
 #else
   const char* home = std::getenv("HOME");
 #endif
-  return resolve_user_data_dir(is_frozen(), development_data_dir(), std::getenv("APPDATA"), home);
+  const bool home_given = home && *home;
+  return resolve_user_data_dir(is_frozen(), development_data_dir(), std::getenv("APPDATA"), home,
+                               home_given ? std::string() : account_home_dir());
 }
 
-std::string settings_path() { return join(user_data_dir(), "settings.json"); }
-std::string log_dir() { return join(user_data_dir(), "logs"); }
+namespace {
+// "" when there is no user data folder.
+std::string in_user_data(const std::string& name) {
+  const std::string dir = user_data_dir();
+  return dir.empty() ? std::string() : join(dir, name);
+}
+}  // namespace
+
+std::string settings_path() { return in_user_data("settings.json"); }
+std::string log_dir() { return in_user_data("logs"); }
 std::string sample_docs_dir() { return join(app_base_dir(), "sample_docs"); }
 std::string docs_dir() { return join(app_base_dir(), "docs"); }
 std::string readme_path() { return join(app_base_dir(), "README.txt"); }
@@ -103,6 +128,7 @@ std::optional<std::string> app_icon_path() {
 }
 
 void ensure_user_dirs() {
+  if (user_data_dir().empty()) return;
   std::error_code ec;
   fs::create_directories(u8path(user_data_dir()), ec);
   fs::create_directories(u8path(log_dir()), ec);

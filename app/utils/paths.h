@@ -11,6 +11,8 @@ namespace pactline::paths {
 // True for an installed build; false when run from the project tree.
 bool is_frozen();
 std::string app_base_dir();
+// The user data folder, settings.json and the log folder: all "" when the account has
+// no home folder, and then the program keeps its settings in memory and writes no log.
 std::string user_data_dir();
 std::string settings_path();
 std::string log_dir();
@@ -29,8 +31,12 @@ std::vector<std::pair<std::string, std::string>> describe();
 inline constexpr const char* DEV_DATA_DIR_VARIABLE = "PACTLINE_DEV_DATA_DIR";
 std::string development_data_dir();
 
-// The user data folder for a run mode, with the environment read as given.
-std::string resolve_user_data_dir(bool frozen, const std::string& base_dir,
-                                  const char* appdata, const char* home);
+// The user data folder for a run mode, with the environment read as given; without
+// APPDATA and HOME, the account's home folder (`account_home`, from the password
+// database); "" when there is none either, and then nothing is written.
+std::string resolve_user_data_dir(bool frozen, const std::string& base_dir, const char* appdata,
+                                  const char* home, const std::string& account_home = "");
+// The home folder of the running account in the password database; "" when unknown.
+std::string account_home_dir();
 
 }  // namespace pactline::paths

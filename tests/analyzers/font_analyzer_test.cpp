@@ -194,5 +194,24 @@ TEST(FontSizeAnalyzer, headings_in_a_size_of_their_own_keep_it) {
   }
 }
 
+// A size Word refuses would be written into every run with a size of its own (w:sz="0",
+// "10000"): such a target proposes nothing, and the setting's problem is named with the range.
+TEST(FontSizeAnalyzer, a_target_outside_what_word_accepts_proposes_nothing) {
+  const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"24\"/>") + "</w:p>");
+  for (const char* size : {"0", "0.5", "-3", "1638.5", "5000", "1e308", "\"0\""}) {
+    SCOPED_TRACE(size);
+    const auto options = StyleOptions::parse(std::string(R"({"font_size": )") + size + "}");
+    EXPECT_THROW(FontSizeAnalyzer().analyze(doc, options), std::invalid_argument);
+    const auto problem = font_size_problem(options);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("「font_size」は 1〜1638 ポイント"), std::string::npos) << *problem;
+  }
+  for (const char* size : {"1", "10.5", "1638", "\"large\""}) {
+    EXPECT_EQ(font_size_problem(StyleOptions::parse(std::string(R"({"font_size": )") + size + "}")), std::nullopt)
+        << size;
+  }
+  EXPECT_EQ(FontSizeAnalyzer().analyze(doc, StyleOptions::parse(R"({"font_size": 1638})")).size(), 1u);
+}
+
 }  // namespace
 }  // namespace pactline::analyzers

@@ -79,9 +79,10 @@ TEST(CandidateJson, writes_what_the_json_library_writes_for_every_kind) {
 // Texts of kana, kanji and ASCII with what must be escaped, and odd or malformed bytes, set
 // anywhere across the sixteen-byte blocks the plain stretches are read in.
 TEST(CandidateJson, writes_any_text_as_the_json_library_does) {
-  const std::array<std::string_view, 14> pieces = {
-      "契", "約", "A", "\x7F", "\xEF\xBC\x91",                      // plain
+  const std::array<std::string_view, 17> pieces = {
+      "契", "約", "A", "\x7F", "\xEF\xBC\x91", "\xE2\x80\x9C",     // plain
       "\"", "\\", "\n", "\x01", "\xC3\xA9", "\xF0\x9F\x98\x80",  // escaped; two and four bytes
+      "\xE2\x80\xA8", "\xE2\x80\xA9",                            // line and paragraph separators
       "\xED\x9F\xBF", "\xE5\x90", "\xFF"};                      // a careful lead; malformed
   testing::MixedTexts texts(pieces, 5, 56, 99);
   for (int round = 0; round < 20000; ++round) {
@@ -89,6 +90,35 @@ TEST(CandidateJson, writes_any_text_as_the_json_library_does) {
     std::string written = "x";
     append_json_string(written, text);
     ASSERT_EQ(written, "x" + dump(Json(text))) << round;
+  }
+}
+
+// U+2028 and U+2029 end a line for line-based readers: both writers escape them.
+TEST(JsonText, line_and_paragraph_separators_are_escaped) {
+  const std::string text = "第1条\xE2\x80\xA8第2条\xE2\x80\xA9\xE2\x80\x9C";
+  std::string written;
+  append_json_string(written, text);
+  EXPECT_EQ(written, "\"第1条\\u2028第2条\\u2029\xE2\x80\x9C\"");
+  EXPECT_EQ(dump(Json(text)), written);
+  EXPECT_EQ(Json::parse(written), text);
+}
+
+// A file name that is no UTF-8 is written so that its bytes come back: every malformed byte
+// as the lone surrogate of that byte, the rest as any text.
+TEST(JsonText, a_path_that_is_no_utf8_is_written_so_that_it_round_trips) {
+  struct Case {
+    std::string path;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"/tmp/契約.docx", "\"/tmp/契約.docx\""},
+      {"/tmp/\x8C\x5F\x96\xF1.docx", "\"/tmp/\\udc8c_\\udc96\\udcf1.docx\""},
+      {"a\xE5\x90\"\xFF", "\"a\\udce5\\udc90\\\"\\udcff\""},
+  };
+  for (const Case& c : cases) {
+    std::string written;
+    append_json_path(written, c.path);
+    EXPECT_EQ(written, c.json);
   }
 }
 

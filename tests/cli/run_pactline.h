@@ -24,10 +24,11 @@ inline std::string pactline_path() {
 }
 
 // `args` go to the shell as they are: single-quote paths (test paths hold no quotes).
-// Standard error goes to `err_file` when one is given, and is discarded otherwise.
-inline Result run_pactline(const std::string& args, const std::string& err_file = "") {
-  const std::string command =
-      "'" + pactline_path() + "' " + args + (err_file.empty() ? " 2>/dev/null" : " 2>'" + err_file + "'");
+// Standard error goes to `err_file` when one is given, and is discarded otherwise. `prefix`
+// stands before the program in the shell's command: "NAME=value" or "cd 'folder' &&".
+inline Result run_pactline(const std::string& args, const std::string& err_file = "", const std::string& prefix = "") {
+  const std::string command = prefix + " '" + pactline_path() + "' " + args +
+                              (err_file.empty() ? " 2>/dev/null" : " 2>'" + err_file + "'");
   Result r;
   FILE* pipe = popen(command.c_str(), "r");
   std::array<char, 4096> buffer{};

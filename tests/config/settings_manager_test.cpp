@@ -157,13 +157,33 @@ TEST(SettingsManager, a_byte_order_mark_is_skipped_and_not_written_back) {
   EXPECT_EQ(testing::read_bytes(path).front(), '{');
 }
 
-TEST(SettingsManager, non_object_or_non_utf8_raises) {
+// A file the user wrote in another encoding or shape loads as the defaults with a message,
+// and stays byte for byte as it was: only saving settings writes it.
+TEST(SettingsManager, non_object_or_non_utf8_is_reported_and_never_written) {
   TempDir dir;
-  SettingsManager array_store(dir.write("a.json", "[1, 2]"));
-  EXPECT_THROW(array_store.load(), std::exception);
-  EXPECT_FALSE(array_store.is_first_run());
-  SettingsManager latin1_store(dir.write("b.json", "{\"output_dir\": \"\xE9\"}"));
-  EXPECT_THROW(latin1_store.load(), std::exception);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"array", "[1, 2]", "JSON オブジェクトではありません"},
+      {"latin1", "{\"output_dir\": \"\xE9\"}", "UTF-8 として読めません"},
+      // Shift_JIS of {"output_dir": "契約"}, as an editor set to the system encoding saves it.
+      {"shift_jis", "{\"output_dir\": \"\x8C\x5F\x96\xF1\"}", "UTF-8 として読めません"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.write(std::string(c.name) + ".json", c.text);
+    SettingsManager store(path);
+    EXPECT_NO_THROW(store.load()) << c.name;
+    EXPECT_FALSE(store.is_first_run()) << c.name;
+    EXPECT_EQ(store.data(), DEFAULT_SETTINGS()) << c.name;
+    EXPECT_NE(store.load_problem().find(c.problem), std::string::npos) << c.name << ": " << store.load_problem();
+    EXPECT_EQ(testing::read_bytes(path), c.text) << c.name;
+  }
+  SettingsManager good(dir.write("good.json", "{}"));
+  good.load();
+  EXPECT_EQ(good.load_problem(), "");
 }
 
 TEST(SettingsManager, update_merges_maps_set_and_replace_swap_values) {

@@ -282,6 +282,26 @@ TEST(Run, split_keeps_properties_and_the_order_of_other_content) {
   EXPECT_EQ(doc.paragraph(0).text(), "第1条甲\t乙");
 }
 
+// Extension elements (w14:ligatures, a markup-compatibility block) follow every 2006
+// property: a property the program adds is written before them, in schema order.
+TEST(Run, properties_added_beside_extension_elements_come_before_them) {
+  const std::string w14 = " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"";
+  auto doc = doc_of("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"A\"/><w14:ligatures" + w14 +
+                    " w14:val=\"standard\"/></w:rPr><w:t>a</w:t></w:r>"
+                    "<w:r><w:rPr><w:color w:val=\"FF0000\"/><mc:AlternateContent><mc:Choice Requires=\"w14\">"
+                    "<w14:cntxtAlts" + w14 + "/></mc:Choice></mc:AlternateContent></w:rPr><w:t>b</w:t></w:r></w:p>");
+  auto runs = doc.paragraph(0).runs();
+  runs[0].set_bold(true);
+  runs[0].set_size_pt(12);
+  EXPECT_EQ(xml_of(runs[0].rpr()), "<w:rPr><w:rFonts w:ascii=\"A\"/><w:b/><w:sz w:val=\"24\"/><w14:ligatures" + w14 +
+                                       " w14:val=\"standard\"/></w:rPr>");
+  runs[1].set_size_pt(10.5);
+  runs[1].set_bold(true);
+  EXPECT_EQ(xml_of(runs[1].rpr()), "<w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"21\"/><mc:AlternateContent>"
+                                       "<mc:Choice Requires=\"w14\"><w14:cntxtAlts" + w14 +
+                                       "/></mc:Choice></mc:AlternateContent></w:rPr>");
+}
+
 TEST(Run, font_size_and_bold_changes_write_schema_ordered_properties) {
   auto doc = doc_of(
       "<w:p><w:r><w:rPr><w:rStyle w:val=\"S\"/><w:color w:val=\"FF0000\"/></w:rPr><w:t>a</w:t></w:r>"

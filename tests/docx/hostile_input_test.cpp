@@ -111,6 +111,12 @@ TEST(HostileInput, refused_with_the_reason) {
       {"deflated part whose checksum is wrong",
        with_wrong_crc(testing::docx_from_body("<w:p><w:r><w:t>本文</w:t></w:r></w:p>"), "word/document.xml"),
        "壊れて"},
+      // Methods other tools offer: named as unsupported, not as damage.
+      {"main part in LZMA", testing::raw_zip({{"word/document.xml", body_xml("<w:p/>"), false, -1, ZIP_CM_LZMA}}),
+       "圧縮方式（LZMA）には対応していない"},
+      {"main part in Deflate64",
+       testing::raw_zip({{"word/document.xml", body_xml("<w:p/>"), false, -1, ZIP_CM_DEFLATE64}}),
+       "圧縮方式（Deflate64）には対応していない"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

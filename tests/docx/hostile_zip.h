@@ -14,6 +14,7 @@ struct RawEntry {
   std::string data;
   bool utf8_flag = false;
   int alias_of = -1;  // >= 0: no data of its own; its directory record points at that entry's
+  int method = 0;     // the compression method recorded (the data is stored whatever it says)
 };
 
 inline std::uint32_t crc32_of(const std::string& data) {
@@ -40,7 +41,7 @@ inline std::string raw_zip(const std::vector<RawEntry>& entries, const std::stri
     put(out, 0x04034b50, 4);
     put(out, 20, 2);
     put(out, e.utf8_flag ? 0x800 : 0, 2);
-    put(out, 0, 2);  // stored
+    put(out, e.method, 2);
     put(out, 0, 4);  // time, date
     put(out, crc32_of(e.data), 4);
     put(out, e.data.size(), 4);
@@ -58,7 +59,7 @@ inline std::string raw_zip(const std::vector<RawEntry>& entries, const std::stri
     put(out, 20, 2);
     put(out, 20, 2);
     put(out, e.utf8_flag ? 0x800 : 0, 2);
-    put(out, 0, 2);
+    put(out, d.method, 2);
     put(out, 0, 4);
     put(out, crc32_of(d.data), 4);
     put(out, d.data.size(), 4);

@@ -32,6 +32,55 @@ TEST(Formatters, join_keeps_range_markers_between_the_two_texts) {
   EXPECT_EQ(doc.paragraph(0).text(), "version 2 follows");
 }
 
+// The blanks a text form field shows are its content (the width of the input box): a join
+// leaves them, at either side of the seam, and trims the blanks around the field as before.
+TEST(Formatters, a_join_keeps_the_blanks_a_text_form_field_shows) {
+  const auto form = [](const std::string& shown, bool by_data) {
+    const std::string begin = by_data ? "<w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Text1\"/>"
+                                        "<w:textInput/></w:ffData></w:fldChar>"
+                                      : "<w:fldChar w:fldCharType=\"begin\"/>";
+    return "<w:r>" + begin + "</w:r><w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
+           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t xml:space=\"preserve\">" + shown +
+           "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  const std::string blanks = "\u2002\u2002\u2002\u2002\u2002";
+  for (const bool by_data : {false, true}) {
+    SCOPED_TRACE(by_data);
+    // The field ends the front; then it begins the back.
+    auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">氏名：</w:t></w:r>" + form(blanks, by_data) + "</w:p>" +
+                      para("　　（署名）"));
+    ASSERT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+    EXPECT_EQ(doc.paragraph(0).text(), "氏名：" + blanks + "（署名）");
+    doc = doc_of(para("住所：　　") + "<w:p><w:r><w:t xml:space=\"preserve\">  </w:t></w:r>" + form(blanks, by_data) +
+                 "<w:r><w:t>様</w:t></w:r></w:p>");
+    ASSERT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+    EXPECT_EQ(doc.paragraph(0).text(), "住所：" + blanks + "様");
+  }
+  // Another field's blank result is trimmed as any text.
+  auto page = doc_of("<w:p><w:r><w:t>頁</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>"
+                     " PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t "
+                     "xml:space=\"preserve\">  </w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
+                     para("次"));
+  ASSERT_TRUE(apply_candidate(page, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+  EXPECT_EQ(page.paragraph(0).text(), "頁次");
+}
+
+// The range markers of tracked custom XML stand between paragraphs as bookmarks do: they
+// separate nothing, and move into the joined paragraph in their order.
+TEST(Formatters, a_join_passes_over_the_range_markers_of_custom_xml) {
+  for (const std::string kind : {"Ins", "Del", "MoveFrom", "MoveTo"}) {
+    SCOPED_TRACE(kind);
+    const std::string start = "<w:customXml" + kind + "RangeStart w:id=\"3\" w:author=\"x\"/>";
+    const std::string end = "<w:customXml" + kind + "RangeEnd w:id=\"3\"/>";
+    auto doc = doc_of(para("甲は乙に対し、") + start + end + para("次の事項を約する。"));
+    ASSERT_TRUE(doc.adjacent_in_body(0));
+    ASSERT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
+    ASSERT_EQ(doc.paragraph_count(), 1u);
+    EXPECT_EQ(doc.paragraph(0).text(), "甲は乙に対し、次の事項を約する。");
+    EXPECT_NE(doc.paragraph(0).xml().find(start + end), std::string::npos) << doc.paragraph(0).xml();
+  }
+}
+
 TEST(Formatters, no_join_after_a_section_end_and_no_removal_of_a_list_number) {
   auto doc = doc_of(para("前の段落の途中で", "<w:sectPr/>") + para("後の段落") +
                     para("", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"));

@@ -225,22 +225,42 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
   }
 }
 
+// A recorded change is a 2006 property: it stands before extension elements, as what it records.
+TEST(TrackedFormatter, a_recorded_change_comes_before_extension_elements) {
+  const std::string lig = "<w14:ligatures xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
+                          "w14:val=\"standard\"/>";
+  auto doc = doc_of("<w:p><w:r><w:rPr><w:sz w:val=\"24\"/>" + lig + "</w:rPr><w:t>本文</w:t></w:r></w:p>");
+  const auto out = apply_all_tracked(
+      doc, {make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 12.0})}, STAMP);
+  ASSERT_EQ(out.result.applied, 1);
+  const std::string rpr = xml_of(doc.paragraph(0).runs()[0].rpr());
+  EXPECT_EQ(rpr, "<w:rPr><w:sz w:val=\"21\"/><w:rPrChange w:id=\"1\" " + BY + "><w:rPr><w:sz w:val=\"24\"/>" + lig +
+                     "</w:rPr></w:rPrChange>" + lig + "</w:rPr>");
+}
+
 TEST(TrackedFormatter, blanks_at_a_field_are_deleted_without_its_marks_or_skipped_whole) {
   const std::string field_end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
-  // The front ends in a form field whose shown result is blanks: only the result runs are deleted.
-  auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">Text form field </w:t></w:r><w:r><w:fldChar "
-                    "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText></w:r>"
-                    "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>\u2002\u2002</w:t></w:r>" + field_end +
-                    "</w:p>" + testing::para("Checkbox"));
+  // The front ends in a text form field whose shown result is blanks: the result is the
+  // field's content and stays, with every mark; only the paragraph mark is deleted.
+  const std::string form = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+                           "FORMTEXT </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>"
+                           "\u2002\u2002</w:t></w:r>" + field_end;
+  auto doc = doc_of("<w:p><w:r><w:t xml:space=\"preserve\">Text form field </w:t></w:r>" + form + "</w:p>" +
+                    testing::para("Checkbox"));
   auto out = apply_all_tracked(doc, {make(CandidateType::REMOVE_EXTRA_BREAK, 0)}, STAMP);
   EXPECT_EQ(out.result.applied, 1);
   EXPECT_EQ(out.result.failed, 0);
   const std::string front = xml_of(doc.paragraph(0).element());
-  EXPECT_NE(front.find(BY + "><w:r><w:delText>\u2002\u2002</w:delText></w:r></w:del>" + field_end), std::string::npos)
-      << front;
-  for (const char* mark : {"begin", "separate"}) {
-    EXPECT_NE(front.find(std::string("<w:r><w:fldChar w:fldCharType=\"") + mark + "\"/></w:r>"), std::string::npos) << mark;
-  }
+  EXPECT_NE(front.find(form), std::string::npos) << front;
+  EXPECT_EQ(front.find("delText"), std::string::npos) << front;
+  EXPECT_NE(front.find("<w:del w:id="), std::string::npos) << front;  // the mark
+  // At the start of the back, too: the blanks before the field go, the field's stay.
+  doc = doc_of(testing::para("住所：") + "<w:p><w:r><w:t xml:space=\"preserve\">  </w:t></w:r>" + form + "</w:p>");
+  out = apply_all_tracked(doc, {make(CandidateType::REMOVE_EXTRA_BREAK, 0)}, STAMP);
+  EXPECT_EQ(out.result.applied, 1);
+  const std::string back = xml_of(doc.paragraph(1).element());
+  EXPECT_NE(back.find("<w:delText xml:space=\"preserve\">  </w:delText>"), std::string::npos) << back;
+  EXPECT_NE(back.find(form), std::string::npos) << back;
 
   // Blanks sharing a run with a footnote mark cannot be deleted alone: the candidate is listed
   // and nothing of it is left behind, not even the front's half of a join.

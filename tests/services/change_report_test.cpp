@@ -128,5 +128,38 @@ TEST(ChangeReport, saved_beside_the_output_without_replacing_a_file) {
   EXPECT_EQ(testing::read_bytes(first), "a");
 }
 
+// A copy whose name uses nearly the 255 bytes a name may have: the change list's name (258
+// bytes as such) is cut at a character and saved; a name that cannot be cut says so.
+TEST(ChangeReport, a_long_name_is_shortened_and_one_too_long_is_named_as_such) {
+  testing::TempDir dir;
+  std::string stem;
+  for (int i = 0; i < 80; ++i) stem += "契";
+  stem += "ab";
+  const std::string output = dir.write(stem + ".docx", "x");
+  ASSERT_EQ(file_utils::path_string(file_utils::u8path(output).filename()).size(), 247u);
+  const std::string wanted = default_report_path(output);
+  const std::string name = file_utils::path_string(file_utils::u8path(wanted).filename());
+  EXPECT_LE(name.size() + 8, 255u);
+  EXPECT_EQ(name, stem.substr(0, 228) + "_変更一覧.csv");  // whole characters only
+  const std::string first = save_change_report(wanted, "a");
+  const std::string second = save_change_report(wanted, "b");
+  EXPECT_EQ(testing::read_bytes(first), "a");
+  EXPECT_EQ(testing::read_bytes(second), "b");
+
+  const std::string too_long = file_utils::path_string(dir.path() / file_utils::u8path(stem + stem + ".csv"));
+  try {
+    save_change_report(too_long, "c");
+    ADD_FAILURE() << "saved under a name longer than a file system takes";
+  } catch (const ChangeReportError& e) {
+    EXPECT_NE(std::string(e.what()).find("ファイル名が長すぎます"), std::string::npos) << e.what();
+  }
+  try {
+    save_change_report(file_utils::path_string(dir.path() / "missing" / "a.csv"), "c");
+    ADD_FAILURE() << "saved into a missing folder";
+  } catch (const ChangeReportError& e) {
+    EXPECT_NE(std::string(e.what()).find("フォルダが見つかりません"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace pactline::services

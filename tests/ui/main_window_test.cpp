@@ -433,10 +433,36 @@ TEST(Startup, banner_path_lines_and_a_settings_array) {
     ++path_lines;
   }
   EXPECT_EQ(path_lines, 7u);
-  EXPECT_NE(text.find("settings.json 読み込みで予期せぬ例外。既定値で続行します。"), std::string::npos);
+  EXPECT_NE(text.find("JSON オブジェクトではありません"), std::string::npos);
   EXPECT_FALSE(store->is_first_run());
   EXPECT_EQ(store->data(), config::DEFAULT_SETTINGS());
-  EXPECT_EQ(testing::read_bytes(path).front(), '{');
+  EXPECT_EQ(testing::read_bytes(path), "[1, 2]");
+}
+
+// A settings file in Shift_JIS: the window starts on the defaults, says so once, and the
+// file is written only when the user saves settings.
+TEST(Startup, a_settings_file_not_in_utf8_is_reported_once_and_kept_until_the_user_saves) {
+  TempDir dir;
+  const std::string sjis = "{\"output_dir\": \"\x8C\x5F\x96\xF1\"}";
+  const std::string path = dir.write("settings.json", sjis);
+  const auto store = load_settings_for_startup(path);
+  EXPECT_FALSE(store->is_first_run());
+  {
+    ScriptedPrompter prompts;
+    prompts.expect("warning");
+    MainWindow window(*store);
+    tell_settings_problem(&window, *store);
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_NE(prompts.seen[0].text.find("UTF-8 として読めません"), std::string::npos);
+    window.show_wizard_if_first_run();
+    QTest::qWait(200);
+  }
+  EXPECT_EQ(testing::read_bytes(path), sjis);
+  config::Json changed = store->data();
+  changed["output_dir"] = "/srv/出力";
+  MainWindow window(*store);
+  window.apply_saved_settings(changed);
+  EXPECT_NE(testing::read_bytes(path).find("/srv/出力"), std::string::npos);
 }
 
 TEST(MainWindow, keys_and_the_last_folder) {

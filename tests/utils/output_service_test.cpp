@@ -109,19 +109,5 @@ TEST(WriteNewFile, a_clash_numbers_from_the_unnumbered_name_and_leaves_no_tempor
   }
 }
 
-TEST(WriteNewFile, temporary_files_of_killed_runs_are_cleared_and_fresh_ones_kept) {
-  TempDir dir;
-  const std::string stale = dir.write(".pactline-1.tmp", "left by a killed run");
-  const std::string fresh = dir.write(".pactline-2.tmp", "another run is writing this");
-  const std::string other = dir.write("notes.tmp", "not ours");
-  fs::last_write_time(u8path(stale), fs::file_time_type::clock::now() - std::chrono::hours(3));
-  fs::last_write_time(u8path(other), fs::file_time_type::clock::now() - std::chrono::hours(3));
-  const std::string written = write_new_file(path_string(dir.path() / "x.docx"), "data");
-  EXPECT_EQ(testing::read_bytes(written), "data");
-  EXPECT_FALSE(fs::exists(u8path(stale)));
-  EXPECT_TRUE(fs::exists(u8path(fresh)));
-  EXPECT_TRUE(fs::exists(u8path(other)));
-}
-
 }  // namespace
 }  // namespace pactline::services

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/config/settings_manager.h"
 #include "app/utils/file_utils.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/isolated_user_data.h"
@@ -18,6 +19,24 @@ TEST(Paths, packaged_run_uses_appdata_or_home) {
   EXPECT_EQ(resolve_user_data_dir(true, base, "/appdata", "/home/u"), "/appdata/QuorvelPactline");
   EXPECT_EQ(resolve_user_data_dir(true, base, "", "/home/u"), "/home/u/QuorvelPactline");
   EXPECT_EQ(resolve_user_data_dir(true, base, nullptr, "/home/u"), "/home/u/QuorvelPactline");
+}
+
+// HOME unset or empty: the account's home from the password database, never the working
+// folder; with none, no folder at all (and so no settings file and no log).
+TEST(Paths, packaged_run_without_home_uses_the_accounts_home_or_none) {
+  const std::string base = "/opt/app";
+  for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+    EXPECT_EQ(resolve_user_data_dir(true, base, nullptr, home, "/home/pw"), "/home/pw/QuorvelPactline");
+    EXPECT_EQ(resolve_user_data_dir(true, base, nullptr, home, ""), "");
+    EXPECT_EQ(resolve_user_data_dir(true, base, nullptr, home, "relative"), "");
+  }
+  EXPECT_EQ(resolve_user_data_dir(true, base, nullptr, "/home/u", "/home/pw"), "/home/u/QuorvelPactline");
+  const std::string account = account_home_dir();
+  EXPECT_TRUE(account.empty() || fs::path(account).is_absolute()) << account;
+  config::SettingsManager nowhere("");
+  EXPECT_NO_THROW(nowhere.load());
+  EXPECT_FALSE(nowhere.is_first_run());
+  EXPECT_THROW(nowhere.save(), std::system_error);
 }
 
 TEST(Paths, development_run_keeps_user_files_in_the_project_root) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/core/text_rules.h"
+#include "app/docx/form_fields.h"
 #include "app/services/analyzers/article_header_analyzer.h"
 #include "app/utils/text.h"
 
@@ -55,8 +56,14 @@ void forget_runs() {
 
 // Removes trailing white space across the given runs, from the end inwards, so
 // that the joined text reads as the analysis showed it.
+// Trims the blanks that end the runs' text, back to the first run with other text or with
+// text in a text form field's result (whose blanks are the field's content).
 void trim_trailing(std::vector<docx::Run>& runs) {
+  std::vector<char> in_form(runs.size());
+  docx::FormFieldTracker fields;
+  for (std::size_t i = 0; i < runs.size(); ++i) in_form[i] = fields.step(runs[i]);
   for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    if (in_form[static_cast<std::size_t>(runs.rend() - it - 1)]) return;
     const std::string t = it->text();
     const std::string_view kept = text::trim_right(t);
     if (kept.size() != t.size()) it->set_text(kept);
@@ -221,7 +228,9 @@ void _format_remove_extra_break(docx::WordDocument& document, const FormattingCa
   const std::string front_text = joined_text(front_runs);
   // The back may hold a whole chain already joined onto it: only its leading
   // runs are read, up to the first with text, so that a chain stays linear.
+  docx::FormFieldTracker fields;
   back.visit_text_runs([&](docx::Run& r) {
+    if (fields.step(r)) return false;  // a text form field's result keeps its blanks
     const std::string t = r.text();
     const std::string_view kept = text::trim_left(t);
     if (kept.empty()) {

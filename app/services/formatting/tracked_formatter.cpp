@@ -9,6 +9,7 @@
 #include "app/constants.h"
 #include "app/core/text_rules.h"
 #include "app/docx/document.h"
+#include "app/docx/form_fields.h"
 #include "app/docx/wml.h"
 #include "app/services/formatting/formatters.h"
 #include "app/utils/logger.h"
@@ -181,13 +182,14 @@ class Tracker {
     return children_xml(ppr, [&](pugi::xml_node c) { return is_base_ppr_child(c); });
   }
 
-  // w:rPrChange holding the complete old properties, as the last child of the run's w:rPr.
+  // w:rPrChange holding the complete old properties, the last of the run's 2006 properties
+  // (extension elements follow it).
   void record_run_change(const docx::Run& run, pugi::xml_node old_rpr) {
     pugi::xml_node rpr = run.rpr();
     if (!rpr || wml_->child(rpr, "rPrChange")) return;  // one of this save's already holds the old ones
     const auto all = [](pugi::xml_node) { return true; };
     if (children_xml(rpr, all) == children_xml(old_rpr, all)) return;
-    pugi::xml_node change = rpr.append_child(wml_->element("rPrChange").c_str());
+    pugi::xml_node change = wml_->property(rpr, "rPrChange");
     stamp(change);
     pugi::xml_node inner = change.append_child(wml_->element("rPr").c_str());
     for (pugi::xml_node c = old_rpr.first_child(); c; c = c.next_sibling()) {
@@ -195,12 +197,13 @@ class Tracker {
     }
   }
 
-  // w:pPrChange with the old paragraph properties (no w:rPr, w:sectPr, w:pPrChange), last in w:pPr.
+  // w:pPrChange with the old paragraph properties (no w:rPr, w:sectPr, w:pPrChange), last of
+  // the 2006 properties in w:pPr.
   void record_paragraph_change(pugi::xml_node paragraph, pugi::xml_node old_ppr) {
     pugi::xml_node ppr = wml_->child(paragraph, "pPr");
     if (!ppr || wml_->child(ppr, "pPrChange")) return;
     if (base_ppr_xml(ppr) == base_ppr_xml(old_ppr)) return;
-    pugi::xml_node change = ppr.append_child(wml_->element("pPrChange").c_str());
+    pugi::xml_node change = wml_->property(ppr, "pPrChange");
     stamp(change);
     pugi::xml_node inner = change.append_child(wml_->element("pPr").c_str());
     for (pugi::xml_node c = old_ppr.first_child(); c; c = c.next_sibling()) {
@@ -415,9 +418,17 @@ class Tracker {
     if (mark_deleted_by_us(front.element())) throw std::runtime_error("joined already");
 
     const std::string front_text = front.text();
-    const std::string_view kept = text::trim_right(front_text);
+    std::string_view kept = text::trim_right(front_text);
     const std::string back_text = back.text();
-    const std::string_view kept_back = text::trim_left(back_text);
+    std::string_view kept_back = text::trim_left(back_text);
+    // The blanks of a text form field's result are the field's content: they stay.
+    for (const auto& [first, second] : docx::text_form_results(front)) {
+      if (second > kept.size()) kept = std::string_view(front_text).substr(0, second);
+    }
+    for (const auto& [first, second] : docx::text_form_results(back)) {
+      if (first < back_text.size() - kept_back.size()) kept_back = std::string_view(back_text).substr(first);
+      break;
+    }
     const std::size_t lead = back_text.size() - kept_back.size();
     require_deletable(front, {{kept.size(), front_text.size()}});
     require_deletable(back, {{0, lead}});
