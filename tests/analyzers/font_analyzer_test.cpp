@@ -197,7 +197,7 @@ TEST(FontSizeAnalyzer, headings_in_a_size_of_their_own_keep_it) {
 // A size Word refuses would be written into every run with a size of its own (w:sz="0",
 // "10000"): such a target proposes nothing, and the setting's problem is named with the range.
 TEST(FontSizeAnalyzer, a_target_outside_what_word_accepts_proposes_nothing) {
-  const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"24\"/>") + "</w:p>");
+  const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"24\"/>", "本契約は、甲乙間の取引に適用する。") + "</w:p>");
   for (const char* size : {"0", "0.5", "-3", "1638.5", "5000", "1e308", "\"0\""}) {
     SCOPED_TRACE(size);
     const auto options = StyleOptions::parse(std::string(R"({"font_size": )") + size + "}");
