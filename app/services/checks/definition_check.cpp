@@ -26,24 +26,23 @@ struct Definition {
 }  // namespace
 
 std::vector<core::Finding> check_definitions(const ContractOutline& outline) {
-  // The whole text once, paragraphs joined by a line feed, so that a use is a position in it.
+  // The whole text once, passages joined by a line feed, so that a use is a position in it.
   std::string joined;
-  std::vector<std::size_t> starts;
-  starts.reserve(outline.paragraphs.size());
   std::size_t size = 0;
-  for (const auto& p : outline.paragraphs) size += p.size() + 1;
+  for (const Passage& passage : outline.passages) size += passage.text.size() + 1;
   joined.reserve(size);
 
   std::vector<Definition> definitions;
-  for (std::size_t i = 0; i < outline.paragraphs.size(); ++i) {
-    const std::string& text = outline.paragraphs[i];
-    starts.push_back(joined.size());
+  for (const Passage& passage : outline.passages) {
+    const std::string& text = passage.text;
     if (text.find("以下") != std::string::npos) {
+      // Checked once: every search below starts inside the same text.
+      const text::CheckedText checked(text);
       std::size_t pos = 0;
-      while (auto m = definition_regex().find(text, pos)) {
+      while (auto m = definition_regex().find(checked, pos)) {
         pos = m->end;
         const std::string term(text::trim(m->groups.at(0).value_or(std::string_view{})));
-        if (!term.empty()) definitions.push_back({term, static_cast<int>(i), joined.size() + m->end});
+        if (!term.empty()) definitions.push_back({term, passage.paragraph_at(m->begin), joined.size() + m->end});
       }
     }
     joined += text;
