@@ -2,6 +2,7 @@
 // from the structural reading of each line, so that a number split off by extraction blanks or
 // a line that wraps counts as the same number it is in typed text.
 #include <algorithm>
+#include <optional>
 
 #include "app/services/checks/contract_outline.h"
 #include "app/utils/text.h"
@@ -132,6 +133,12 @@ class ArticleLists {
  public:
   ArticleLists(const Article& article, std::vector<core::Finding>& out) : article_(article), out_(out) {}
 
+  // The value a clause number written straight before its text (「３乙は」) would have to take
+  // to go on with the 項 numbers: 2 before any.
+  long next_clause() const {
+    return !levels_.empty() && levels_.front().kind == core::FINDING_CLAUSE_NUMBERING ? levels_.front().prev + 1 : 2;
+  }
+
   // `first` is the article's first line after its heading (no clause in the heading line).
   void add(const LineStructure& line, const Marker& marker, int paragraph, bool first) {
     // A list of the same form goes on; what was opened inside it is closed.
@@ -164,6 +171,44 @@ class ArticleLists {
   std::vector<Level> levels_;
 };
 
+// Counters a number at the start of a sentence carries: 「３日以内に」「2つの」 (no clause numbers).
+bool is_counter(char32_t c) {
+  static constexpr std::u32string_view COUNTERS = U"年月日週箇かヶカケ時分秒円万億％%条項号回人名件歳倍割通部個営つ.．,，:：/／-";
+  return COUNTERS.find(c) != std::u32string_view::npos;
+}
+
+// A clause number written straight before its text, 「３乙は、…」: the digits at the start of a
+// line that begins a sentence, followed by neither a blank nor a counter.
+std::optional<Marker> bare_clause(std::string_view text) {
+  const core::StructuralView view(text);
+  const std::string_view v = view.text();
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  bool wide = false;
+  int digits = 0;
+  while (pos < v.size()) {
+    std::size_t next = pos;
+    const char32_t c = text::decode_next(v, next);
+    if (!((c >= U'0' && c <= U'9') || is_wide_digit(c))) break;
+    wide = is_wide_digit(c);
+    ++digits;
+    pos = end = next;
+  }
+  if (digits == 0 || digits > 2 || end >= v.size()) return std::nullopt;
+  std::size_t next = end;
+  const char32_t after = text::decode_next(v, next);
+  if (text::is_space(after) || is_counter(after)) return std::nullopt;
+  const auto value = core::read_numeral(v.substr(0, end));
+  if (!value) return std::nullopt;
+  Marker m;
+  m.form.family = MarkerFamily::ARABIC;
+  m.form.wide = wide;
+  m.form.stop = after;  // a form of its own: it only ever goes on with the 項 numbers
+  m.value = *value;
+  m.label = std::string(v.substr(0, end));
+  return m;
+}
+
 }  // namespace
 
 std::vector<core::Finding> check_hand_numbering(const ContractOutline& outline) {
@@ -173,6 +218,7 @@ std::vector<core::Finding> check_hand_numbering(const ContractOutline& outline) 
     ArticleLists lists(article, out);
     // In 「第1条（目的）」 alone the next line is the first clause, which may be numbered 「1.」.
     bool first = !structure[static_cast<std::size_t>(article.paragraph)].inline_body;
+    bool sentence_ended = true;  // the line before ends its sentence: the next one starts a paragraph
     for (int p = article.paragraph + 1; p < article.end; ++p) {
       const auto i = static_cast<std::size_t>(p);
       // A chapter, 附則 or the signature block ends the article's numbered lines.
@@ -181,8 +227,17 @@ std::vector<core::Finding> check_hand_numbering(const ContractOutline& outline) 
       if (line.kind == LineKind::EMPTY) continue;
       if (line.kind == LineKind::CLAUSE || line.kind == LineKind::ITEM) {
         lists.add(line, marker_of(line, outline.paragraphs[i]), p, first);
+      } else if (line.kind == LineKind::BODY && sentence_ended) {
+        // Only when it is the very next 項 number: 「３つの」 stays a word.
+        const auto bare = bare_clause(outline.paragraphs[i]);
+        if (bare && bare->value == lists.next_clause()) {
+          core::LineStructure as_clause = line;
+          as_clause.kind = LineKind::CLAUSE;
+          lists.add(as_clause, *bare, p, false);
+        }
       }
       first = false;
+      sentence_ended = line.ends_sentence;
     }
   }
   return out;
