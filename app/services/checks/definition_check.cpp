@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <cstdint>
 #include <unordered_map>
 
 #include "app/services/checks/contract_outline.h"
@@ -22,6 +23,39 @@ struct Definition {
   int paragraph = 0;
   std::size_t end = 0;  // offset in the joined text just after the definition
 };
+
+// Where each term last ends in `text`. One rolling hash per distinct length of the terms (a
+// definition holds at most 40 characters, so there are few), so that the time grows with the
+// text, not with the text times the terms: a paragraph may hold thousands of definitions.
+void record_last_uses(std::string_view text, std::map<std::string, std::size_t>& last_use) {
+  constexpr std::uint64_t BASE = 1099511628211ULL;
+  const auto hash_of = [&](std::string_view s) {
+    std::uint64_t h = 0;
+    for (unsigned char c : s) h = h * BASE + c;
+    return h;
+  };
+  // Per byte length: the terms by hash.
+  std::map<std::size_t, std::unordered_multimap<std::uint64_t, std::pair<const std::string*, std::size_t*>>> by_length;
+  for (auto& [term, last] : last_use) {
+    if (!term.empty() && term.size() <= text.size()) by_length[term.size()].emplace(hash_of(term), std::pair{&term, &last});
+  }
+  for (const auto& [length, terms] : by_length) {
+    std::uint64_t power = 1;  // BASE^(length-1), to take the leaving byte out
+    for (std::size_t k = 1; k < length; ++k) power *= BASE;
+    std::uint64_t h = hash_of(text.substr(0, length));
+    for (std::size_t at = 0;; ++at) {
+      // Only a window that starts a character can be a term.
+      if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+        const auto [first, end] = terms.equal_range(h);
+        for (auto it = first; it != end; ++it) {
+          if (text.compare(at, length, *it->second.first) == 0) *it->second.second = at + length;
+        }
+      }
+      if (at + length >= text.size()) break;
+      h = (h - static_cast<unsigned char>(text[at]) * power) * BASE + static_cast<unsigned char>(text[at + length]);
+    }
+  }
+}
 
 }  // namespace
 
@@ -50,23 +84,9 @@ std::vector<core::Finding> check_definitions(const ContractOutline& outline) {
   }
   if (definitions.empty()) return {};
 
-  // The last position of every term in one pass: candidates are looked up by their first byte
-  // sequence's code point, so the scan stays linear in the text.
   std::map<std::string, std::size_t> last_use;
-  std::unordered_map<char32_t, std::vector<std::string>> by_first;
-  for (const auto& d : definitions) {
-    if (last_use.emplace(d.term, 0).second) by_first[text::first_char(d.term)].push_back(d.term);
-  }
-  std::size_t pos = 0;
-  while (pos < joined.size()) {
-    const std::size_t at = pos;
-    const char32_t cp = text::decode_next(joined, pos);
-    const auto it = by_first.find(cp);
-    if (it == by_first.end()) continue;
-    for (const std::string& term : it->second) {
-      if (joined.compare(at, term.size(), term) == 0) last_use[term] = at + term.size();
-    }
-  }
+  for (const auto& d : definitions) last_use.emplace(d.term, 0);
+  record_last_uses(joined, last_use);
 
   std::vector<core::Finding> out;
   std::map<std::string, std::vector<int>> where;
