@@ -44,19 +44,21 @@ std::string heading_numeral(std::string_view heading) {
   return std::string(v.substr(0, end));
 }
 
-// The numbers a heading stands for, from its first article through `last` (a range), or `last` alone.
+// The numbers a heading stands for, from `first` through `last` (a range), or `first` alone.
 void cover(Article& a, const ArticleKey& first, const ArticleKey& last) {
+  // Main numbers: from the first (the one after it when the first is a branch) to the last.
   const long lo = first.branch.empty() ? first.number : first.number + 1;
   if (lo <= last.number) a.mains.push_back({lo, last.number});
   for (const ArticleKey* end : {&first, &last}) {
     if (end->branch.size() > 1) a.deeper.push_back(*end);
   }
+  // First-level branches: 第3条の2から第3条の4まで, and those a range passes through on its way.
   if (last.branch.size() == 1) {
-    const bool same = first.number == last.number;
-    const long from = same && first.branch.size() == 1 ? first.branch.front() : (same ? 2 : last.branch.front());
-    if (from <= last.branch.front()) a.branches.push_back({last.number, {from, last.branch.front()}});
+    const long to = last.branch.front();
+    const long from = first.number == last.number && first.branch.size() == 1 ? first.branch.front() : 2;
+    a.branches.push_back({last.number, {std::min(from, to), to}});
   }
-  if (first.branch.size() == 1 && (first.number != last.number || last.branch.size() != 1) && &first != &last) {
+  if (first.branch.size() == 1 && first.number != last.number) {
     a.branches.push_back({first.number, {first.branch.front(), first.branch.front()}});
   }
 }

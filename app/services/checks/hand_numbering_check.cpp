@@ -22,7 +22,8 @@ constexpr std::u32string_view GOJUON = U"アイウエオカキクケコサシス
 struct Form {
   MarkerFamily family = MarkerFamily::NONE;
   bool item = false;   // read as an item (1) rather than a clause number (２　, ２．)
-  char32_t stop = 0;   // the character after an Arabic number, 0 for a blank
+  bool bracketed = false;  // 「（１）」「(ア)」
+  char32_t stop = 0;   // the stop or bracket after the number, 0 for a blank
   bool wide = false;   // full-width digits
   bool operator==(const Form&) const = default;
 };
@@ -46,11 +47,14 @@ Marker marker_of(const LineStructure& line, std::string_view text) {
   std::string_view v = text::trim(view.text());
   std::size_t pos = 0;
   char32_t first = v.empty() ? 0 : text::decode_next(v, pos);
-  if (first == U'（' || first == U'(') first = pos < v.size() ? text::decode_next(v, pos) : 0;
+  const bool bracketed = first == U'（' || first == U'(';
+  if (bracketed) first = pos < v.size() ? text::decode_next(v, pos) : 0;
+  // 「（一）」 and 「一　」, 「ア．」 and 「ア　」 are lists of their own.
+  m.form.bracketed = bracketed;
+  const char32_t last = v.empty() ? 0 : text::last_char(v);
+  if (last == U'.' || last == U'．' || last == U')' || last == U'）' || last == U'、') m.form.stop = last;
   if (line.marker == MarkerFamily::ARABIC) {
     m.form.wide = is_wide_digit(first);
-    const char32_t last = text::last_char(v);
-    m.form.stop = (last >= U'0' && last <= U'9') || is_wide_digit(last) ? 0 : last;
   } else if (line.marker == MarkerFamily::IROHA) {
     const std::size_t at = IROHA.find(first);
     m.value = at == std::u32string_view::npos ? 0 : static_cast<long>(at) + 1;
@@ -58,7 +62,7 @@ Marker marker_of(const LineStructure& line, std::string_view text) {
     const std::size_t at = GOJUON.find(first);
     m.value = at == std::u32string_view::npos ? 0 : static_cast<long>(at) + 1;
   }
-  const bool whole = line.marker != MarkerFamily::ARABIC && line.marker != MarkerFamily::KANJI;
+  const bool whole = bracketed || (line.marker != MarkerFamily::ARABIC && line.marker != MarkerFamily::KANJI);
   if (whole) {
     m.label = std::string(v);
   } else {
