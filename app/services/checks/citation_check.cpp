@@ -37,8 +37,9 @@ bool is_word_char(char32_t cp) {
 }
 
 // 民法第415条, 同法第2条, 基本契約第3条, 「（昭和…号）第5条」: an article of another text.
-bool cites_other_text(std::string_view text, std::size_t begin) {
-  std::string_view before = text::trim_right(text.substr(0, begin));
+// Only the text from `from` on counts: a heading's own number is no name of a text.
+bool cites_other_text(std::string_view text, std::size_t from, std::size_t begin) {
+  std::string_view before = text::trim_right(text.substr(from, begin - from));
   if (before.empty()) return false;
   if (!is_word_char(text::last_char(before))) return false;
   for (std::string_view prefix : OWN_PREFIXES) {
@@ -170,13 +171,14 @@ std::vector<core::Finding> check_citations(const ContractOutline& outline) {
     if (text.find("第") != std::string::npos && text.find("条") != std::string::npos) {
       // Checked once: every search below starts inside the same text.
       const text::CheckedText checked(text);
-      std::size_t pos = own && own->paragraph == p0 ? own->heading_end : 0;
+      const std::size_t start = own && own->paragraph == p0 ? own->heading_end : 0;
+      std::size_t pos = start;
       std::optional<std::size_t> previous_end;  // of the citation before, in this passage
       bool previous_other = false;
       while (auto m = re.find(checked, pos)) {
         pos = m->end;
         // 「民法第415条」 names another text; 「同法第4条及び第5条」 goes on with it.
-        bool other = cites_other_text(text, m->begin);
+        bool other = cites_other_text(text, start, m->begin);
         if (!other && previous_end && previous_other) {
           other = only_chain(std::string_view(text).substr(*previous_end, m->begin - *previous_end));
         }
