@@ -323,22 +323,28 @@ bool read_article(std::string_view v, LineStructure& out, std::size_t& number_en
   // 「第3条及び第4条」「第3条から第5条まで」 in a deleted-articles line.
   {
     Cursor probe = c;
-    bool joined = false;
+    std::vector<FurtherArticle> further;
     while (true) {
       Cursor step = probe;
-      if (!(step.eat("及び") || step.eat("、") || step.eat("から") || step.eat("・"))) break;
-      if (!step.eat("第") || step.numeral().empty() || !step.eat("条")) break;
-      read_branches(step);
+      FurtherArticle next;
+      if (step.eat("から")) next.through = true;
+      else if (!(step.eat("及び") || step.eat("、") || step.eat("・"))) break;
+      if (!step.eat("第")) break;
+      const std::string_view m = step.numeral();
+      if (m.empty() || !step.eat("条")) break;
+      next.number = read_numeral(m).value_or(0);
+      next.branch = read_branches(step);
       step.eat("まで");
       probe = step;
-      joined = true;
+      further.push_back(std::move(next));
     }
-    if (joined) {
+    if (!further.empty()) {
       // Only a heading of several articles: 「第3条及び第4条　削除」, or the numbers alone.
       Cursor rest = probe;
       rest.skip_blanks();
       if (!rest.at_end() && rest.s.substr(rest.pos) != "削除") return false;
       c = probe;
+      out.further = std::move(further);
     }
   }
   number_end = c.pos;
@@ -602,6 +608,15 @@ bool read_marker(std::string_view v, LineStructure& out, std::size_t& marker_end
     if (is_stop(after)) c.take();
     const auto number = read_numeral(n);
     if (!number) return false;
+    // 「八十九　条の規定に」: the rest of a citation broken after 「第」, not the 号 八十九
+    // (「一　条例の」 is one).
+    {
+      Cursor rest = c;
+      rest.skip_blanks();
+      const char32_t unit = rest.take();
+      const char32_t after = rest.peek();
+      if ((unit == U'条' || unit == U'項' || unit == U'号') && !(after >= 0x4E00 && after <= 0x9FFF)) return false;
+    }
     return finish(LineKind::ITEM, MarkerFamily::KANJI, *number);
   }
   // ア　 イ　 ロ　 ア． ア)

@@ -79,6 +79,13 @@ enum class MarkerFamily : std::uint8_t {
   LATIN_PAREN,    // (a) （ａ）
 };
 
+// One more article a heading of several names: 「第3条及び第4条」, 「第3条から第5条まで」.
+struct FurtherArticle {
+  long number = 0;
+  std::vector<long> branch;
+  bool through = false;  // every article from the one named before up to this one (から…まで)
+};
+
 struct LineStructure {
   LineKind kind = LineKind::EMPTY;
   MarkerFamily marker = MarkerFamily::NONE;
@@ -92,6 +99,8 @@ struct LineStructure {
   long number = 0;
   // ARTICLE: branch numbers of 第N条のM.
   std::vector<long> branch;
+  // ARTICLE: the articles after the first that a heading of several names, in order.
+  std::vector<FurtherArticle> further;
   // Byte offsets in the source text. ARTICLE: `head_begin` is 第, `number_end` the end of 条
   // and of the branch numbers, `title_end` the end of the bracketed title after it, else of
   // the heading words when the line is the heading alone, else `number_end`. DIVISION and

@@ -134,6 +134,116 @@ TEST(ContractChecker, finds_planted_faults_and_nothing_in_clean_text) {
   }
 }
 
+// Real documents: statutes and contracts as typed and as pasted out of a PDF.
+TEST(ContractChecker, reads_real_documents_without_false_findings) {
+  const std::vector<Row> rows = {
+      {"a list of another law's articles goes on with 及び, 並びに, 、 and から…まで",
+       {"第1条（目的）", "著作権法第27条及び第28条並びに民法（明治29年法律第89号）第90条又は第91条による。",
+        "同法第61条、第65条第1項及び第2項、第70条の3第3項、第70条の6から第70条の9まで、第70条の12、"
+        "第85条（第1号に係る部分に限る。）、第86条並びに第88条の規定を準用する。",
+        "第2条（定義）"},
+       {}},
+      {"a list ends where other words come between",
+       {"第1条（目的）", "民法第90条の規定により、第5条を適用する。", "第2条（定義）"},
+       {{core::FINDING_CITATION_MISSING, {1}, "「第5条」を引用していますが"}}},
+      {"a citation right after the heading's number is the document's own",
+       {"第1条（目的）", "第2条　第5条第1項及び第6条の規定は、賃貸借について準用する。"},
+       {{core::FINDING_CITATION_MISSING, {1}, "「第5条」を引用していますが"},
+        {core::FINDING_CITATION_MISSING, {1}, "「第6条」を引用していますが"}}},
+      {"a branch number before 、 and 第 reads whole",
+       {"第1条（目的）", "第1条の2（定義）", "第1条の2、第1条の3第1項及び第2条に従う。", "第2条（期間）"},
+       {{core::FINDING_CITATION_MISSING, {2}, "「第1条の3」を引用していますが、第1条の3はこの文書にありません"}}},
+      {"headings of several deleted articles hold every article they name",
+       {"第1条（目的）", "第2条及び第3条　削除", "第4条から第6条まで　削除", "第7条（期間）", "第5条及び第3条に従う。"},
+       {}},
+      {"a range of deleted branch articles",
+       {"第1条（目的）", "第1条の2から第1条の4まで　削除", "第2条（定義）", "第1条の3及び第1条の5に従う。"},
+       {{core::FINDING_CITATION_MISSING, {3}, "「第1条の5」を引用していますが"}}},
+      {"附則 starts a numbering of its own",
+       {"第1条（目的）", "第2条（定義）", "附　則", "第3条　この契約は、締結の日から効力を生ずる。"},
+       {{core::FINDING_ARTICLE_GAP, {3}, "第1条から第2条までが見つかりません（最初の条が第3条"}}},
+      {"項 numbers written 「３．」 among 「２　」",
+       {"第1条（目的）", "本文。", "２　本文。", "３．本文。", "４　本文。"},
+       {}},
+      {"a 号 list 「1.」 inside 項 「２　」 and a 項 list numbered from 「1.」",
+       {"第1条（目的）", "本文。次の各号に掲げる。", "1.甲", "2.乙", "２　本文。次の各号に掲げる。", "1.丙", "2.丁",
+        "３　本文。", "第2条（定義）", "1. 本文。", "2. 本文。", "(1)甲", "(2)乙", "3. 本文。"},
+       {}},
+      {"a 項 number followed directly by its text",
+       {"第1条（目的）", "本文。", "２乙は、本文。", "３　本文。", "第2条（期間）", "本文。", "3つの場合に限る。",
+        "２　本文。"},
+       {}},
+      {"号 items whose text starts with a counter word, and イロハ sub-items",
+       {"第1条（目的）", "次の各号に掲げる者", "一　日日雇い入れられる者", "イ　甲", "ロ　乙", "ニ　丁", "二　二箇月以内の者"},
+       {{core::FINDING_ITEM_NUMBERING, {4, 5}, "第1条の号番号が「ロ」から「ニ」に飛んでいます（3 が見つかりません）"}}},
+      {"附則 paragraphs are no 項 of the last article",
+       {"第1条（目的）", "本文。", "２　本文。", "附　則", "１　この契約は、締結の日から効力を生ずる。", "２　本文。"},
+       {}},
+      {"a true gap in 項 numbers is still found across notations",
+       {"第1条（目的）", "本文。", "２　本文。", "４．本文。"},
+       {{core::FINDING_CLAUSE_NUMBERING, {2, 3}, "第1条の項番号が「２」から「４」に飛んでいます（3 が見つかりません）"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    expect_findings(check_contract(row.paragraphs), row.expected);
+  }
+}
+
+// Text pasted from a PDF: every printed line a paragraph, a page end an empty one, blanks
+// inside numbers. Its findings are those of the typed text, on the lines they stand in.
+TEST(ContractChecker, pasted_text_gets_the_findings_of_typed_text) {
+  const std::vector<std::string> typed = {
+      "第1条（目的）",
+      "本契約は、民法（明治29年法律第89号）第90条及び第91条に従い、本契約第12条の4に従う。",
+      "２　乙は、第3条の定めに従い、次の各号に掲げる事項を行う（以下「本件業務」という。）。",
+      "（１）調査",
+      "（３）報告",
+      "第2条（定義）",
+      "本件業務は、前条に定める。",
+      "第4条（期間）",
+      "本文。",
+  };
+  const std::vector<std::string> pasted = {
+      "第 1 条（目的）",
+      "本契約は、民法（明治 29 年法律第 89 号）第 90 条及",
+      "び第 91 条に従い、本契約第 12 条の 4 に従う。",
+      "2 乙は、第 3",
+      "",
+      "条の定めに従い、次の各号に掲げる事項を行う（以下「本件",
+      "業務」という。）。",
+      "（１）調査",
+      "（３）報告",
+      "第 2 条（定義）",
+      "本件業務は、前条に定める。",
+      "第 4 条（期間）",
+      "本文。",
+  };
+  const std::vector<Expected> expected_typed = {
+      {core::FINDING_ARTICLE_GAP, {7}, "第3条が見つかりません（第2条の次が第4条"},
+      {core::FINDING_CITATION_MISSING, {1}, "「第12条の4」を引用していますが、第12条の4はこの文書にありません"},
+      {core::FINDING_CITATION_MISSING, {2}, "「第3条」を引用していますが"},
+      {core::FINDING_ITEM_NUMBERING, {3, 4}, "第1条の号番号が「（１）」から「（３）」に飛んでいます"},
+  };
+  const std::vector<Expected> expected_pasted = {
+      {core::FINDING_ARTICLE_GAP, {11}, "第3条が見つかりません（第2条の次が第4条"},
+      {core::FINDING_CITATION_MISSING, {2}, "「第12条の4」を引用していますが、第12条の4はこの文書にありません"},
+      {core::FINDING_CITATION_MISSING, {3}, "「第3条」を引用していますが"},
+      {core::FINDING_ITEM_NUMBERING, {7, 8}, "第1条の号番号が「（１）」から「（３）」に飛んでいます"},
+  };
+  const auto from_typed = check_contract(typed);
+  const auto from_pasted = check_contract(pasted);
+  {
+    SCOPED_TRACE("typed");
+    expect_findings(from_typed, expected_typed);
+  }
+  {
+    SCOPED_TRACE("pasted");
+    expect_findings(from_pasted, expected_pasted);
+  }
+  ASSERT_EQ(from_typed.size(), from_pasted.size());
+  for (std::size_t i = 0; i < from_typed.size(); ++i) EXPECT_EQ(from_typed[i].message, from_pasted[i].message);
+}
+
 TEST(ContractChecker, reads_paragraph_text_of_the_document_and_changes_nothing) {
   // The citation lies in a hyperlink run; the heading's number is split over two runs.
   const std::string body =

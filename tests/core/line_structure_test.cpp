@@ -96,6 +96,35 @@ TEST(ReadLine, reads_headings_divisions_and_stand_alone_lines) {
   }
 }
 
+TEST(ReadLine, names_every_article_of_a_heading_of_several) {
+  struct Row {
+    const char* text;
+    long number;
+    std::vector<FurtherArticle> further;
+  };
+  const Row rows[] = {
+      {"第十条の二　削除", 10, {}},
+      {"第五百三十四条及び第五百三十五条　削除", 534, {{535, {}, false}}},
+      {"第 638 条から第 640 条まで 削除", 638, {{640, {}, true}}},
+      {"第3条、第4条の2及び第5条　削除", 3, {{4, {2}, false}, {5, {}, false}}},
+      {"第3条の2から第3条の4まで", 3, {{3, {4}, true}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const LineStructure line = read_line(row.text);
+    ASSERT_EQ(line.kind, LineKind::ARTICLE);
+    EXPECT_EQ(line.number, row.number);
+    ASSERT_EQ(line.further.size(), row.further.size());
+    for (std::size_t i = 0; i < row.further.size(); ++i) {
+      EXPECT_EQ(line.further[i].number, row.further[i].number);
+      EXPECT_EQ(line.further[i].branch, row.further[i].branch);
+      EXPECT_EQ(line.further[i].through, row.further[i].through);
+    }
+  }
+  // A citation of several articles in a sentence names none.
+  EXPECT_TRUE(read_line("第3条及び第4条の規定は、").further.empty());
+}
+
 TEST(ReadLine, reads_every_common_item_marker) {
   struct Row {
     const char* text;
@@ -115,6 +144,7 @@ TEST(ReadLine, reads_every_common_item_marker) {
       {"①個人情報", LineKind::ITEM, MarkerFamily::CIRCLED, 1},
       {"一　この法律", LineKind::ITEM, MarkerFamily::KANJI, 1},
       {"二十一 競争関係にある", LineKind::ITEM, MarkerFamily::KANJI, 21},
+      {"一　条例の定めるところにより", LineKind::ITEM, MarkerFamily::KANJI, 1},
       {"ア　公益通報者", LineKind::ITEM, MarkerFamily::KATAKANA, 1},
       {"ロ　当該", LineKind::ITEM, MarkerFamily::IROHA, 0},
       {"(ア)甲は", LineKind::ITEM, MarkerFamily::KATAKANA_PAREN, 0},
@@ -132,7 +162,8 @@ TEST(ReadLine, reads_every_common_item_marker) {
     }
   }
   // Words and numbers that only look like markers.
-  for (const char* body : {"一の事業", "一部を", "1.5倍とする", "2026 年度", "アメリカ", "e.g. the", "１"}) {
+  for (const char* body : {"一の事業", "一部を", "1.5倍とする", "2026 年度", "アメリカ", "e.g. the", "１",
+                           "八十九　条の規定に従い、"}) {
     SCOPED_TRACE(body);
     EXPECT_NE(read_line(body).kind, LineKind::ITEM);
     EXPECT_NE(read_line(body).kind, LineKind::CLAUSE);

@@ -1,7 +1,6 @@
 // Article numbering: gaps, duplicates and order of the real headings, per numbering run.
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "app/services/checks/contract_outline.h"
 
@@ -13,70 +12,70 @@ std::string range_text(const ArticleKey& first, const ArticleKey& last) {
   return label_of(first) + "から" + label_of(last) + "までが見つかりません";
 }
 
-// Missing values among 1..max of `present` (or 2..max for branch numbers), as ranges.
-std::vector<std::pair<long, long>> missing_ranges(const std::set<long>& present, long from) {
-  std::vector<std::pair<long, long>> out;
+// A span of numbers a heading stands for, and the heading.
+struct Held {
+  Span span;
+  int paragraph = 0;
+};
+
+// The gaps among the spans (from `from`), each with the heading right after it.
+std::vector<std::pair<Span, int>> gaps_of(std::vector<Held> held, long from) {
+  std::sort(held.begin(), held.end(), [](const Held& x, const Held& y) {
+    return x.span.lo != y.span.lo ? x.span.lo < y.span.lo : x.paragraph < y.paragraph;
+  });
+  std::vector<std::pair<Span, int>> out;
   long expected = from;
-  for (long v : present) {
-    if (v < from) continue;
-    if (v > expected) out.emplace_back(expected, v - 1);
-    expected = std::max(expected, v + 1);
+  for (const Held& h : held) {
+    if (h.span.hi < from) continue;
+    if (h.span.lo > expected) out.push_back({{expected, h.span.lo - 1}, h.paragraph});
+    expected = std::max(expected, h.span.hi + 1);
   }
   return out;
 }
 
 void check_run(const std::vector<const Article*>& run, std::vector<core::Finding>& out) {
-  std::map<ArticleKey, std::vector<int>> where;
-  for (const Article* a : run) where[a->key].push_back(a->paragraph);
-  auto first_paragraph = [&](const ArticleKey& key) { return where.at(key).front(); };
-
   std::vector<core::Finding> found;
   // Gaps among the main numbers; a branch article never stands in for its main article.
   // A gap points at the heading after it, where the missing article belongs.
-  std::set<long> mains;
-  for (const auto& [key, _] : where) {
-    if (key.branch.empty()) mains.insert(key.number);
+  std::vector<Held> mains;
+  std::map<long, std::vector<Held>> branches;
+  for (const Article* a : run) {
+    for (const Span& s : a->mains) mains.push_back({s, a->paragraph});
+    for (const auto& [number, s] : a->branches) branches[number].push_back({s, a->paragraph});
   }
-  for (const auto& [a, b] : missing_ranges(mains, 1)) {
-    core::Finding f{std::string(core::FINDING_ARTICLE_GAP), "", {}};
-    const auto next = mains.upper_bound(b);
-    const ArticleKey next_key{*next, {}};
-    if (a > 1) {
-      const ArticleKey prev_key{a - 1, {}};
-      f.message = range_text({a, {}}, {b, {}}) + "（" + label_of(prev_key) + "の次が" + label_of(next_key) + "になっています）。";
-      f.paragraphs = {first_paragraph(next_key)};
+  for (const auto& [gap, next] : gaps_of(mains, 1)) {
+    const ArticleKey next_key{gap.hi + 1, {}};
+    core::Finding f{std::string(core::FINDING_ARTICLE_GAP), "", {next}};
+    if (gap.lo > 1) {
+      f.message = range_text({gap.lo, {}}, {gap.hi, {}}) + "（" + label_of({gap.lo - 1, {}}) + "の次が" + label_of(next_key) +
+                  "になっています）。";
     } else {
-      f.message = range_text({a, {}}, {b, {}}) + "（最初の条が" + label_of(next_key) + "になっています）。";
-      f.paragraphs = {first_paragraph(next_key)};
+      f.message = range_text({gap.lo, {}}, {gap.hi, {}}) + "（最初の条が" + label_of(next_key) + "になっています）。";
     }
     found.push_back(std::move(f));
   }
   // Gaps among the first-level branches of each article: 第3条の2, 第3条の3 …
-  std::map<long, std::set<long>> branches;
-  for (const auto& [key, _] : where) {
-    if (key.branch.size() == 1) branches[key.number].insert(key.branch.front());
-  }
-  for (const auto& [number, present] : branches) {
-    for (const auto& [a, b] : missing_ranges(present, 2)) {
-      const ArticleKey next_key{number, {*present.upper_bound(b)}};
-      const ArticleKey prev_key = a == 2 ? ArticleKey{number, {}} : ArticleKey{number, {a - 1}};
-      core::Finding f{std::string(core::FINDING_ARTICLE_GAP),
-                      range_text({number, {a}}, {number, {b}}) + "（" + label_of(prev_key) + "の次が" +
-                          label_of(next_key) + "になっています）。",
-                      {}};
-      f.paragraphs = {first_paragraph(next_key)};
-      found.push_back(std::move(f));
+  for (const auto& [number, held] : branches) {
+    for (const auto& [gap, next] : gaps_of(held, 2)) {
+      const ArticleKey next_key{number, {gap.hi + 1}};
+      const ArticleKey prev_key = gap.lo == 2 ? ArticleKey{number, {}} : ArticleKey{number, {gap.lo - 1}};
+      found.push_back({std::string(core::FINDING_ARTICLE_GAP),
+                       range_text({number, {gap.lo}}, {number, {gap.hi}}) + "（" + label_of(prev_key) + "の次が" +
+                           label_of(next_key) + "になっています）。",
+                       {next}});
     }
   }
+  std::map<ArticleKey, std::vector<int>> where;
+  for (const Article* a : run) where[a->key].push_back(a->paragraph);
   for (const auto& [key, paragraphs] : where) {
     if (paragraphs.size() < 2) continue;
     found.push_back({std::string(core::FINDING_ARTICLE_DUPLICATE),
                      label_of(key) + "の見出しが " + std::to_string(paragraphs.size()) + " か所にあります。", paragraphs});
   }
   for (std::size_t i = 1; i < run.size(); ++i) {
-    if (run[i]->key < run[i - 1]->key) {
+    if (run[i]->key < run[i - 1]->last) {
       found.push_back({std::string(core::FINDING_ARTICLE_ORDER),
-                       label_of(run[i]->key) + "が" + label_of(run[i - 1]->key) + "の後にあり、条番号の順序が前後しています。",
+                       label_of(run[i]->key) + "が" + label_of(run[i - 1]->last) + "の後にあり、条番号の順序が前後しています。",
                        {run[i - 1]->paragraph, run[i]->paragraph}});
     }
   }

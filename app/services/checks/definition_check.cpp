@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <cstdint>
 #include <unordered_map>
 
 #include "app/services/checks/contract_outline.h"
@@ -23,27 +24,59 @@ struct Definition {
   std::size_t end = 0;  // offset in the joined text just after the definition
 };
 
+// Where each term last ends in `text`. One rolling hash per distinct length of the terms (a
+// definition holds at most 40 characters, so there are few), so that the time grows with the
+// text, not with the text times the terms: a paragraph may hold thousands of definitions.
+void record_last_uses(std::string_view text, std::map<std::string, std::size_t>& last_use) {
+  constexpr std::uint64_t BASE = 1099511628211ULL;
+  const auto hash_of = [&](std::string_view s) {
+    std::uint64_t h = 0;
+    for (unsigned char c : s) h = h * BASE + c;
+    return h;
+  };
+  // Per byte length: the terms by hash.
+  std::map<std::size_t, std::unordered_multimap<std::uint64_t, std::pair<const std::string*, std::size_t*>>> by_length;
+  for (auto& [term, last] : last_use) {
+    if (!term.empty() && term.size() <= text.size()) by_length[term.size()].emplace(hash_of(term), std::pair{&term, &last});
+  }
+  for (const auto& [length, terms] : by_length) {
+    std::uint64_t power = 1;  // BASE^(length-1), to take the leaving byte out
+    for (std::size_t k = 1; k < length; ++k) power *= BASE;
+    std::uint64_t h = hash_of(text.substr(0, length));
+    for (std::size_t at = 0;; ++at) {
+      // Only a window that starts a character can be a term.
+      if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+        const auto [first, end] = terms.equal_range(h);
+        for (auto it = first; it != end; ++it) {
+          if (text.compare(at, length, *it->second.first) == 0) *it->second.second = at + length;
+        }
+      }
+      if (at + length >= text.size()) break;
+      h = (h - static_cast<unsigned char>(text[at]) * power) * BASE + static_cast<unsigned char>(text[at + length]);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<core::Finding> check_definitions(const ContractOutline& outline) {
-  // The whole text once, paragraphs joined by a line feed, so that a use is a position in it.
+  // The whole text once, passages joined by a line feed, so that a use is a position in it.
   std::string joined;
-  std::vector<std::size_t> starts;
-  starts.reserve(outline.paragraphs.size());
   std::size_t size = 0;
-  for (const auto& p : outline.paragraphs) size += p.size() + 1;
+  for (const Passage& passage : outline.passages) size += passage.text.size() + 1;
   joined.reserve(size);
 
   std::vector<Definition> definitions;
-  for (std::size_t i = 0; i < outline.paragraphs.size(); ++i) {
-    const std::string& text = outline.paragraphs[i];
-    starts.push_back(joined.size());
+  for (const Passage& passage : outline.passages) {
+    const std::string& text = passage.text;
     if (text.find("以下") != std::string::npos) {
+      // Checked once: every search below starts inside the same text.
+      const text::CheckedText checked(text);
       std::size_t pos = 0;
-      while (auto m = definition_regex().find(text, pos)) {
+      while (auto m = definition_regex().find(checked, pos)) {
         pos = m->end;
         const std::string term(text::trim(m->groups.at(0).value_or(std::string_view{})));
-        if (!term.empty()) definitions.push_back({term, static_cast<int>(i), joined.size() + m->end});
+        if (!term.empty()) definitions.push_back({term, passage.paragraph_at(m->begin), joined.size() + m->end});
       }
     }
     joined += text;
@@ -51,23 +84,9 @@ std::vector<core::Finding> check_definitions(const ContractOutline& outline) {
   }
   if (definitions.empty()) return {};
 
-  // The last position of every term in one pass: candidates are looked up by their first byte
-  // sequence's code point, so the scan stays linear in the text.
   std::map<std::string, std::size_t> last_use;
-  std::unordered_map<char32_t, std::vector<std::string>> by_first;
-  for (const auto& d : definitions) {
-    if (last_use.emplace(d.term, 0).second) by_first[text::first_char(d.term)].push_back(d.term);
-  }
-  std::size_t pos = 0;
-  while (pos < joined.size()) {
-    const std::size_t at = pos;
-    const char32_t cp = text::decode_next(joined, pos);
-    const auto it = by_first.find(cp);
-    if (it == by_first.end()) continue;
-    for (const std::string& term : it->second) {
-      if (joined.compare(at, term.size(), term) == 0) last_use[term] = at + term.size();
-    }
-  }
+  for (const auto& d : definitions) last_use.emplace(d.term, 0);
+  record_last_uses(joined, last_use);
 
   std::vector<core::Finding> out;
   std::map<std::string, std::vector<int>> where;

@@ -44,10 +44,12 @@ void report(std::string_view kind, const std::string& subject, const std::vector
                  std::vector<int>(minority.begin(), minority.end())});
 }
 
-std::size_t count_of(std::string_view text, std::string_view word) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) ++n;
-  return n;
+// Adds every place of `word` in the passage to `variant`, by the paragraph it stands in.
+void add_places(Variant& variant, const Passage& passage, std::string_view word) {
+  const std::string_view text = passage.text;
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) {
+    variant.add(passage.paragraph_at(at));
+  }
 }
 
 bool is_digit(char32_t cp) { return (cp >= U'0' && cp <= U'9') || (cp >= U'０' && cp <= U'９'); }
@@ -66,14 +68,16 @@ const text::Regex& western_year_regex() {
   return re;
 }
 
-std::size_t count_matches(const text::Regex& re, std::string_view text) {
-  std::size_t n = 0;
+void add_matches(Variant& variant, const text::Regex& re, const Passage& passage) {
+  // Checked once: every search below starts inside the same text.
+  const text::CheckedText checked(passage.text);
   std::size_t pos = 0;
-  while (auto m = re.find(text, pos)) {
-    ++n;
+  while (auto m = re.find(checked, pos)) {
+    variant.add(passage.paragraph_at(m->begin));
+    // Past an empty match by one whole character.
     pos = m->end > m->begin ? m->end : m->end + 1;
+    while (pos < passage.text.size() && (static_cast<unsigned char>(passage.text[pos]) & 0xC0) == 0x80) ++pos;
   }
-  return n;
 }
 
 }  // namespace
@@ -100,17 +104,19 @@ std::vector<core::Finding> check_notation(const ContractOutline& outline) {
   std::vector<Variant> stops{{"「。」"}, {"「．」"}};
   std::vector<Variant> years{{"和暦"}, {"西暦"}};
 
-  for (std::size_t i = 0; i < outline.paragraphs.size(); ++i) {
-    const std::string& text = outline.paragraphs[i];
-    const int p = static_cast<int>(i);
+  for (const Passage& passage : outline.passages) {
+    const std::string_view text = passage.text;
     for (std::size_t k = 0; k < std::size(CONJUNCTIONS); ++k) {
-      conjunctions[k][0].add(p, count_of(text, CONJUNCTIONS[k].first));
-      conjunctions[k][1].add(p, count_of(text, CONJUNCTIONS[k].second));
+      add_places(conjunctions[k][0], passage, CONJUNCTIONS[k].first);
+      add_places(conjunctions[k][1], passage, CONJUNCTIONS[k].second);
     }
     // ， and ． next to a digit are number separators (1，000円, １．目的), not punctuation.
     std::size_t pos = 0;
+    std::size_t part = 0;  // the passage's paragraph that `pos` lies in
     char32_t before = 0;
     while (pos < text.size()) {
+      while (part + 1 < passage.starts.size() && passage.starts[part + 1] <= pos) ++part;
+      const int p = passage.paragraphs[part];
       const char32_t cp = text::decode_next(text, pos);
       if (cp == U'、') {
         commas[0].add(p);
@@ -123,9 +129,9 @@ std::vector<core::Finding> check_notation(const ContractOutline& outline) {
       }
       before = cp;
     }
-    if (text.find("年") != std::string::npos) {
-      years[0].add(p, count_matches(era_year_regex(), text));
-      years[1].add(p, count_matches(western_year_regex(), text));
+    if (text.find("年") != std::string_view::npos) {
+      add_matches(years[0], era_year_regex(), passage);
+      add_matches(years[1], western_year_regex(), passage);
     }
   }
   for (std::size_t k = 0; k < conjunctions.size(); ++k) {
