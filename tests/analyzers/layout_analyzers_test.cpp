@@ -276,7 +276,9 @@ TEST(ArticleHeaderAnalyzer, captions_are_proposed_where_they_head_text) {
     for (const auto& c : found) ids.push_back(c.id);
     EXPECT_EQ(ids, row.ids);
     for (const auto& c : found) {
-      if (c.before_text.view().substr(0, 3) == "（") EXPECT_EQ(c.reason, caption);
+      if (c.before_text.view().substr(0, 3) == "（") {
+        EXPECT_EQ(c.reason, caption);
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/core/heading_extent.h"
 #include "app/services/analyzers/style_options.h"
 #include "app/utils/text.h"
 
@@ -50,88 +51,11 @@ bool heads_text(LineKind next) {
   return next == LineKind::ARTICLE || next == LineKind::CLAUSE || next == LineKind::BODY || next == LineKind::ITEM;
 }
 
-// Closing brackets that end a title.
-constexpr std::array<std::string_view, 7> TITLE_CLOSERS = {"）", ")", "】", "〕", "］", "」", "』"};
-
-// A heading whose bracketed title the line end cut: 「第576条（…代金の支払の拒」, a bracket
-// opened after the number and closed nowhere on the line.
-bool title_left_open(std::string_view text, const LineStructure& line) {
-  if (line.kind != LineKind::ARTICLE) return false;
-  const std::string_view rest = text::trim(text.substr(line.number_end));
-  if (rest.empty() || rest.find("。") != std::string_view::npos) return false;
-  const char32_t open = text::first_char(rest);
-  if (!(open == U'（' || open == U'(' || open == U'【' || open == U'〔' || open == U'［' || open == U'「' ||
-        open == U'『')) {
-    return false;
-  }
-  for (std::string_view closer : TITLE_CLOSERS) {
-    if (rest.find(closer) != std::string_view::npos) return false;
-  }
-  return true;
-}
-
-// The article number is written in kanji, as statutes write it (第十二条, not 第12条).
-bool in_statute_notation(std::string_view text, const LineStructure& line) {
-  std::size_t at = line.head_begin + std::string_view("第").size();
-  while (at < text.size()) {
-    std::size_t next = at;
-    const char32_t c = text::decode_next(text, next);
-    if (!text::is_space(c)) return c >= U'一' && (c == U'一' || c == U'二' || c == U'三' || c == U'四' || c == U'五' ||
-                                                  c == U'六' || c == U'七' || c == U'八' || c == U'九' || c == U'十' ||
-                                                  c == U'百' || c == U'千' || c == U'〇');
-    at = next;
-  }
-  return false;
-}
-
 }  // namespace
-
-std::optional<std::size_t> ArticleHeaderAnalyzer::_continued_title_extent(std::string_view text) {
-  std::size_t close = std::string_view::npos;
-  std::size_t close_end = 0;
-  for (std::string_view closer : TITLE_CLOSERS) {
-    const std::size_t at = text.find(closer);
-    if (at < close) {
-      close = at;
-      close_end = at + closer.size();
-    }
-  }
-  if (close == std::string_view::npos || text::is_blank(text.substr(0, close))) return std::nullopt;
-  if (text.substr(0, close).find("。") != std::string_view::npos) return std::nullopt;
-  return text::is_blank(text.substr(close_end)) ? text.size() : close_end;
-}
-
-std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text) {
-  // Most paragraphs are body text: only a line that opens with 第, 附 or a bracket is read.
-  const std::string_view t = text::trim_left(text);
-  if (t.empty()) return std::nullopt;
-  const char32_t first = text::first_char(t);
-  if (first != U'第' && first != U'附' && first != U'（' && first != U'(') return std::nullopt;
-  return _bold_extent(text, core::read_line(text));
-}
-
-std::optional<std::size_t> ArticleHeaderAnalyzer::_bold_extent(std::string_view text, const LineStructure& line) {
-  switch (line.kind) {
-    case LineKind::ARTICLE:
-      // The heading words alone on the line, or its title running on past the line end: the
-      // whole paragraph, blanks after them included.
-      if (title_left_open(text, line)) return text.size();
-      // 「第五百七十一条　削除」 in statute notation reads as the number and its text, like every
-      // heading there: the number alone is bold. 「第7条　削除」 in a contract is a heading line.
-      if (line.deleted && in_statute_notation(text, line)) return line.number_end;
-      return text::is_blank(text.substr(line.title_end)) ? text.size() : line.title_end;
-    case LineKind::CAPTION:
-    case LineKind::DIVISION:
-    case LineKind::SUPPLEMENTARY:
-      return text.size();
-    default:
-      return std::nullopt;
-  }
-}
 
 bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph) {
   const std::string whole = paragraph.text();
-  return _already_bold(paragraph, _bold_extent(whole).value_or(whole.size()));
+  return _already_bold(paragraph, core::heading_bold_extent(whole).value_or(whole.size()));
 }
 
 bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph, std::size_t extent) {
@@ -174,9 +98,9 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
     const LineStructure& line = structure[pi];
     const core::SharedText& text = records[pi].text;
     const bool continued = open_title && line.kind == LineKind::BODY;
-    open_title = title_left_open(text.view(), line);
+    open_title = core::title_left_open(text.view(), line);
     if (line.kind == LineKind::CAPTION && !heads_text(next_kind[pi])) continue;
-    const auto extent = continued ? _continued_title_extent(text.view()) : _bold_extent(text.view(), line);
+    const auto extent = continued ? core::continued_title_extent(text.view()) : core::heading_bold_extent(text.view(), line);
     if (!extent) continue;
     if (_already_bold(records[pi].handle, *extent)) continue;
     const Reason why = continued ? ARTICLE_WHOLE : reason_of(line, *extent, text.view());

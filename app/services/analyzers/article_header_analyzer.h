@@ -25,16 +25,6 @@ class ArticleHeaderAnalyzer final : public Analyzer {
   std::vector<core::FormattingCandidate> analyze_records(const ParagraphRecords& records,
                                                          const StyleOptions& style_options) const override;
 
-  // Byte end of the part of the text that bold is for: the whole text for a paragraph that
-  // is only a heading (「第3条　業務遂行」「第３条（委託料）」「第3条　削除」, a caption, a
-  // chapter, 附則), else the article number and its bracketed title (「第1条（目的）」本契約は…)
-  // or the number alone (「第一条」　この法律は、…), so that the body stays as it is. Absent
-  // when the text is no heading.
-  static std::optional<std::size_t> _bold_extent(std::string_view text);
-  static std::optional<std::size_t> _bold_extent(std::string_view text, const core::LineStructure& line);
-  // The end of the closing bracket that ends a title left open by the line before (no 。
-  // before it): of 「絶）」 the whole text. Absent when the text closes no bracket so.
-  static std::optional<std::size_t> _continued_title_extent(std::string_view text);
   // At least one run with visible text in the bold extent, and each such run explicitly
   // bold (blank runs ignored). Runs are those whose text makes the paragraph text.
   static bool _already_bold(const docx::Paragraph& paragraph);

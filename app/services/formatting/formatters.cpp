@@ -5,7 +5,7 @@
 
 #include "app/core/text_rules.h"
 #include "app/docx/form_fields.h"
-#include "app/services/analyzers/article_header_analyzer.h"
+#include "app/core/heading_extent.h"
 #include "app/utils/text.h"
 
 namespace pactline::formatting {
@@ -175,8 +175,8 @@ void _format_article_header(docx::WordDocument& document, const FormattingCandid
   // The same rule and extent that the analysis judged "already bold" by.
   const core::ArticleHeaderData* data = c.data_as<core::ArticleHeaderData>();
   const auto extent = data && data->title_continued
-                          ? analyzers::ArticleHeaderAnalyzer::_continued_title_extent(whole)
-                          : analyzers::ArticleHeaderAnalyzer::_bold_extent(whole);
+                          ? core::continued_title_extent(whole)
+                          : core::heading_bold_extent(whole);
   if (!extent) throw std::runtime_error("not an article heading");
   std::size_t pos = 0;
   for (docx::Run& r : p.text_runs()) {
