@@ -263,11 +263,18 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       apply_switches(candidates, sw, file);
       formatting::TrackedResult tracked;
       services::WordingCheck check;
+      std::vector<services::ChangeRow> rows;
       if (save.track_changes) {
         tracked = session.format_tracked(output_dir, candidates, formatting::default_stamp());
         check = session.check_wording(tracked.result.output_path);
+        if (save.report) rows = services::change_rows(candidates, tracked.result.applied_ids, tracked.skipped);
       } else {
-        std::tie(tracked.result, check) = std::move(session).format_once(output_dir, candidates, style);
+        // The candidates go before the copy is saved; the report's rows are taken from them first.
+        std::tie(tracked.result, check) = std::move(session).format_once(
+            output_dir, std::move(candidates), style,
+            [&](const std::vector<core::FormattingCandidate>& applied, const formatting::FormattingResult& result) {
+              if (save.report) rows = services::change_rows(applied, result.applied_ids);
+            });
       }
       const auto& result = tracked.result;
       out["output_path"] = result.output_path;
@@ -285,8 +292,7 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       }
       out["wording_check"] = check.message;
       if (save.report) {
-        const std::string csv = services::change_report_csv(
-            services::change_rows(candidates, result.applied_ids, tracked.skipped), check, file, result.output_path);
+        const std::string csv = services::change_report_csv(rows, check, file, result.output_path);
         out["report_path"] = services::save_change_report(*save.report, csv);
       }
       if (&file == &files.back()) {

@@ -132,8 +132,8 @@ void DocumentSession::virtual_model_once(const std::vector<core::FormattingCandi
 }
 
 std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_once(
-    const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
-    const nlohmann::ordered_json& style_options) && {
+    const std::string& output_dir, std::vector<core::FormattingCandidate> candidates,
+    const nlohmann::ordered_json& style_options, const AppliedCandidates& applied) && {
   check_source_unchanged();
   // Read at the open, from the same tree, when the open was asked to.
   const Wording source_wording = main_part_wording_ ? document_wording(document(), std::move(*main_part_wording_))
@@ -141,8 +141,12 @@ std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_on
   main_part_wording_.reset();
   // Nothing has changed the parse kept from import, so it is the fresh copy itself; its
   // memory serves the check once the copy is saved.
-  auto result = formatting::FormattingEngine(style_options)
-                    .save_formatted(std::move(*this).take_document(), imported_.src_path, output_dir, candidates);
+  docx::WordDocument copy = std::move(*this).take_document();
+  formatting::FormattingResult result = formatting::FormattingEngine(style_options).apply(copy, candidates);
+  if (applied) applied(candidates, result);
+  // A long contract's candidates take as much memory as the serialized copy: they go first.
+  std::vector<core::FormattingCandidate>().swap(candidates);
+  formatting::FormattingEngine::save_applied(std::move(copy), imported_.src_path, output_dir, result);
   WordingCheck check = check_wording_against(source_wording, read_saved_copy(result.output_path));
   return {std::move(result), std::move(check)};
 }

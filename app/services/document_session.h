@@ -64,12 +64,17 @@ class DocumentSession {
   // Whether the copy at `output_path` has the source's wording, compared with the source as
   // read at import. Fails with ImportError_ when the copy cannot be read.
   WordingCheck check_wording(const std::string& output_path) const;
+  // Hears of the candidates and of what applying them gave, before they are let go.
+  using AppliedCandidates =
+      std::function<void(const std::vector<core::FormattingCandidate>&, const formatting::FormattingResult&)>;
   // Both at once for a caller that formats this document once and is done with it (the
   // command line): the parse kept from import is formatted itself rather than a copy of
-  // it. Afterwards the session holds no document and must not be used again.
+  // it, and the candidates are let go once applied, before the copy is saved (`applied`
+  // hears of them first). Afterwards the session holds no document and must not be used again.
   std::pair<formatting::FormattingResult, WordingCheck> format_once(
-      const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
-      const nlohmann::ordered_json& style_options = nlohmann::ordered_json::object()) &&;
+      const std::string& output_dir, std::vector<core::FormattingCandidate> candidates,
+      const nlohmann::ordered_json& style_options = nlohmann::ordered_json::object(),
+      const AppliedCandidates& applied = {}) &&;
   // The display model of the document after the switched-on candidates, for a caller done
   // with the session (the command line's model): the formatters change the parse kept from
   // import itself, not a copy. Afterwards the session holds no document.
