@@ -458,7 +458,7 @@ bool is_command(const std::string& c) { return c == "analyze" || c == "format" |
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (utils::largest_file_named(argc, argv) <= utils::LARGE_PAGES_UP_TO_BYTES) {
+  if (utils::large_pages_pay(utils::largest_file_named(argc, argv))) {
     utils::restart_with_large_heap_pages(argv);
   }
   std::vector<std::string> args(argv + 1, argv + argc);

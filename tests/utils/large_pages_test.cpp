@@ -38,6 +38,18 @@ TEST(LargePages, starts_again_once_and_keeps_what_the_user_set) {
   }
 }
 
+// A second start pays only between the two sizes, both included.
+TEST(LargePages, pay_only_for_documents_between_the_two_sizes) {
+  struct Case {
+    std::uint64_t bytes;
+    bool pays;
+  };
+  for (const Case& c : {Case{0, false}, Case{LARGE_PAGES_FROM_BYTES - 1, false}, Case{LARGE_PAGES_FROM_BYTES, true},
+                        Case{LARGE_PAGES_UP_TO_BYTES, true}, Case{LARGE_PAGES_UP_TO_BYTES + 1, false}}) {
+    EXPECT_EQ(large_pages_pay(c.bytes), c.pays) << c.bytes;
+  }
+}
+
 // Large pages are chosen by the largest document named: options, folders and names of
 // nothing count for nothing.
 TEST(LargePages, are_chosen_by_the_largest_file_a_command_names) {
