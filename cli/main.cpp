@@ -395,11 +395,12 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   if (files.size() != 1) throw UsageError("analyze takes exactly one FILE.docx");
   const std::string& file = files.front();
   try {
-    auto session = services::DocumentSession::open(file);
+    // The body's share of what is left alone is read on the open's walk of the tree.
+    auto session = services::DocumentSession::open(file, services::DocumentSession::Reading::document_and_inventory);
     const services::ImportedDocument& imported = session.imported();
     // What can still fail comes before the first byte goes out. The candidates are written
     // as each analyzer finds them and then freed: a long contract has hundreds of thousands.
-    const Json left_alone = core::build_content_report(session.document()).to_json();
+    const Json left_alone = session.content_report().to_json();
     ObjectLine out;
     out.member("file_name", imported.file_name);
     out.member("file_size", imported.file_size);

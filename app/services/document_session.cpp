@@ -23,9 +23,12 @@ DocumentSession DocumentSession::open(const std::string& path, Reading reading) 
   if (!file_utils::is_docx(path)) throw ImportError_("docxファイルを選択してください。");
   std::unique_ptr<docx::WordDocument> document;
   std::optional<OpenedPartWording> wording;
-  if (reading == Reading::document_and_wording) wording.emplace();
+  std::optional<docx::BodyInventoryReader> inventory;
+  docx::NodeVisitor* visitor = nullptr;
+  if (reading == Reading::document_and_wording) visitor = &wording.emplace();
+  if (reading == Reading::document_and_inventory) visitor = &inventory.emplace();
   try {
-    document = std::make_unique<docx::WordDocument>(docx::WordDocument::open(path, wording ? &*wording : nullptr));
+    document = std::make_unique<docx::WordDocument>(docx::WordDocument::open(path, visitor));
   } catch (const std::bad_alloc&) {
     throw;  // told as a full memory, not as a file that cannot be opened
   } catch (const std::exception& e) {
@@ -42,7 +45,13 @@ DocumentSession DocumentSession::open(const std::string& path, Reading reading) 
   logging::get_logger().info("取り込み完了: {} (段落数={})", imported.file_name, imported.paragraph_count);
   DocumentSession session(std::move(imported), std::move(document));
   if (wording) session.main_part_wording_ = wording->take();
+  if (inventory) session.body_inventory_ = inventory->take();
   return session;
+}
+
+core::ContentReport DocumentSession::content_report() const {
+  if (!body_inventory_) return core::build_content_report(document());
+  return core::ContentReport{docx::read_content_inventory(document(), *body_inventory_)};
 }
 
 const docx::WordDocument& DocumentSession::document() const {
