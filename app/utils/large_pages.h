@@ -15,10 +15,10 @@ namespace pactline::utils {
 void restart_with_large_heap_pages(char** argv);
 
 // From this size of the largest document a command reads, 2 MB pages pay for the second
-// start. Below it the start is most of the work: a format of a 20 KB contract took 10 ms with
-// them against 2 ms without, one of 100 KB the same with and without, one of 180 KB (500
-// articles) 60 against 70 ms and one of 320 KB (1,000 articles) 120 against 150 ms (wall
-// medians of nine runs in turns, a virtual machine of two cores).
+// start. Below it the start is much of the work: a format of a 20 KB contract took 12 ms with
+// them against 8 ms without, one of 100 KB 37 against 38 ms, one of 180 KB (500 articles) 60
+// against 71 ms and one of 320 KB (1,000 articles) 120 against 150 ms (wall medians of nine
+// to fifteen runs in turns on a shared virtual machine).
 inline constexpr std::uint64_t LARGE_PAGES_FROM_BYTES = 128 * 1024;
 // Up to this size of the largest document a command reads, 2 MB pages pay. Past it (a
 // contract of some ten thousand articles, parsed into hundreds of megabytes) the first
