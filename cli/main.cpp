@@ -23,7 +23,6 @@
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
-#include "app/utils/large_pages.h"
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
 #include "cli/candidate_json.h"
@@ -459,9 +458,6 @@ bool is_command(const std::string& c) { return c == "analyze" || c == "format" |
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (utils::large_pages_pay(utils::largest_file_named(argc, argv))) {
-    utils::restart_with_large_heap_pages(argv);
-  }
   std::vector<std::string> args(argv + 1, argv + argc);
   bool verbose = false;
   // -v may stand anywhere; it is no file and no option of a command.
