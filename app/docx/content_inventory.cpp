@@ -196,7 +196,7 @@ void BodyInventoryReader::visit(const pugi::xml_node& node, int depth) {
     return;
   }
   if (depth == 1) {
-    s.in_body = !s.body_seen && !s.body_name->empty() && *s.body_name == node.name();
+    s.in_body = !s.body_seen && s.body_name && !s.body_name->empty() && *s.body_name == node.name();
     s.body_seen = s.body_seen || s.in_body;
     s.frames.assign(2, Frame{});
     return;
