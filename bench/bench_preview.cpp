@@ -7,8 +7,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "app/config/settings_manager.h"
 #include "app/core/content_report.h"
@@ -99,6 +102,17 @@ class StallMeter {
   double longest_cpu_ms_ = 0;
 };
 
+// The resident set of this process in MiB (Linux; 0 elsewhere).
+double resident_mib() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  long pages = 0;
+  long resident = 0;
+  const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+  std::fclose(statm);
+  return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
 std::string perf_contract(int articles) {
   return (std::filesystem::path(PERF_DIR) / ("contract_" + std::to_string(articles) + ".docx")).string();
 }
@@ -119,6 +133,7 @@ void BM_WindowImport(benchmark::State& state) {
   double blocked_ms = 0;
   double blocked_cpu_ms = 0;
   double total_ms = 0;
+  double resident = 0;
   for (auto _ : state) {
     ui::MainWindow window(store);
     window.resize(1280, 800);
@@ -137,13 +152,17 @@ void BM_WindowImport(benchmark::State& state) {
     total_ms = std::max(total_ms, total.nsecsElapsed() / 1e6);
     blocked_ms = std::max(blocked_ms, meter.longest_ms());
     blocked_cpu_ms = std::max(blocked_cpu_ms, meter.longest_cpu_ms());
+    settle(window);
+    // The window as the user then sees it: the document shown in both pages.
+    resident = std::max(resident, resident_mib());
     if (window.candidates().empty()) state.SkipWithError("nothing imported");
   }
   state.counters["blocked_ms"] = blocked_ms;
   state.counters["blocked_cpu_ms"] = blocked_cpu_ms;
   state.counters["import_ms"] = total_ms;
+  state.counters["resident_mib"] = resident;
 }
-BENCHMARK(BM_WindowImport)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowImport)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The import as the window did it before, all on its own thread: the file parsed three times
 // (summary, display model, analysis), the notes, the findings, the right pane's model and

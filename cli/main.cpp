@@ -23,7 +23,6 @@
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
-#include "app/utils/large_pages.h"
 #include "app/utils/logger.h"
 #include "app/utils/paths.h"
 #include "cli/candidate_json.h"
@@ -296,11 +295,18 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       apply_switches(candidates, sw, file);
       formatting::TrackedResult tracked;
       services::WordingCheck check;
+      std::vector<services::ChangeRow> rows;
       if (save.track_changes) {
         tracked = session.format_tracked(output_dir, candidates, formatting::default_stamp());
         check = session.check_wording(tracked.result.output_path);
+        if (save.report) rows = services::change_rows(candidates, tracked.result.applied_ids, tracked.skipped);
       } else {
-        std::tie(tracked.result, check) = std::move(session).format_once(output_dir, candidates, style);
+        // The candidates go before the copy is saved; the report's rows are taken from them first.
+        std::tie(tracked.result, check) = std::move(session).format_once(
+            output_dir, std::move(candidates), style,
+            [&](const std::vector<core::FormattingCandidate>& applied, const formatting::FormattingResult& result) {
+              if (save.report) rows = services::change_rows(applied, result.applied_ids);
+            });
       }
       const auto& result = tracked.result;
       out["output_path"] = result.output_path;
@@ -320,9 +326,7 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       if (save.report) {
         // The copy is saved whatever becomes of its change list: the record says both.
         try {
-          const std::string csv = services::change_report_csv(
-              services::change_rows(candidates, result.applied_ids, tracked.skipped), check, file,
-              result.output_path);
+          const std::string csv = services::change_report_csv(rows, check, file, result.output_path);
           out["report_path"] = services::save_change_report(*save.report, csv);
         } catch (const std::exception& e) {
           const std::string message = user_message(e);
@@ -430,11 +434,12 @@ int run_analyze(const std::vector<std::string>& files, const Json& settings) {
   if (files.size() != 1) throw UsageError("analyze takes exactly one FILE.docx");
   const std::string& file = files.front();
   try {
-    auto session = services::DocumentSession::open(file);
+    // The body's share of what is left alone is read on the open's walk of the tree.
+    auto session = services::DocumentSession::open(file, services::DocumentSession::Reading::document_and_inventory);
     const services::ImportedDocument& imported = session.imported();
     // What can still fail comes before the first byte goes out. The candidates are written
     // as each analyzer finds them and then freed: a long contract has hundreds of thousands.
-    const Json left_alone = core::build_content_report(session.document()).to_json();
+    const Json left_alone = session.content_report().to_json();
     ObjectLine out;
     out.member("file_name", imported.file_name);
     out.member("file_size", imported.file_size);
@@ -493,9 +498,6 @@ bool is_command(const std::string& c) { return c == "analyze" || c == "format" |
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (utils::largest_file_named(argc, argv) <= utils::LARGE_PAGES_UP_TO_BYTES) {
-    utils::restart_with_large_heap_pages(argv);
-  }
   std::vector<std::string> args(argv + 1, argv + argc);
   // "--" ends the options: everything after it is a file, however it begins.
   const auto end_of_options = [&] { return std::find(args.begin(), args.end(), std::string("--")); };

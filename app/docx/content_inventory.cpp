@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "app/docx/document.h"
@@ -40,15 +41,6 @@ void walk(pugi::xml_node node, const F& visit) {
   }
 }
 
-int count_named(pugi::xml_node node, std::string_view name) {
-  int n = 0;
-  walk(node, [&](pugi::xml_node c) {
-    if (local(c) == name) ++n;
-    return true;
-  });
-  return n;
-}
-
 bool has_visible_text(pugi::xml_node node) {
   bool found = false;
   walk(node, [&](pugi::xml_node c) {
@@ -57,25 +49,6 @@ bool has_visible_text(pugi::xml_node node) {
     return !found;
   });
   return found;
-}
-
-TableInfo describe_table(pugi::xml_node tbl, std::size_t before) {
-  TableInfo info;
-  info.before_paragraph = before;
-  int grid = 0;
-  for (pugi::xml_node c = tbl.first_child(); c; c = c.next_sibling()) {
-    if (local(c) == "tblGrid") {
-      for (pugi::xml_node g = c.first_child(); g; g = g.next_sibling()) grid += local(g) == "gridCol" ? 1 : 0;
-    } else if (local(c) == "tr") {
-      ++info.rows;
-      int cells = 0;
-      for (pugi::xml_node tc = c.first_child(); tc; tc = tc.next_sibling()) cells += local(tc) == "tc" ? 1 : 0;
-      info.columns = std::max(info.columns, cells);
-    }
-  }
-  if (grid > 0) info.columns = grid;
-  info.paragraphs = count_named(tbl, "p");
-  return info;
 }
 
 std::string folder_of(const std::string& part) {
@@ -118,34 +91,33 @@ int count_notes(const Package& package, const std::string& name, std::string_vie
   return n;
 }
 
+// The parts other than the main part: headers, footers, notes and comments.
+void read_other_parts(const WordDocument& document, ContentInventory& inv);
+
 }  // namespace
 
 ContentInventory read_content_inventory(const WordDocument& document) {
-  ContentInventory inv;
-  const pugi::xml_node body = document.body_node();
-  std::size_t paragraphs_seen = 0;
-  for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
-    const std::string_view name = local(c);
-    if (name == "p") {
-      ++paragraphs_seen;
-    } else if (name == "tbl") {
-      inv.tables.push_back(describe_table(c, paragraphs_seen));
-    } else if (name == "sdt") {
-      inv.content_control_paragraphs += count_named(c, "p");
+  // The body's share as the open's walk reads it, on a walk of the main part's tree of its own.
+  class Walker final : public pugi::xml_tree_walker {
+   public:
+    explicit Walker(BodyInventoryReader& reader) : reader_(reader) {}
+    bool for_each(pugi::xml_node& node) override {
+      reader_.visit(node, depth());
+      return true;
     }
-  }
-  walk(body, [&](pugi::xml_node c) {
-    const std::string_view name = local(c);
-    if (name == "txbxContent") {
-      ++inv.text_boxes;
-      inv.text_box_paragraphs += count_named(c, "p");
-    } else if (name == "ins" || name == "del" || name == "moveFrom" || name == "moveTo") {
-      ++inv.tracked_changes;
-      return false;
-    }
-    return true;
-  });
 
+   private:
+    BodyInventoryReader& reader_;
+  };
+  BodyInventoryReader reader;
+  Walker walker(reader);
+  if (pugi::xml_node tree = document.body_node().root()) tree.traverse(walker);
+  return read_content_inventory(document, reader.take());
+}
+
+namespace {
+
+void read_other_parts(const WordDocument& document, ContentInventory& inv) {
   const Package& package = document.package();
   const std::string folder = folder_of(document.main_part_name());
   for (const Package::Entry& entry : package.entries()) {
@@ -178,7 +150,130 @@ ContentInventory read_content_inventory(const WordDocument& document) {
       }
     }
   }
-  return inv;
+}
+
+// What the open's walk knows of an element of the body while it reads below it.
+struct Frame {
+  bool fallback = false;  // in the fallback of alternate content, which repeats its choice
+  bool tracked = false;   // below a tracked change, which counts once as a whole
+  int boxes = 0;          // text boxes counted that hold it
+  int table = -1;         // the top-level table that holds it
+  bool control = false;   // in a top-level content control
+  bool grid = false;      // a top-level table's w:tblGrid
+  bool row = false;       // a top-level table's w:tr
+};
+
+}  // namespace
+
+// The same counts as read_content_inventory's walks of the body, taken node by node in
+// document order: at depth 0 the root, at 1 the body, at 2 its own children.
+struct BodyInventoryReader::State {
+  ContentInventory inv;
+  std::vector<int> grids;  // gridCol count per table
+  std::vector<Frame> frames;  // frames[d]: the element at depth d on the way down
+  std::optional<std::string> body_name;  // the main namespace's body, once the root is seen
+  bool body_seen = false;
+  bool in_body = false;
+  std::size_t paragraphs_seen = 0;
+  int cells = 0;  // of the row being read
+};
+
+BodyInventoryReader::BodyInventoryReader() : state_(std::make_unique<State>()) {}
+BodyInventoryReader::~BodyInventoryReader() = default;
+
+void BodyInventoryReader::begin(std::size_t) { state_ = std::make_unique<State>(); }
+
+void BodyInventoryReader::visit(const pugi::xml_node& node, int depth) {
+  State& s = *state_;
+  if (node.type() != pugi::node_element) return;
+  if (depth == 0) {
+    // The first element is the root; the body is its first child of the main namespace.
+    if (!s.body_name) {
+      const auto prefixes = find_wml_prefixes(node);
+      s.body_name = prefixes ? prefixes->first + "body" : std::string();
+    }
+    s.in_body = false;
+    return;
+  }
+  if (depth == 1) {
+    s.in_body = !s.body_seen && s.body_name && !s.body_name->empty() && *s.body_name == node.name();
+    s.body_seen = s.body_seen || s.in_body;
+    s.frames.assign(2, Frame{});
+    return;
+  }
+  if (!s.in_body) return;
+  const auto d = static_cast<std::size_t>(depth);
+  if (s.frames.size() < d + 1) s.frames.resize(d + 1);
+  const Frame& parent = s.frames[d - 1];
+  // The name is read once, for what local() and is_fallback() would each read of it: this
+  // runs for every element of the body.
+  const char* full = node.name();
+  const std::size_t length = std::strlen(full);
+  const auto* colon = static_cast<const char*>(std::memchr(full, ':', length));
+  const std::string_view name = colon ? std::string_view(colon + 1, static_cast<std::size_t>(full + length - colon - 1))
+                                      : std::string_view(full, length);
+  Frame f = parent;
+  f.grid = false;
+  f.row = false;
+  f.fallback = parent.fallback || (length >= 9 && std::memcmp(full + length - 9, ":Fallback", 9) == 0);
+  if (d == 2) {
+    if (name == "p") {
+      ++s.paragraphs_seen;
+    } else if (name == "tbl") {
+      TableInfo info;
+      info.before_paragraph = s.paragraphs_seen;
+      f.table = static_cast<int>(s.inv.tables.size());
+      s.inv.tables.push_back(info);
+      s.grids.push_back(0);
+    } else if (name == "sdt") {
+      f.control = true;
+    }
+  } else if (d == 3 && parent.table >= 0 && s.frames[2].table == parent.table) {
+    if (name == "tblGrid") {
+      f.grid = true;
+    } else if (name == "tr") {
+      f.row = true;
+      ++s.inv.tables[static_cast<std::size_t>(parent.table)].rows;
+      s.cells = 0;
+    }
+  } else if (d == 4 && parent.grid && name == "gridCol") {
+    ++s.grids[static_cast<std::size_t>(parent.table)];
+  } else if (d == 4 && parent.row && name == "tc") {
+    TableInfo& table = s.inv.tables[static_cast<std::size_t>(parent.table)];
+    table.columns = std::max(table.columns, ++s.cells);
+  }
+  if (!f.fallback) {
+    if (name == "p") {
+      if (f.table >= 0) ++s.inv.tables[static_cast<std::size_t>(f.table)].paragraphs;
+      if (f.control) ++s.inv.content_control_paragraphs;
+      s.inv.text_box_paragraphs += parent.boxes;
+    }
+    if (!parent.tracked) {
+      if (name == "txbxContent") {
+        ++s.inv.text_boxes;
+        ++f.boxes;
+      } else if (name == "ins" || name == "del" || name == "moveFrom" || name == "moveTo") {
+        ++s.inv.tracked_changes;
+        f.tracked = true;
+      }
+    }
+  }
+  s.frames[d] = f;
+}
+
+ContentInventory BodyInventoryReader::take() {
+  State& s = *state_;
+  for (std::size_t t = 0; t < s.inv.tables.size(); ++t) {
+    if (s.grids[t] > 0) s.inv.tables[t].columns = s.grids[t];
+  }
+  ContentInventory out = std::move(s.inv);
+  state_ = std::make_unique<State>();
+  return out;
+}
+
+ContentInventory read_content_inventory(const WordDocument& document, ContentInventory body) {
+  read_other_parts(document, body);
+  return body;
 }
 
 }  // namespace pactline::docx

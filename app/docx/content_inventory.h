@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/docx/node_visitor.h"
 
 namespace pactline::docx {
 
@@ -34,5 +37,25 @@ struct ContentInventory {
 
 // Reads the inventory; parts that are missing or unreadable count as empty.
 ContentInventory read_content_inventory(const WordDocument& document);
+
+// The body's share of the inventory (tables, text boxes, content controls, tracked changes),
+// read on the walk the open makes of the whole main part instead of on walks of its own.
+// What it read counts only when the open succeeds.
+class BodyInventoryReader final : public NodeVisitor {
+ public:
+  BodyInventoryReader();
+  ~BodyInventoryReader() override;
+  void begin(std::size_t part_bytes) override;
+  void visit(const pugi::xml_node& node, int depth) override;
+  ContentInventory take();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The inventory of `document` with the body's share as a BodyInventoryReader took it at the
+// open: what read_content_inventory gives, without walking the body again.
+ContentInventory read_content_inventory(const WordDocument& document, ContentInventory body);
 
 }  // namespace pactline::docx

@@ -20,20 +20,27 @@ std::optional<std::string> inflate_exactly(std::string_view deflated, std::uint6
   return out;
 }
 
-Deflated deflate_fast(std::string_view data) {
+Deflated deflate_part(std::string_view data) {
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-      libdeflate_alloc_compressor(1), libdeflate_free_compressor);
+      libdeflate_alloc_compressor(PART_DEFLATE_LEVEL), libdeflate_free_compressor);
   if (!compressor) throw std::bad_alloc();
-  // Room for the worst case, left uninitialised: the codec touches only what it writes, a
-  // fraction of it, and the result is copied out at its own size.
-  const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), data.size());
-  const std::unique_ptr<char[]> room(new char[bound]);
-  const std::size_t n = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), room.get(), bound);
-  if (n == 0) throw std::bad_alloc();  // the bound always fits; zero means the codec failed
-  Deflated out;
-  out.bytes.assign(room.get(), n);
-  out.crc = libdeflate_crc32(0, data.data(), data.size());
-  return out;
+  // Markup deflates to a tenth of its size or less, so a quarter of it is room enough; only
+  // what does not fit is deflated again into room for the worst case. The room is left
+  // uninitialised: the codec touches only what it writes.
+  std::size_t room = data.size() / 4 + 4096;
+  for (;;) {
+    const std::unique_ptr<char[]> buffer(new char[room]);
+    const std::size_t n = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), buffer.get(), room);
+    if (n != 0) {
+      Deflated out;
+      out.bytes.assign(buffer.get(), n);
+      out.crc = libdeflate_crc32(0, data.data(), data.size());
+      return out;
+    }
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), data.size());
+    if (room >= bound) throw std::bad_alloc();  // the bound always fits; zero there means the codec failed
+    room = bound;
+  }
 }
 
 }  // namespace pactline::docx

@@ -536,7 +536,7 @@ std::string WordDocument::to_bytes() const {
     impl_->xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     replaced.emplace(impl_->part_name, std::move(writer.out));
   }
-  return impl_->package->write(replaced);
+  return impl_->package->write(std::move(replaced));
 }
 
 const std::string& WordDocument::source_digest() const {

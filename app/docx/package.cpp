@@ -297,11 +297,17 @@ std::string Package::read(const std::string& name, std::uint64_t cap) const {
   return out;
 }
 
-std::string Package::write(const std::map<std::string, std::string>& replaced) const {
+std::string Package::write(std::map<std::string, std::string> replaced) const {
   // Replaced parts are deflated here, faster than the zip library would, before anything
   // is opened; it then writes them as they are. The sources point into this map until the close.
+  // A part's content is needed no more once it is deflated, but for its size.
   std::map<std::string, Deflated> deflated;
-  for (const auto& [name, content] : replaced) deflated.emplace(name, deflate_fast(content));
+  std::map<std::string, std::uint64_t> sizes;
+  for (auto& [name, content] : replaced) {
+    deflated.emplace(name, deflate_part(content));
+    sizes.emplace(name, content.size());
+    std::string().swap(content);
+  }
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -324,9 +330,9 @@ std::string Package::write(const std::map<std::string, std::string>& replaced) c
 
   for (const Entry& entry : entries_) {
     zip_source_t* source = nullptr;
-    const auto repl = replaced.find(entry.name);
-    if (repl != replaced.end()) {
-      source = deflated_source(out, deflated.at(entry.name), repl->second.size());
+    const auto repl = sizes.find(entry.name);
+    if (repl != sizes.end()) {
+      source = deflated_source(out, deflated.at(entry.name), repl->second);
     } else {
       // Raw compressed bytes: libzip then copies them without inflating or deflating.
       source = zip_source_zip(out, zip_->archive, entry.index, ZIP_FL_COMPRESSED, 0, -1);
@@ -340,7 +346,7 @@ std::string Package::write(const std::map<std::string, std::string>& replaced) c
       return fail();
     }
     const auto idx = static_cast<zip_uint64_t>(index);
-    if (repl == replaced.end() && entry.comp_method == ZIP_CM_STORE) {
+    if (repl == sizes.end() && entry.comp_method == ZIP_CM_STORE) {
       if (zip_set_file_compression(out, idx, ZIP_CM_STORE, 0) != 0) return fail();
     }
   }

@@ -45,9 +45,9 @@ class Package {
   // Inflated content; throws DocxError when missing, damaged or larger than `cap`.
   std::string read(const std::string& name, std::uint64_t cap = MAX_PART_BYTES) const;
   // A new package: every entry in its order with its name byte for byte, those in
-  // `replaced` with the new content (deflated fast), all others copied as stored
-  // without re-deflating; the archive comment is kept.
-  std::string write(const std::map<std::string, std::string>& replaced) const;
+  // `replaced` with the new content (deflated at PART_DEFLATE_LEVEL, each let go once it
+  // is deflated), all others copied as stored without re-deflating; the archive comment is kept.
+  std::string write(std::map<std::string, std::string> replaced) const;
 
  private:
   // `entry` inflated by the fast codec, when it is deflated and its data checks out.

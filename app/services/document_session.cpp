@@ -23,9 +23,12 @@ DocumentSession DocumentSession::open(const std::string& path, Reading reading) 
   if (!file_utils::is_docx(path)) throw ImportError_("docxファイルを選択してください。");
   std::unique_ptr<docx::WordDocument> document;
   std::optional<OpenedPartWording> wording;
-  if (reading == Reading::document_and_wording) wording.emplace();
+  std::optional<docx::BodyInventoryReader> inventory;
+  docx::NodeVisitor* visitor = nullptr;
+  if (reading == Reading::document_and_wording) visitor = &wording.emplace();
+  if (reading == Reading::document_and_inventory) visitor = &inventory.emplace();
   try {
-    document = std::make_unique<docx::WordDocument>(docx::WordDocument::open(path, wording ? &*wording : nullptr));
+    document = std::make_unique<docx::WordDocument>(docx::WordDocument::open(path, visitor));
   } catch (const std::bad_alloc&) {
     throw;  // told as a full memory, not as a file that cannot be opened
   } catch (const std::exception& e) {
@@ -42,7 +45,13 @@ DocumentSession DocumentSession::open(const std::string& path, Reading reading) 
   logging::get_logger().info("取り込み完了: {} (段落数={})", imported.file_name, imported.paragraph_count);
   DocumentSession session(std::move(imported), std::move(document));
   if (wording) session.main_part_wording_ = wording->take();
+  if (inventory) session.body_inventory_ = inventory->take();
   return session;
+}
+
+core::ContentReport DocumentSession::content_report() const {
+  if (!body_inventory_) return core::build_content_report(document());
+  return core::ContentReport{docx::read_content_inventory(document(), *body_inventory_)};
 }
 
 const docx::WordDocument& DocumentSession::document() const {
@@ -136,8 +145,8 @@ void DocumentSession::virtual_model_once(const std::vector<core::FormattingCandi
 }
 
 std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_once(
-    const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
-    const nlohmann::ordered_json& style_options) && {
+    const std::string& output_dir, std::vector<core::FormattingCandidate> candidates,
+    const nlohmann::ordered_json& style_options, const AppliedCandidates& applied) && {
   check_source_unchanged();
   // Read at the open, from the same tree, when the open was asked to.
   const Wording source_wording = main_part_wording_ ? document_wording(document(), std::move(*main_part_wording_))
@@ -145,8 +154,12 @@ std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_on
   main_part_wording_.reset();
   // Nothing has changed the parse kept from import, so it is the fresh copy itself; its
   // memory serves the check once the copy is saved.
-  auto result = formatting::FormattingEngine(style_options)
-                    .save_formatted(std::move(*this).take_document(), imported_.src_path, output_dir, candidates);
+  docx::WordDocument copy = std::move(*this).take_document();
+  formatting::FormattingResult result = formatting::FormattingEngine(style_options).apply(copy, candidates);
+  if (applied) applied(candidates, result);
+  // A long contract's candidates take as much memory as the serialized copy: they go first.
+  std::vector<core::FormattingCandidate>().swap(candidates);
+  formatting::FormattingEngine::save_applied(std::move(copy), imported_.src_path, output_dir, result);
   WordingCheck check = check_wording_against(source_wording, read_saved_copy(result.output_path));
   return {std::move(result), std::move(check)};
 }

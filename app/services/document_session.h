@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/candidate.h"
+#include "app/core/content_report.h"
 #include "app/core/display_model.h"
 #include "app/services/change_report.h"
 #include "app/services/formatting/engine.h"
@@ -32,6 +33,8 @@ class DocumentSession {
     // The source's wording too, for format_once: from the walk the open makes of the tree
     // anyway, so that formatting need not walk the whole tree again for it.
     document_and_wording,
+    // The body's share of the content inventory too, for content_report(): from that walk as well.
+    document_and_inventory,
   };
   // Checks the name and reads the file; fails with ImportError_ like import_docx.
   static DocumentSession open(const std::string& path, Reading reading = Reading::document);
@@ -46,6 +49,9 @@ class DocumentSession {
   const docx::WordDocument& document() const;
   // The file's bytes as read.
   const std::string& source_bytes() const;
+  // What the formatting leaves alone in the document, as core::build_content_report tells it;
+  // the body's share as read at the open when the open was asked to.
+  core::ContentReport content_report() const;
 
   // The candidates of the enabled analyzers, as analyze_document finds them.
   std::vector<core::FormattingCandidate> analyze(const nlohmann::ordered_json& style_options,
@@ -64,12 +70,17 @@ class DocumentSession {
   // Whether the copy at `output_path` has the source's wording, compared with the source as
   // read at import. Fails with ImportError_ when the copy cannot be read.
   WordingCheck check_wording(const std::string& output_path) const;
+  // Hears of the candidates and of what applying them gave, before they are let go.
+  using AppliedCandidates =
+      std::function<void(const std::vector<core::FormattingCandidate>&, const formatting::FormattingResult&)>;
   // Both at once for a caller that formats this document once and is done with it (the
   // command line): the parse kept from import is formatted itself rather than a copy of
-  // it. Afterwards the session holds no document and must not be used again.
+  // it, and the candidates are let go once applied, before the copy is saved (`applied`
+  // hears of them first). Afterwards the session holds no document and must not be used again.
   std::pair<formatting::FormattingResult, WordingCheck> format_once(
-      const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
-      const nlohmann::ordered_json& style_options = nlohmann::ordered_json::object()) &&;
+      const std::string& output_dir, std::vector<core::FormattingCandidate> candidates,
+      const nlohmann::ordered_json& style_options = nlohmann::ordered_json::object(),
+      const AppliedCandidates& applied = {}) &&;
   // The display model of the document as read, handed to `each` a paragraph at a time, in order.
   void display_model_each(const std::function<void(core::ParagraphStyle&&)>& each) const;
   // The display model of the document after the switched-on candidates, for a caller done
@@ -93,6 +104,7 @@ class DocumentSession {
   ImportedDocument imported_;
   std::unique_ptr<docx::WordDocument> document_;
   std::optional<Wording> main_part_wording_;  // read at the open when asked for
+  std::optional<docx::ContentInventory> body_inventory_;  // likewise
 };
 
 }  // namespace pactline::services

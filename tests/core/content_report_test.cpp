@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/core/content_report.h"
+#include "app/docx/content_inventory.h"
 #include "app/docx/document.h"
 #include "tests/support/docx_builder.h"
 
@@ -76,6 +80,59 @@ TEST(ContentReport, tables_text_boxes_notes_changes_comments_and_headers) {
   const auto json = r.to_json();
   EXPECT_EQ(json["tables"][1]["before_paragraph"], 3);
   EXPECT_EQ(json["comments"]["authors"].size(), 2u);
+}
+
+// The body's share of the inventory, read on the open's walk of the tree and on a walk of its
+// own, on bodies that put each count to the test.
+TEST(ContentReport, body_counts_on_the_open_walk_and_on_a_walk_of_their_own) {
+  const std::string box = "<w:txbxContent>" + p("枠内") + "</w:txbxContent>";
+  const std::string nested_table = "<w:tbl><w:tr>" + tc(p("外") + "<w:tbl><w:tr>" + tc(p("内")) + "</w:tr></w:tbl>") +
+                                   tc("") + tc(p("右")) + "</w:tr><w:tr>" + tc(p("下")) + "</w:tr></w:tbl>";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* counts;  // the report's JSON up to its messages
+  };
+  const std::vector<Case> cases = {
+      {"tables with and without a grid, nested",
+       "<w:tbl><w:tblGrid><w:gridCol/><w:gridCol/><w:gridCol/></w:tblGrid><w:tr>" + tc(p("甲")) + "</w:tr></w:tbl>" +
+           p("間") + nested_table,
+       R"({"tables":[{"before_paragraph":0,"rows":1,"columns":3,"paragraphs":1},)"
+       R"({"before_paragraph":1,"rows":2,"columns":3,"paragraphs":4}],"text_boxes":{"count":0,"paragraphs":0},)"
+       R"("content_control_paragraphs":0,"headers_with_text":0,"footers_with_text":0,"footnotes":0,"endnotes":0,)"
+       R"("tracked_changes":0,)"},
+      // The fallback repeats its choice; a box in a box counts its paragraphs for each.
+      {"a text box in alternate content, a box in a box",
+       "<w:p><w:r><mc:AlternateContent><mc:Choice>" + box + "</mc:Choice><mc:Fallback>" + box +
+           "</mc:Fallback></mc:AlternateContent></w:r></w:p><w:p><w:r><w:txbxContent>" + p("外") + box +
+           "</w:txbxContent></w:r></w:p>",
+       R"({"tables":[],"text_boxes":{"count":3,"paragraphs":4},"content_control_paragraphs":0,)"
+       R"("headers_with_text":0,"footers_with_text":0,"footnotes":0,"endnotes":0,"tracked_changes":0,)"},
+      // A change counts as a whole: what it holds is not counted again.
+      {"changes, a text box inside one, a change inside a text box",
+       "<w:p><w:ins><w:r><w:txbxContent>" + p("挿入枠") + "</w:txbxContent></w:r></w:ins><w:del/></w:p>"
+       "<w:p><w:r><w:txbxContent><w:ins>" + p("枠内挿入") + "</w:ins></w:txbxContent></w:r><w:moveFrom/><w:moveTo/></w:p>",
+       R"({"tables":[],"text_boxes":{"count":1,"paragraphs":1},"content_control_paragraphs":0,)"
+       R"("headers_with_text":0,"footers_with_text":0,"footnotes":0,"endnotes":0,"tracked_changes":5,)"},
+      {"a content control holding paragraphs and a table",
+       "<w:sdt><w:sdtContent>" + p("一") + nested_table + "</w:sdtContent></w:sdt>" + p("後"),
+       R"({"tables":[],"text_boxes":{"count":0,"paragraphs":0},"content_control_paragraphs":5,)"
+       R"("headers_with_text":0,"footers_with_text":0,"footnotes":0,"endnotes":0,"tracked_changes":0,)"},
+      {"fallbacks at the top and in a table",
+       "<mc:Fallback>" + p("影") + "</mc:Fallback><w:tbl><w:tr>" + tc(p("表") + "<mc:Fallback>" + p("影") +
+           "</mc:Fallback>") + "</w:tr></w:tbl>",
+       R"({"tables":[{"before_paragraph":0,"rows":1,"columns":1,"paragraphs":1}],"text_boxes":{"count":0,)"
+       R"("paragraphs":0},"content_control_paragraphs":0,"headers_with_text":0,"footers_with_text":0,"footnotes":0,)"
+       R"("endnotes":0,"tracked_changes":0,)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    docx::BodyInventoryReader reader;
+    const auto doc = docx::WordDocument::from_bytes(testing::docx_from_body(c.body), &reader);
+    const std::string read_at_open = ContentReport{docx::read_content_inventory(doc, reader.take())}.to_json().dump();
+    EXPECT_EQ(read_at_open.substr(0, read_at_open.find("\"comments\"")), c.counts);
+    EXPECT_EQ(read_at_open, build_content_report(doc).to_json().dump());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "app/docx/docx_error.h"
@@ -507,6 +508,55 @@ TEST(WordDocument, bad_input_gets_a_clear_error) {
   }
   EXPECT_THROW(WordDocument::open((dir.path() / "missing.docx").string()), DocxError);
   EXPECT_THROW(WordDocument::open(dir.path().string()), DocxError);
+}
+
+// A changed main part is deflated as tightly as the usual writers deflate theirs, so that a
+// formatted copy is no larger than its source: checked on the real documents whose main part
+// is large enough for the level to tell.
+TEST(WordDocument, changed_main_part_is_stored_no_larger_than_the_source_stores_it) {
+  const auto stored = [](const std::string& zip, const std::string& part) {
+    Package package(zip);
+    for (const auto& e : package.entries()) {
+      if (e.name == part) return e;
+    }
+    return Package::Entry{};
+  };
+  int checked = 0;
+  for (const std::string& file : testing::corpus_files()) {
+    const std::string bytes = testing::read_bytes(testing::corpus_dir() + "/" + file);
+    std::optional<WordDocument> doc;
+    try {
+      doc.emplace(WordDocument::from_bytes(bytes));
+    } catch (const DocxError&) {
+      continue;
+    }
+    const Package::Entry source = stored(bytes, doc->main_part_name());
+    if (source.comp_method != 8 || source.size < 64 * 1024 || doc->paragraph_count() < 2) continue;
+    SCOPED_TRACE(file);
+    doc->remove_paragraph(doc->paragraph_count() - 1);
+    const Package::Entry copy = stored(doc->to_bytes(), doc->main_part_name());
+    EXPECT_LE(static_cast<double>(copy.comp_size), 1.05 * static_cast<double>(source.comp_size));
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}
+
+// Content that deflate shrinks little (here: a text of letters in no pattern) is stored in
+// full and read back as it was.
+TEST(WordDocument, changed_part_that_does_not_deflate_reads_back_as_saved) {
+  std::string noise;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1103515245u + 12345u;
+    noise += static_cast<char>('A' + (state >> 16) % 26);
+  }
+  auto doc = doc_of("<w:p>" + run(noise) + "</w:p><w:p/>");
+  doc.remove_paragraph(1);
+  const std::string saved = doc.to_bytes();
+  const auto entries = testing::unzip(saved);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_NE(entries[2].second.find(noise), std::string::npos);
+  EXPECT_EQ(WordDocument::from_bytes(saved).paragraph_count(), 1u);
 }
 
 TEST(Package, inflated_size_is_capped) {

@@ -50,7 +50,16 @@ TEST(DocumentSession, formats_what_was_read_and_saves_what_the_engine_saves) {
   // the source's wording was read at the open or is read when formatting.
   for (const auto reading : {DocumentSession::Reading::document, DocumentSession::Reading::document_and_wording}) {
     auto once = DocumentSession::open(src, reading);
-    const auto [result_once, check] = std::move(once).format_once(file_utils::path_string(dir.path() / "d"), candidates);
+    std::size_t heard = 0;
+    const auto [result_once, check] = std::move(once).format_once(
+        file_utils::path_string(dir.path() / "d"), candidates, Json::object(),
+        [&](const std::vector<core::FormattingCandidate>& applied, const formatting::FormattingResult& so_far) {
+          // Heard once applied and before the save, with every candidate.
+          heard = applied.size();
+          EXPECT_EQ(so_far.applied, result.applied);
+          EXPECT_TRUE(so_far.output_path.empty());
+        });
+    EXPECT_EQ(heard, candidates.size());
     EXPECT_EQ(result_once.applied, result.applied);
     EXPECT_EQ(testing::read_bytes(result_once.output_path), testing::read_bytes(result.output_path));
     EXPECT_EQ(check.message, "文言の変更：なし（非空白文字 13 字を照合）");
@@ -65,6 +74,18 @@ TEST(DocumentSession, formats_what_was_read_and_saves_what_the_engine_saves) {
   EXPECT_LT(on_kept.size(), 5u);  // the empty paragraph went
   for (std::size_t i = 0; i < on_kept.size(); ++i) EXPECT_EQ(on_kept[i].text, on_copy[i].text) << i;
   EXPECT_THROW((void)for_model.document(), std::logic_error);
+}
+
+// What is left alone reads the same whether the body's share was read at the open or not.
+TEST(DocumentSession, content_report_reads_alike_with_the_body_read_at_the_open) {
+  TempDir dir;
+  const std::string table = "<w:tbl><w:tr><w:tc>" + para("表") + "</w:tc></w:tr></w:tbl>";
+  const std::string src = dir.write("表.docx", testing::docx_from_body(para("前") + table + para("後")));
+  const auto plain = DocumentSession::open(src).content_report().to_json();
+  const auto at_open = DocumentSession::open(src, DocumentSession::Reading::document_and_inventory).content_report();
+  EXPECT_EQ(at_open.to_json(), plain);
+  ASSERT_EQ(at_open.inventory.tables.size(), 1u);
+  EXPECT_EQ(at_open.inventory.tables[0].before_paragraph, 1u);
 }
 
 TEST(DocumentSession, refuses_a_source_that_changed_or_vanished_since_the_import) {

@@ -154,13 +154,23 @@ FormattingResult FormattingEngine::apply_and_save(const std::string& src_path, c
   return save_formatted(open_unchanged_source(src_path, source_digest), src_path, output_dir, candidates);
 }
 
-FormattingResult FormattingEngine::save_formatted(docx::WordDocument document, const std::string& src_path,
-                                                  const std::string& output_dir,
-                                                  const std::vector<core::FormattingCandidate>& candidates) const {
-  FormattingResult result = apply_all(document, candidates);
+FormattingResult FormattingEngine::apply(docx::WordDocument& document,
+                                         const std::vector<core::FormattingCandidate>& candidates) const {
+  return apply_all(document, candidates);
+}
+
+void FormattingEngine::save_applied(docx::WordDocument document, const std::string& src_path,
+                                    const std::string& output_dir, FormattingResult& result) {
   result.output_path = save_under_new_name(document, src_path, output_dir, services::OUTPUT_SUFFIX);
   logging::get_logger().info("整形完了: applied={}, skipped_disabled={}, failed={}, dst={}", result.applied,
                              result.skipped_disabled, result.failed, result.output_path);
+}
+
+FormattingResult FormattingEngine::save_formatted(docx::WordDocument document, const std::string& src_path,
+                                                  const std::string& output_dir,
+                                                  const std::vector<core::FormattingCandidate>& candidates) const {
+  FormattingResult result = apply(document, candidates);
+  save_applied(std::move(document), src_path, output_dir, result);
   return result;
 }
 

@@ -80,6 +80,13 @@ class FormattingEngine {
                                   const std::string& output_dir,
                                   const std::vector<core::FormattingCandidate>& candidates) const;
 
+  // The two steps of save_formatted, for a caller with work between them: applies the
+  // switched-on candidates to `document`; then saves it under the new name and records that
+  // in `result`.
+  FormattingResult apply(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates) const;
+  static void save_applied(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
+                           FormattingResult& result);
+
   const nlohmann::ordered_json& style_options() const { return style_options_; }
 
  private:
