@@ -77,6 +77,7 @@ enum class MarkerFamily : std::uint8_t {
   KATAKANA_PAREN, // (ア) （ア）
   LATIN,          // ａ． a. a)
   LATIN_PAREN,    // (a) （ａ）
+  HIRAGANA_PAREN, // (あ) （あ）
 };
 
 struct LineStructure {

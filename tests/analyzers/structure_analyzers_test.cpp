@@ -303,6 +303,8 @@ TEST(BreakAnalyzer, joins_only_what_one_sentence_broke) {
               "（２）\u3000第二百五十八条第2項に定める本契約に基づく権利又は義務の全部若しくは",
               "一部の取扱いについては、乙及び甲が別途協議の上定める。乙は、本契約に関連して甲に損害を与えたときは、"}),
        {{4, 5}}},
+      {"items marked （あ）（い） start paragraphs of their own",
+       paras({"（あ）業務の実施方針", "（い）具体的な実施方法", "（う）業務フロー、体制、スケジュール"}), {}},
       {"an empty paragraph after a finished sentence stays a separator",
        paras({"甲は、乙に対し、本契約に定める業務を委託する。", "", "乙はこれを受託するものとする。"}), {}},
       {"two empty paragraphs or a page break are the writer's own",
