@@ -349,6 +349,7 @@ bool read_marker(std::string_view v, LineStructure& out, std::size_t& marker_end
     c.take();
     if (!is_close_paren(c.take())) return false;
     if (GOJUON.find(inner) != std::u32string_view::npos) return finish(LineKind::ITEM, MarkerFamily::KATAKANA_PAREN, 0);
+    if (inner >= U'ぁ' && inner <= U'ん') return finish(LineKind::ITEM, MarkerFamily::HIRAGANA_PAREN, 0);
     const char32_t latin = to_halfwidth_latin(inner);
     if (latin >= U'a' && latin <= U'z') return finish(LineKind::ITEM, MarkerFamily::LATIN_PAREN, latin - U'a' + 1);
     return false;

@@ -43,6 +43,7 @@ enum class MarkerFamily : std::uint8_t {
   KATAKANA_PAREN, // (ア) （ア）
   LATIN,          // ａ． a. a)
   LATIN_PAREN,    // (a) （ａ）
+  HIRAGANA_PAREN, // (あ) （あ）
 };
 
 // One more article a heading of several names: 「第3条及び第4条」, 「第3条から第5条まで」.

@@ -184,6 +184,12 @@ TEST(FontSizeAnalyzer, headings_in_a_size_of_their_own_keep_it) {
            sized("（目的）", 21) + sized("第3条　本契約は、定める。", 21) + sized("（検討）", 22) +
            sized("第4条　甲は、検討する。", 21),
        {"size:7:0"}},
+      {"a heading in the target size has nothing to keep: its stray run is unified",
+       sized("第1条（目的）", 21) + body +
+           "<w:p><w:r><w:rPr><w:sz w:val=\"21\"/></w:rPr><w:t>第２条</w:t></w:r>"
+           "<w:r><w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t>（個人情報の取扱い）</w:t></w:r></w:p>" +
+           sized("乙は、個人情報を適切に取り扱う。", 22) + body,
+       {"size:2:1", "size:3:0"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

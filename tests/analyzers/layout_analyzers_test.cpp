@@ -268,6 +268,10 @@ TEST(ArticleHeaderAnalyzer, captions_are_proposed_where_they_head_text) {
       {"already bold", "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>（目的）</w:t></w:r></w:p>" + para("第一条　この法律は、"),
        {"article:1"}},
       {"a bracketed sentence is no caption", para("（本条は、甲乙協議の上定める。）") + para("第2条　甲は、"), {"article:1"}},
+      {"a bracketed remark or name in Latin letters is no caption",
+       para("(Signature page follows)") + para("IN WITNESS WHEREOF, the undersigned have executed this Safe.") +
+           para("（ＧＨＱ）") + para("占領下の記録である。") + para("（ＤＸ推進）") + para("第3条　甲は、"),
+       {"article:4", "article:5"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -149,6 +149,8 @@ TEST(ReadLine, reads_every_common_item_marker) {
       {"ロ　当該", LineKind::ITEM, MarkerFamily::IROHA, 0},
       {"(ア)甲は", LineKind::ITEM, MarkerFamily::KATAKANA_PAREN, 0},
       {"（ア）甲は", LineKind::ITEM, MarkerFamily::KATAKANA_PAREN, 0},
+      {"（あ）業務の実施方針", LineKind::ITEM, MarkerFamily::HIRAGANA_PAREN, 0},
+      {"(い)具体的な実施方法", LineKind::ITEM, MarkerFamily::HIRAGANA_PAREN, 0},
       {"ａ．甲は", LineKind::ITEM, MarkerFamily::LATIN, 1},
       {"イ．甲は", LineKind::ITEM, MarkerFamily::IROHA, 0},
   };
@@ -157,12 +159,13 @@ TEST(ReadLine, reads_every_common_item_marker) {
     const LineStructure line = read_line(row.text);
     EXPECT_EQ(line.kind, row.kind);
     EXPECT_EQ(line.marker, row.family);
-    if (row.family != MarkerFamily::IROHA && row.family != MarkerFamily::KATAKANA_PAREN) {
+    if (row.family != MarkerFamily::IROHA && row.family != MarkerFamily::KATAKANA_PAREN &&
+        row.family != MarkerFamily::HIRAGANA_PAREN) {
       EXPECT_EQ(line.number, row.number);
     }
   }
   // Words and numbers that only look like markers.
-  for (const char* body : {"一の事業", "一部を", "1.5倍とする", "2026 年度", "アメリカ", "e.g. the", "１",
+  for (const char* body : {"（いずれも税込み）とする。", "一の事業", "一部を", "1.5倍とする", "2026 年度", "アメリカ", "e.g. the", "１",
                            "八十九　条の規定に従い、"}) {
     SCOPED_TRACE(body);
     EXPECT_NE(read_line(body).kind, LineKind::ITEM);

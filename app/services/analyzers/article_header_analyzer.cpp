@@ -51,6 +51,16 @@ bool heads_text(LineKind next) {
   return next == LineKind::ARTICLE || next == LineKind::CLAUSE || next == LineKind::BODY || next == LineKind::ITEM;
 }
 
+// A caption names its article in Japanese words: 「（目的）」. A bracketed line of Latin letters
+// alone (「(Signature page follows)」, 「（ＧＨＱ）」) is a remark or a name, not a caption.
+bool has_japanese_word(std::string_view s) {
+  for (std::size_t at = 0; at < s.size();) {
+    const char32_t c = text::decode_next(s, at);
+    if ((c >= U'\u3041' && c <= U'\u30FF') || (c >= U'\u4E00' && c <= U'\u9FFF') || c == U'\u3005') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ArticleHeaderAnalyzer::_already_bold(const docx::Paragraph& paragraph) {
@@ -99,7 +109,7 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(co
     const core::SharedText& text = records[pi].text;
     const bool continued = open_title && line.kind == LineKind::BODY;
     open_title = core::title_left_open(text.view(), line);
-    if (line.kind == LineKind::CAPTION && !heads_text(next_kind[pi])) continue;
+    if (line.kind == LineKind::CAPTION && (!heads_text(next_kind[pi]) || !has_japanese_word(text.view()))) continue;
     const auto extent = continued ? core::continued_title_extent(text.view()) : core::heading_bold_extent(text.view(), line);
     if (!extent) continue;
     if (_already_bold(records[pi].handle, *extent)) continue;

@@ -162,17 +162,17 @@ std::vector<core::FormattingCandidate> BreakAnalyzer::analyze(const docx::WordDo
 
 namespace {
 
-// The printed width of a line, in half-width cells, blanks not counted: extraction puts
-// blanks where the page had none. Read byte by byte, as it is asked of every line: a
+// The printed width of a line, in half-width cells, blanks not counted unless asked:
+// extraction puts blanks where the page had none. Read byte by byte, as it is asked of every line: a
 // character below U+0800 or a half-width form takes one cell, any other two.
-std::size_t printed_width(std::string_view s) {
+std::size_t printed_width(std::string_view s, bool blanks = false) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   std::size_t width = 0;
   for (std::size_t i = 0; i < n;) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      if (!(b == ' ' || (b >= 0x09 && b <= 0x0D))) ++width;
+      if (blanks || !(b == ' ' || (b >= 0x09 && b <= 0x0D))) ++width;
       ++i;
     } else if (b < 0xE0) {
       ++width;
@@ -182,7 +182,7 @@ std::size_t printed_width(std::string_view s) {
       const unsigned char b2 = i + 2 < n ? p[i + 2] : 0;
       const bool ideographic_space = b == 0xE3 && b1 == 0x80 && b2 == 0x80;
       const bool half = b == 0xEF && ((b1 == 0xBD && b2 >= 0xA1) || b1 == 0xBE || (b1 == 0xBF && b2 <= 0x9C));
-      if (!ideographic_space) width += half ? 1 : 2;
+      if (blanks || !ideographic_space) width += half ? 1 : 2;
       i += 3;
     } else {
       width += 2;
@@ -264,6 +264,31 @@ bool left_of_item(const ParagraphRecord& front, const ParagraphRecord& back) {
   return back.left_indent_emu().value_or(0) < front.left_indent_emu().value_or(0);
 }
 
+// Hiragana (U+3041 to U+309F, E3 81 81 to E3 82 9F): a Japanese sentence has it in nearly every
+// line; a heading, a name, an address or a line of another language mostly has none.
+bool has_hiragana(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (std::size_t i = 0; i + 2 < s.size(); ++i) {
+    if (p[i] == 0xE3 && ((p[i + 1] == 0x81 && p[i + 2] >= 0x81) || (p[i + 1] == 0x82 && p[i + 2] <= 0x9F))) return true;
+  }
+  return false;
+}
+
+// An item's first line that a line end cut runs as wide as the page lets it: the line after
+// it is no wider. One well short of the next line, with no comma in it and not stopped on a
+// particle (「…の取扱いについては」), is the item's heading: 「（２）本件に関する質問」 over its
+// text, 「2.<tab>Definitions」 over its first sentence. Widths here count the blanks: on the
+// printed line those inside 「平成 13 年」 took room.
+bool item_heading(std::string_view front, std::string_view back) {
+  const char32_t last = text::last_char(front);
+  if (last >= U'\u3041' && last <= U'\u309F') return false;
+  for (std::string_view comma : {"、", "，", ",", "；", ";"}) {
+    if (front.find(comma) != std::string_view::npos) return false;
+  }
+  const std::size_t front_width = printed_width(front, true);
+  return 4 * printed_width(back, true) > 5 * front_width + 16;
+}
+
 // One empty paragraph between `front` and `front` + 2 that holds nothing: a page break, a
 // section break, a bookmark or a list number there is the writer's own.
 bool page_end_gap(const ParagraphRecords& records, std::size_t front) {
@@ -301,13 +326,15 @@ std::vector<std::size_t> BreakAnalyzer::_join_plan(const ParagraphRecords& recor
     // A table or content control between two paragraphs makes them no pair; range markers do not.
     if (!records[i].adjacent_to_next) continue;
     std::size_t back = i + 1;
+    const std::string_view front_text = text::trim(records[i].text.view());
     if (text::is_blank(records[back].text.view())) {
-      if (!page_end_gap(records, i)) continue;
+      // An empty line between two lines of Japanese text is where a page ended; elsewhere
+      // (English text, headings, names and addresses) it is the writer's own separator.
+      if (!page_end_gap(records, i) || !has_hiragana(front_text)) continue;
       back = i + 2;
     }
     const core::LineStructure& front_line = structure[i];
     if (core::DocumentStructure::stands_alone(front_line)) continue;
-    const std::string_view front_text = text::trim(records[i].text.view());
     const std::string_view back_text = text::trim(records[back].text.view());
     std::size_t width = 0;
     if (previous_width > 0) {
@@ -328,6 +355,9 @@ std::vector<std::size_t> BreakAnalyzer::_join_plan(const ParagraphRecords& recor
     if (!_front_ok(front_text, front_line, goes_on).first) continue;
     if (!_front_structure_ok(document, i).first || !_back_structure_ok(document, back).first) continue;
     if (in_item && left_of_item(records[i], records[back])) continue;
+    if (previous_width == 0 && front_line.marker != core::MarkerFamily::NONE && item_heading(front_text, back_text)) {
+      continue;
+    }
     plan[i] = back;
     open = open_after_front;
     previous_width = width > 0 ? width : printed_width(front_text);

@@ -66,8 +66,11 @@ int heading_group(const core::LineStructure& line) {
 // that the headings of their kind share. A heading in the size of the text after it (a
 // stretch pasted in at 11 pt, headings and all), or apart from its kind, is unified with the
 // body. The next two body paragraphs tell, so that one body paragraph set apart in another
-// size does not decide; after the last one, the body before.
-std::vector<bool> own_sizes(const ParagraphRecords& records, const core::DocumentStructure& structure) {
+// size does not decide; after the last one, the body before. A heading set in the target size
+// has no size of its own to keep: its stray runs (「第１１１条」 at 10.5 pt, its title at 11 pt)
+// are unified like the body's.
+std::vector<bool> own_sizes(const ParagraphRecords& records, const core::DocumentStructure& structure,
+                            std::int64_t target_emu) {
   const std::size_t n = records.size();
   std::vector<bool> keep(n, false);
   // The size most headings of each group are set in; ties to the one met first.
@@ -106,7 +109,8 @@ std::vector<bool> own_sizes(const ParagraphRecords& records, const core::Documen
       const ParagraphSize own = size_of(records[i]);
       const bool body_sized = next.known ? next == own && (!after.known || after == own)
                                          : last_body < i && last == own;
-      keep[i] = own.known && !body_sized && usual[static_cast<std::size_t>(heading_group(structure[i]))] == own;
+      keep[i] = own.known && own.emu != target_emu && !body_sized &&
+                usual[static_cast<std::size_t>(heading_group(structure[i]))] == own;
     } else if (is_body(structure[i])) {
       const ParagraphSize own = size_of(records[i]);
       if (own.known) {
@@ -150,7 +154,7 @@ void FontSizeAnalyzer::append_records(const ParagraphRecords& records, const Sty
 
   // Counted first: a growing list would be copied and held twice at its peak. Nothing
   // below fails but for want of memory.
-  const std::vector<bool> keep = own_sizes(records, records.structure());
+  const std::vector<bool> keep = own_sizes(records, records.structure(), target_emu);
   std::size_t count = 0;
   for (std::size_t pi = 0; pi < records.size(); ++pi) {
     if (keep[pi]) continue;
