@@ -204,8 +204,9 @@ void BM_MarkerClick(benchmark::State& state) {
   window.preview()->left->scroll_to_paragraph(paragraph);
   QCoreApplication::processEvents();
   const bool whole = state.range(2) != 0;
-  auto& candidate = *std::find_if(window.candidates().begin(), window.candidates().end(),
-                                  [&](const auto& c) { return c.id == id; });
+  // The click of before bypasses the workbench, as there was none.
+  auto& candidate = const_cast<core::FormattingCandidate&>(*std::find_if(
+      window.candidates().begin(), window.candidates().end(), [&](const auto& c) { return c.id == id; }));
   double longest_ms = 0;
   double longest_cpu_ms = 0;
   for (auto _ : state) {

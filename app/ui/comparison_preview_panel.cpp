@@ -177,6 +177,11 @@ void ComparisonPreviewPanel::scroll_to_paragraph(int original_index, int virtual
   syncing_ = false;
 }
 
+void ComparisonPreviewPanel::highlight_paragraph(int original_index, int virtual_index) {
+  left->highlight_paragraph(original_index);
+  right->highlight_paragraph(virtual_index);
+}
+
 void ComparisonPreviewPanel::_handle_toggle(const std::string& cand_id) {
   if (on_toggle_) on_toggle_(cand_id);
 }

@@ -36,6 +36,8 @@ class ComparisonPreviewPanel final : public QWidget {
   // Puts paragraph `original_index` at the top of the left page and `virtual_index` at the top of
   // the right one (-1: the right page stays where it is).
   void scroll_to_paragraph(int original_index, int virtual_index);
+  // Marks both paragraphs as where a jump landed (-1: that page marks nothing).
+  void highlight_paragraph(int original_index, int virtual_index);
   int zoom_percent() const { return zoom_percent_; }
 
   void _handle_toggle(const std::string& cand_id);

@@ -373,6 +373,7 @@ void PreviewPane::_cancel_pending_render() { render_timer_.stop(); }
 void PreviewPane::_clear_text() {
   if (tooltip_) tooltip_->_hide();
   if (!clamps_.empty()) clamps_.flush();
+  text->setExtraSelections({});
   text->clear();
   paragraph_tags_.clear();
   trailing_tags_.clear();
@@ -380,7 +381,6 @@ void PreviewPane::_clear_text() {
   placeholder_range_.reset();
   marker_paragraph_.clear();
   block_of_paragraph_.clear();
-  tooltip_messages_.clear();
   drawn_ = 0;
 }
 
@@ -554,6 +554,33 @@ bool PreviewPane::scroll_to_paragraph(int pi) {
   return true;
 }
 
+bool PreviewPane::highlight_paragraph(int pi) {
+  const auto [start, end] = tag_range(QString("p%1-%2").arg(pi).arg(side_));
+  if (start < 0) {
+    text->setExtraSelections({});
+    return false;
+  }
+  // An extra selection: it marks the paragraph without touching the drawn text or its ranges.
+  QTextEdit::ExtraSelection mark;
+  mark.cursor = QTextCursor(text->document());
+  mark.cursor.setPosition(start);
+  mark.cursor.setPosition(std::max(start, end), QTextCursor::KeepAnchor);
+  mark.format.setBackground(QColor(JUMP_HIGHLIGHT_BG));
+  mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+  text->setExtraSelections({mark});
+  return true;
+}
+
+int PreviewPane::highlighted_paragraph() const {
+  const auto marks = text->extraSelections();
+  if (marks.isEmpty()) return -1;
+  const QTextBlock block = text->document()->findBlock(marks.front().cursor.selectionStart());
+  for (std::size_t pi = 0; pi < block_of_paragraph_.size(); ++pi) {
+    if (block_of_paragraph_[pi] == block.blockNumber()) return static_cast<int>(pi);
+  }
+  return -1;
+}
+
 void PreviewPane::_render_all() {
   _clear_text();
   _render_chunk(0);
@@ -634,7 +661,6 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
   for (int pi = first; pi < first + old_count; ++pi) {
     for (const Tag& t : paragraph_tags_[static_cast<std::size_t>(pi)]) {
       if (t.kind != Tag::MARKER) continue;
-      tooltip_messages_.erase(t.id);
       marker_paragraph_.remove(t.id);
     }
   }
@@ -892,8 +918,11 @@ void PreviewPane::_render_markers(QTextCursor& cursor, const std::vector<const c
   cursor.insertText("   ", plain);
   QFont font(default_family_, _scaled(MARKER_FONT_SIZE));
   font.setBold(false);
-  for (const core::FormattingCandidate* c : marker_order(cands)) {
-    const MarkerLook look = marker_look(*c);
+  const auto ordered = marker_order(cands);
+  const auto ordinals = marker_ordinals(ordered);
+  for (std::size_t m = 0; m < ordered.size(); ++m) {
+    const core::FormattingCandidate* c = ordered[m];
+    const MarkerLook look = marker_look(*c, ordinals[m]);
     QTextCharFormat format;
     QFont marker_font = font;
     marker_font.setUnderline(look.underline);
@@ -905,7 +934,6 @@ void PreviewPane::_render_markers(QTextCursor& cursor, const std::vector<const c
     const int start = cursor.position();
     cursor.insertText(unbreakable(qs(look.text)), format);
     _add_tag(Tag(Tag::MARKER, 0, 0, qs(c->id)), start, cursor.position());
-    if (_is_protected_locked(*c) && tooltip_) tooltip_messages_[qs(c->id)] = qs(_build_protection_tooltip(*c));
     cursor.insertText("  ", plain);
   }
 }
@@ -920,14 +948,26 @@ void PreviewPane::_apply_highlight(int start, int end, const QString& color) {
   _add_tag(Tag(Tag::HIGHLIGHT), start, end);
 }
 
+QString PreviewPane::marker_message(const QString& id) const {
+  // Made when asked: a long contract has far more markers than anyone hovers over.
+  const int pi = marker_paragraph_.value(id, -1);
+  const auto it = candidates_by_para_.find(pi);
+  if (it == candidates_by_para_.end()) return {};
+  const std::string wanted = id.toStdString();
+  for (const core::FormattingCandidate* c : it->second) {
+    if (c->id == wanted) return qs(marker_tooltip(*c));
+  }
+  return {};
+}
+
 void PreviewPane::_on_anchor_hover(const QString& anchor, const QPoint& global) {
   if (!tooltip_) return;
-  const auto it = tooltip_messages_.find(anchor);
-  if (anchor.isEmpty() || it == tooltip_messages_.end()) {
+  const QString message = anchor.isEmpty() ? QString() : marker_message(anchor);
+  if (message.isEmpty()) {
     tooltip_->_hide();
     return;
   }
-  tooltip_->_move(global, it->second);
+  tooltip_->_move(global, message);
 }
 
 }  // namespace pactline::ui

@@ -33,6 +33,8 @@ inline constexpr int PAGE_PADDING_Y = 64;
 inline constexpr int RENDER_CHUNK = 60;
 inline constexpr int MAX_PARAGRAPHS_PER_PANE = 5000;
 inline constexpr const char* PLACEHOLDER_EMPTY = "（空段落）";
+// Behind the paragraph a jump from the lists landed on.
+inline constexpr const char* JUMP_HIGHLIGHT_BG = "#d6e6ff";
 
 using ToggleCallback = std::function<void(const std::string& candidate_id)>;
 using CandidatesByParagraph = std::map<int, std::vector<const core::FormattingCandidate*>>;
@@ -105,6 +107,10 @@ class PreviewPane final : public QFrame {
   // Draws the pending steps up to paragraph `pi` if need be and puts it at the top of the view;
   // false when the paragraph is not on this page.
   bool scroll_to_paragraph(int pi);
+  // Marks paragraph `pi` as the one a jump landed on (the mark before goes); false when it is not drawn.
+  bool highlight_paragraph(int pi);
+  // The paragraph marked so; -1 when none is.
+  int highlighted_paragraph() const;
 
   int _scaled(int base_size) const { return core::_scaled(base_size, zoom_percent_); }
   int zoom_percent() const { return zoom_percent_; }
@@ -121,6 +127,8 @@ class PreviewPane final : public QFrame {
   // All named ranges of the page (built on demand: for checks, not for every step).
   std::map<QString, std::pair<int, int>> tags() const;
   TextTooltip* tooltip() const { return tooltip_.get(); }
+  // The hover text of the marker of candidate `id`; "" when no such marker is drawn.
+  QString marker_message(const QString& id) const;
 
   PageTextEdit* text = nullptr;
   QScrollBar* scrollbar = nullptr;
@@ -195,7 +203,6 @@ class PreviewPane final : public QFrame {
   std::vector<Tag> drawing_tags_;                  // of the item being drawn
   std::optional<std::pair<int, int>> placeholder_range_;
   QHash<QString, int> marker_paragraph_;  // candidate id -> paragraph that draws its marker
-  std::map<QString, QString> tooltip_messages_;  // marker anchor -> message, locked markers only
 };
 
 }  // namespace pactline::ui

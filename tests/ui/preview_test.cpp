@@ -148,7 +148,8 @@ TEST(PreviewPane, markers_grouped_by_kind_with_state_colours) {
                                            cand("size:0:2", CandidateType::FONT_SIZE_UNIFY)};
   PreviewPane pane(nullptr, "t", "left", [](const std::string&) {});
   pane.show_document(model(1), core::index_candidates_by_paragraph(list));
-  EXPECT_EQ(plain(pane), "段落0   ●サイズ  ●サイズ  ●フォント  \n");
+  // Markers of one kind after one paragraph are numbered, so that each reads as its own.
+  EXPECT_EQ(plain(pane), "段落0   ●サイズ①  ●サイズ②  ●フォント  \n");
   for (const char* id : {"size:0:0", "size:0:2", "font:0:1"}) {
     const auto f = format_at(pane, pane.tag_range(QString("cand-%1-left").arg(id)).first);
     EXPECT_EQ(f.foreground().color(), QColor("#5b8def")) << id;
