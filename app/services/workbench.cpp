@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "app/core/proposal_text.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/utils/logger.h"
 
@@ -69,6 +70,7 @@ Workbench::Loaded Workbench::load(const std::string& path, const nlohmann::order
   }
   out.candidates = out.session->analyze(style_options, enabled_rules);
   out.findings = checks::check_contract(document);
+  out.article_labels = core::article_labels(out.styles);
   try {
     out.virtual_model.emplace(document, out.candidates);
   } catch (const std::bad_alloc&) {
@@ -98,6 +100,8 @@ std::optional<core::VirtualModel> Workbench::take(Loaded&& loaded) {
   session_ = std::move(loaded.session);
   styles_ = std::move(loaded.styles);
   report_ = std::move(loaded.report);
+  articles_ = std::move(loaded.article_labels);
+  if (articles_.size() != styles_.size()) articles_ = core::article_labels(styles_);
   candidates_ = std::move(loaded.candidates);
   by_id_.clear();
   by_id_.reserve(candidates_.size());
@@ -158,6 +162,7 @@ void Workbench::clear() {
   session_.reset();
   styles_.clear();
   report_.reset();
+  articles_.clear();
   candidates_.clear();
   by_id_.clear();
   initial_.clear();

@@ -38,6 +38,7 @@ class Workbench {
     std::vector<core::FormattingCandidate> candidates;
     std::optional<core::VirtualModel> virtual_model;  // absent when it failed: made again when shown
     std::vector<core::Finding> findings;
+    std::vector<std::string> article_labels;  // per paragraph: the article it stands in
     std::string import_error;  // the message of a refused file
     bool display_failed = false;
 
@@ -74,6 +75,8 @@ class Workbench {
   const std::vector<core::ParagraphStyle>& original_styles() const { return styles_; }
   const std::optional<core::ContentReport>& content_report() const { return report_; }
   const std::vector<core::FormattingCandidate>& candidates() const { return candidates_; }
+  // For each paragraph, the article it stands in (「第3条（秘密保持）」, "" before the first).
+  const std::vector<std::string>& article_labels() const { return articles_; }
   // Position of the candidate with that id; nullopt when there is none.
   std::optional<std::size_t> find(const std::string& id) const;
   std::vector<std::size_t> positions_of_kind(core::CandidateType type) const;
@@ -121,6 +124,7 @@ class Workbench {
   std::optional<DocumentSession> session_;
   std::vector<core::ParagraphStyle> styles_;
   std::optional<core::ContentReport> report_;
+  std::vector<std::string> articles_;
   std::vector<core::FormattingCandidate> candidates_;
   std::unordered_map<std::string, std::size_t> by_id_;
   // Each candidate's state as its analysis made it: a choice is what differs from it.

@@ -728,7 +728,7 @@ void MainWindow::_refresh_preview() {
   preview_->show_documents(workbench_.original_styles(), virtual_->paragraphs(),
                            core::index_candidates_by_paragraph(candidates()), std::move(left_to_right),
                            std::move(left_blocks), std::move(right_blocks));
-  proposals_->show_candidates(&candidates(), workbench_.original_styles());
+  proposals_->show_candidates(&candidates(), &workbench_.article_labels());
 }
 
 void MainWindow::_refresh_virtual_only() {

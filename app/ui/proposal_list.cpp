@@ -31,16 +31,22 @@ bool contains(std::string_view haystack, const std::string& needle) { return hay
 }  // namespace
 
 void ProposalTableModel::reset(const std::vector<FormattingCandidate>* candidates,
-                               const std::vector<core::ParagraphStyle>& paragraphs) {
+                               const std::vector<std::string>* articles) {
   beginResetModel();
   candidates_ = candidates;
-  article_of_paragraph_ = core::article_labels(paragraphs);
-  change_.clear();
-  if (candidates_) {
-    change_.reserve(candidates_->size());
-    for (const FormattingCandidate& c : *candidates_) change_.push_back(core::change_summary(c));
-  }
+  articles_ = articles;
+  const std::size_t n = candidates_ ? candidates_->size() : 0;
+  change_.assign(n, std::string());
+  change_made_.assign(n, false);
   endResetModel();
+}
+
+const std::string& ProposalTableModel::change_of(std::size_t row) const {
+  if (!change_made_[row]) {
+    change_[row] = core::change_summary((*candidates_)[row]);
+    change_made_[row] = true;
+  }
+  return change_[row];
 }
 
 void ProposalTableModel::states_changed(const std::vector<std::size_t>& rows) {
@@ -79,14 +85,14 @@ QVariant ProposalTableModel::data(const QModelIndex& index, int role) const {
         return c->is_document_level() ? QStringLiteral("文書全体") : QString::number(c->paragraph_index + 1);
       case ARTICLE: {
         const auto p = static_cast<std::size_t>(c->paragraph_index);
-        if (c->is_document_level() || p >= article_of_paragraph_.size()) return QString();
-        return qs(article_of_paragraph_[p]);
+        if (c->is_document_level() || !articles_ || p >= articles_->size()) return QString();
+        return qs((*articles_)[p]);
       }
       case KIND:
         if (role == SORT_ROLE) return static_cast<int>(c->candidate_type);
         return qs(std::string(c->label()));
       case CHANGE:
-        return qs(change_[row]);
+        return qs(change_of(row));
       case REASON:
         return QString::fromUtf8(c->reason.data(), static_cast<qsizetype>(c->reason.size()));
       case STATE:
@@ -136,13 +142,13 @@ bool ProposalFilter::filterAcceptsRow(int source_row, const QModelIndex&) const 
   if (state_ >= 0 && static_cast<int>(core::proposal_state(*c)) != state_) return false;
   if (search_.empty()) return true;
   const auto row = static_cast<std::size_t>(source_row);
-  if (contains(c->before_text.view(), search_) || contains(model->change_[row], search_) ||
+  if (contains(c->before_text.view(), search_) || contains(model->change_of(row), search_) ||
       contains(c->reason.view(), search_)) {
     return true;
   }
   const auto p = static_cast<std::size_t>(c->paragraph_index);
-  return !c->is_document_level() && p < model->article_of_paragraph_.size() &&
-         contains(model->article_of_paragraph_[p], search_);
+  return !c->is_document_level() && model->articles_ && p < model->articles_->size() &&
+         contains((*model->articles_)[p], search_);
 }
 
 ProposalList::ProposalList(QWidget* parent) : QWidget(parent) {
@@ -279,14 +285,14 @@ ProposalList::ProposalList(QWidget* parent) : QWidget(parent) {
 }
 
 void ProposalList::show_candidates(const std::vector<FormattingCandidate>* candidates,
-                                   const std::vector<core::ParagraphStyle>& paragraphs) {
+                                   const std::vector<std::string>* articles) {
   candidates_ = candidates;
-  model_->reset(candidates, paragraphs);
+  model_->reset(candidates, articles);
   update_heading();
   update_buttons();
 }
 
-void ProposalList::clear() { show_candidates(nullptr, {}); }
+void ProposalList::clear() { show_candidates(nullptr, nullptr); }
 
 void ProposalList::states_changed(const std::vector<std::size_t>& positions) {
   model_->states_changed(positions);

@@ -28,8 +28,10 @@ class ProposalTableModel final : public QAbstractTableModel {
 
   explicit ProposalTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-  // `candidates` must outlive the model or the next reset; `paragraphs` gives the articles.
-  void reset(const std::vector<core::FormattingCandidate>* candidates, const std::vector<core::ParagraphStyle>& paragraphs);
+  // `candidates` and `articles` (per paragraph) must outlive the model or the next reset.
+  void reset(const std::vector<core::FormattingCandidate>* candidates, const std::vector<std::string>* articles);
+  // What row `row` changes, made the first time it is asked for.
+  const std::string& change_of(std::size_t row) const;
   // The states of these rows changed.
   void states_changed(const std::vector<std::size_t>& rows);
   const core::FormattingCandidate* candidate(int row) const;
@@ -41,8 +43,10 @@ class ProposalTableModel final : public QAbstractTableModel {
 
  private:
   const std::vector<core::FormattingCandidate>* candidates_ = nullptr;
-  std::vector<std::string> article_of_paragraph_;
-  std::vector<std::string> change_;  // per row, made once: the search reads it for every row
+  const std::vector<std::string>* articles_ = nullptr;
+  // Per row, made when first shown or searched: a long contract's list has a hundred thousand rows.
+  mutable std::vector<std::string> change_;
+  mutable std::vector<bool> change_made_;
 
   friend class ProposalFilter;
 };
@@ -71,7 +75,7 @@ class ProposalList final : public QWidget {
   explicit ProposalList(QWidget* parent);
 
   void show_candidates(const std::vector<core::FormattingCandidate>* candidates,
-                       const std::vector<core::ParagraphStyle>& paragraphs);
+                       const std::vector<std::string>* articles);
   void clear();
   void states_changed(const std::vector<std::size_t>& positions);
   void set_history(bool can_undo, bool can_redo);

@@ -100,13 +100,52 @@ TEST(PreviewPane, a_new_document_cancels_the_pending_steps) {
   for (int i = 0; i < 130; ++i) EXPECT_EQ(text.count(QString("新%1\n").arg(i)), 1) << i;
 }
 
-TEST(PreviewPane, caps_at_five_thousand_paragraphs_with_one_warning) {
-  LogCapture log;
+void settle(const PreviewPane& pane);
+
+TEST(PreviewPane, a_long_document_shows_in_stretches_that_reach_every_paragraph) {
   PreviewPane pane(nullptr, "t", "right");
-  pane.show_document(model(5001));
-  EXPECT_EQ(pane.counter_text(), "5000 / 5001 段落 (表示は上限まで)");
-  EXPECT_EQ(log.out.str(), "[warning] preview truncated: paragraphs 5001 -> 5000 (上限)\n");
-  pane.show_placeholder("x");
+  pane.set_sheet_size(100);
+  pane.resize(400, 300);
+  pane.show();
+  pane.show_document(model(1000));
+  EXPECT_EQ(pane.counter_text(), "1000 段落（1〜100 段落目を表示）");
+  settle(pane);
+  EXPECT_EQ(pane.text->document()->blockCount(), 101);  // never more than a stretch
+  // A jump far ahead opens a stretch there, drawn at once only as far as that paragraph.
+  ASSERT_TRUE(pane.scroll_to_paragraph(990));
+  EXPECT_EQ(pane.sheet_range(), std::make_pair(965, 1000));
+  EXPECT_EQ(pane.top_paragraph().first, 990);
+  EXPECT_TRUE(pane.has_tag("p990-right"));
+  EXPECT_FALSE(pane.has_tag("p10-right"));
+  EXPECT_EQ(pane.counter_text(), "1000 段落（966〜1000 段落目を表示）");
+  ASSERT_TRUE(pane.scroll_to_paragraph(500));
+  EXPECT_EQ(pane.sheet_range(), std::make_pair(475, 575));
+  EXPECT_EQ(pane.top_paragraph().first, 500);
+
+  // Scrolling past the end of a stretch goes on with the next one, the same paragraph on top.
+  settle(pane);
+  pane.scrollbar->setValue(pane.scrollbar->maximum());
+  const int top = pane.top_paragraph().first;
+  QTest::qWait(20);
+  EXPECT_GT(pane.sheet_range().first, 475);
+  EXPECT_EQ(pane.top_paragraph().first, top);
+  // And past its start with the one before.
+  settle(pane);
+  const int first = pane.sheet_range().first;
+  pane.scroll_to_paragraph(first, 0.0);
+  pane.scrollbar->setValue(pane.scrollbar->minimum());
+  QTest::qWait(20);
+  EXPECT_LT(pane.sheet_range().first, first);
+  EXPECT_EQ(pane.top_paragraph().first, first);
+  // Reading on to the very end.
+  for (int i = 0; i < 100 && !pane.at_document_end(); ++i) {
+    settle(pane);
+    pane.scrollbar->setValue(pane.scrollbar->maximum());
+    QTest::qWait(5);
+    settle(pane);
+  }
+  EXPECT_TRUE(pane.at_document_end());
+  EXPECT_TRUE(pane.has_tag("p999-right"));
 }
 
 TEST(PreviewPane, empty_paragraphs_zoom_and_placeholders) {
@@ -431,21 +470,30 @@ BlocksBefore moved_lines(const BlocksBefore& lines, int first, int removed, int 
 
 TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
   std::mt19937 random(7);
-  for (const int n : {40, MAX_PARAGRAPHS_PER_PANE + 2}) {
+  // A short page, and a long one that holds a stretch from paragraph 150 on: the changes
+  // come before it, inside it, after it and across its start.
+  constexpr int SHEET = 120;
+  for (const int n : {40, 400}) {
     SCOPED_TRACE(n);
     std::vector<ParagraphStyle> current = varied(n, 0);
     PreviewPane pane(nullptr, "t", "right");
+    if (n > 100) pane.set_sheet_size(SHEET);
     pane.resize(500, 400);
     pane.show();
     BlocksBefore lines = lines_of(n);
     pane.show_document(current, {}, lines);
+    if (n > 100) pane.show_from(150);
     settle(pane);
-    const int rounds = n > 100 ? 3 : 30;
+    const int rounds = n > 100 ? 8 : 30;
     for (int round = 1; round <= rounds; ++round) {
       const int size = static_cast<int>(current.size());
       // Now and then at either end, else near the middle (on a long page: by the cut).
       int first = round % 5 == 0 ? 0 : round % 5 == 1 ? size - 1 : std::uniform_int_distribution<int>(1, size - 3)(random);
-      if (n > 100) first = MAX_PARAGRAPHS_PER_PANE - 3 + round;
+      if (n > 100) {
+        const int stretch = pane.sheet_range().first;
+        const int at[] = {10, stretch + 30, stretch + SHEET + 40, stretch - 1};
+        first = at[round % 4];
+      }
       const int removed = std::min(std::uniform_int_distribution<int>(0, 3)(random), size - first);
       const int inserted = std::uniform_int_distribution<int>(removed == 0 ? 1 : 0, 3)(random);
       const auto fresh_part = varied(inserted, round);
@@ -461,9 +509,12 @@ TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
       }
       settle(pane);
       PreviewPane fresh(nullptr, "t", "right");
+      if (n > 100) fresh.set_sheet_size(pane.sheet_range().second - pane.sheet_range().first);
       fresh.resize(500, 400);
       fresh.show_document(current, {}, lines);
+      if (n > 100) fresh.show_from(pane.sheet_range().first);
       settle(fresh);
+      EXPECT_EQ(fresh.sheet_range(), pane.sheet_range());
       SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(removed) + " -> " +
                    std::to_string(inserted) + " at " + std::to_string(first));
       expect_same_drawing(pane, fresh);
