@@ -71,6 +71,8 @@ Workbench::Loaded Workbench::load(const std::string& path, const nlohmann::order
   out.candidates = out.session->analyze(style_options, enabled_rules);
   out.findings = checks::check_contract(document);
   out.article_labels = core::article_labels(out.styles);
+  out.ids.reserve(out.candidates.size());
+  for (std::size_t k = 0; k < out.candidates.size(); ++k) out.ids.try_emplace(out.candidates[k].id, k);
   try {
     out.virtual_model.emplace(document, out.candidates);
   } catch (const std::bad_alloc&) {
@@ -103,14 +105,14 @@ std::optional<core::VirtualModel> Workbench::take(Loaded&& loaded) {
   articles_ = std::move(loaded.article_labels);
   if (articles_.size() != styles_.size()) articles_ = core::article_labels(styles_);
   candidates_ = std::move(loaded.candidates);
-  by_id_.clear();
-  by_id_.reserve(candidates_.size());
+  const bool indexed = !loaded.ids.empty() || candidates_.empty();
+  by_id_ = std::move(loaded.ids);
+  if (!indexed) {
+    for (std::size_t k = 0; k < candidates_.size(); ++k) by_id_.try_emplace(candidates_[k].id, k);
+  }
   initial_.clear();
   initial_.reserve(candidates_.size());
-  for (std::size_t k = 0; k < candidates_.size(); ++k) {
-    by_id_.try_emplace(candidates_[k].id, k);
-    initial_.push_back(state_of(candidates_[k]));
-  }
+  for (const core::FormattingCandidate& c : candidates_) initial_.push_back(state_of(c));
   reset_history(false);
   return std::move(loaded.virtual_model);
 }

@@ -39,6 +39,7 @@ class Workbench {
     std::optional<core::VirtualModel> virtual_model;  // absent when it failed: made again when shown
     std::vector<core::Finding> findings;
     std::vector<std::string> article_labels;  // per paragraph: the article it stands in
+    std::unordered_map<std::string, std::size_t> ids;  // candidate id -> its first position
     std::string import_error;  // the message of a refused file
     bool display_failed = false;
 

@@ -116,6 +116,7 @@ struct LoadJob {
   config::Json enabled_rules;
   std::function<void()> hook;
   services::Workbench::Loaded loaded;
+  std::optional<MainWindow::PreparedPages> pages;
 };
 
 }  // namespace
@@ -625,6 +626,12 @@ void MainWindow::_import_file(const std::string& path) {
           [job] {
             if (job->hook) job->hook();
             job->loaded = services::Workbench::load(job->path, job->style_options, job->enabled_rules);
+            services::Workbench::Loaded& l = job->loaded;
+            if (l.ok() && l.virtual_model) {
+              // The candidates' buffer moves into the workbench as it is, so these pointers stay true.
+              job->pages.emplace(MainWindow::PreparedPages{
+                  l.styles, l.virtual_model->paragraphs(), core::index_candidates_by_paragraph(l.candidates)});
+            }
           },
           true);
     }
@@ -652,7 +659,7 @@ void MainWindow::_import_file(const std::string& path) {
     file_info_label_->setText(
         qs(core::file_info_text(imported()->file_name, imported()->file_size, imported()->paragraph_count)));
     _refresh_title();
-    _refresh_preview();
+    _refresh_preview(job->pages ? &*job->pages : nullptr);
     _refresh_summary();
     _refresh_action_bar();
     _show_history();
@@ -717,17 +724,24 @@ void MainWindow::_table_blocks(BlocksBefore* left_blocks, BlocksBefore& right_bl
   }
 }
 
-void MainWindow::_refresh_preview() {
+void MainWindow::_refresh_preview(PreparedPages* prepared) {
   if (!workbench_.has_document()) return;
+  const bool made_with_model = prepared && virtual_ready_ && virtual_;
   if (!virtual_ready_ || !virtual_) virtual_.emplace(workbench_.session().document(), candidates());
   virtual_ready_ = false;
   std::vector<int> left_to_right;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
-  preview_->show_documents(workbench_.original_styles(), virtual_->paragraphs(),
-                           core::index_candidates_by_paragraph(candidates()), std::move(left_to_right),
-                           std::move(left_blocks), std::move(right_blocks));
+  if (made_with_model) {
+    preview_->show_documents(std::move(prepared->original), std::move(prepared->after),
+                             std::move(prepared->by_paragraph), std::move(left_to_right), std::move(left_blocks),
+                             std::move(right_blocks));
+  } else {
+    preview_->show_documents(workbench_.original_styles(), virtual_->paragraphs(),
+                             core::index_candidates_by_paragraph(candidates()), std::move(left_to_right),
+                             std::move(left_blocks), std::move(right_blocks));
+  }
   proposals_->show_candidates(&candidates(), &workbench_.article_labels());
 }
 

@@ -52,7 +52,14 @@ class MainWindow final : public QWidget {
   std::vector<core::FormattingCandidate> _analyze(const std::string& path);
   // Keeps the choices where the same proposals come back; nothing when no document is imported.
   std::optional<services::Workbench::Reanalysis> _reanalyze_if_imported();
-  void _refresh_preview();
+  // What the pages are given after an import, made beside the load so that the window's own
+  // thread only hands it over.
+  struct PreparedPages {
+    std::vector<core::ParagraphStyle> original;
+    std::vector<core::ParagraphStyle> after;
+    std::map<int, std::vector<const core::FormattingCandidate*>> by_paragraph;
+  };
+  void _refresh_preview(PreparedPages* prepared = nullptr);
   void _refresh_virtual_only();
   // After one candidate was switched: only what it changes is computed and drawn again.
   void _refresh_switched(const core::FormattingCandidate& switched);

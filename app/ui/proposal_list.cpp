@@ -38,7 +38,72 @@ void ProposalTableModel::reset(const std::vector<FormattingCandidate>* candidate
   const std::size_t n = candidates_ ? candidates_->size() : 0;
   change_.assign(n, std::string());
   change_made_.assign(n, false);
+  order_.resize(n);
+  row_of_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) order_[k] = k;
+  // Reading order: by paragraph, the list's order within one.
+  if (candidates_) {
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+      return (*candidates_)[a].paragraph_index < (*candidates_)[b].paragraph_index;
+    });
+  }
+  for (std::size_t r = 0; r < n; ++r) row_of_[order_[r]] = static_cast<int>(r);
   endResetModel();
+}
+
+long ProposalTableModel::position_of(int row) const {
+  return row >= 0 && static_cast<std::size_t>(row) < order_.size() ? static_cast<long>(order_[static_cast<std::size_t>(row)]) : -1;
+}
+
+int ProposalTableModel::row_of(std::size_t position) const {
+  return position < row_of_.size() ? row_of_[position] : -1;
+}
+
+void ProposalTableModel::sort(int column, Qt::SortOrder order) {
+  if (!candidates_ || column < 0 || column >= COLUMN_COUNT) return;
+  const auto& list = *candidates_;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList persistent = persistentIndexList();
+  std::vector<std::size_t> kept;
+  kept.reserve(static_cast<std::size_t>(persistent.size()));
+  for (const QModelIndex& index : persistent) kept.push_back(order_[static_cast<std::size_t>(index.row())]);
+  if (column == CHANGE) {
+    for (std::size_t k = 0; k < list.size(); ++k) change_of(k);
+  }
+  const auto less = [&](std::size_t a, std::size_t b) {
+    const FormattingCandidate& x = list[a];
+    const FormattingCandidate& y = list[b];
+    switch (column) {
+      case KIND:
+        if (x.candidate_type != y.candidate_type) return x.candidate_type < y.candidate_type;
+        break;
+      case CHANGE:
+        if (change_[a] != change_[b]) return change_[a] < change_[b];
+        break;
+      case REASON:
+        if (x.reason.view() != y.reason.view()) return x.reason.view() < y.reason.view();
+        break;
+      case STATE: {
+        const auto sx = core::proposal_state(x);
+        const auto sy = core::proposal_state(y);
+        if (sx != sy) return sx < sy;
+        break;
+      }
+      default:
+        break;
+    }
+    return x.paragraph_index < y.paragraph_index;
+  };
+  std::stable_sort(order_.begin(), order_.end(), less);
+  if (order == Qt::DescendingOrder) std::reverse(order_.begin(), order_.end());
+  for (std::size_t r = 0; r < order_.size(); ++r) row_of_[order_[r]] = static_cast<int>(r);
+  QModelIndexList moved;
+  moved.reserve(persistent.size());
+  for (qsizetype i = 0; i < persistent.size(); ++i) {
+    moved.push_back(index(row_of_[kept[static_cast<std::size_t>(i)]], persistent[i].column()));
+  }
+  changePersistentIndexList(persistent, moved);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 const std::string& ProposalTableModel::change_of(std::size_t row) const {
@@ -50,25 +115,27 @@ const std::string& ProposalTableModel::change_of(std::size_t row) const {
 }
 
 void ProposalTableModel::states_changed(const std::vector<std::size_t>& rows) {
+  // `rows` are positions in the list of candidates.
   if (!candidates_ || rows.empty()) return;
   if (rows.size() > ROW_BY_ROW) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, COLUMN_COUNT - 1));
     return;
   }
-  for (std::size_t r : rows) {
-    if (r >= candidates_->size()) continue;
-    const int row = static_cast<int>(r);
+  for (std::size_t position : rows) {
+    const int row = row_of(position);
+    if (row < 0) continue;
     emit dataChanged(index(row, 0), index(row, COLUMN_COUNT - 1));
   }
 }
 
 const FormattingCandidate* ProposalTableModel::candidate(int row) const {
-  if (!candidates_ || row < 0 || static_cast<std::size_t>(row) >= candidates_->size()) return nullptr;
-  return &(*candidates_)[static_cast<std::size_t>(row)];
+  const long position = position_of(row);
+  if (!candidates_ || position < 0) return nullptr;
+  return &(*candidates_)[static_cast<std::size_t>(position)];
 }
 
 int ProposalTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || !candidates_ ? 0 : static_cast<int>(candidates_->size());
+  return parent.isValid() || !candidates_ ? 0 : static_cast<int>(order_.size());
 }
 
 int ProposalTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : COLUMN_COUNT; }
@@ -76,12 +143,11 @@ int ProposalTableModel::columnCount(const QModelIndex& parent) const { return pa
 QVariant ProposalTableModel::data(const QModelIndex& index, int role) const {
   const FormattingCandidate* c = candidate(index.row());
   if (!c) return {};
-  const auto row = static_cast<std::size_t>(index.row());
+  const auto row = static_cast<std::size_t>(position_of(index.row()));
   const auto state = core::proposal_state(*c);
-  if (role == Qt::DisplayRole || role == SORT_ROLE) {
+  if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case PARAGRAPH:
-        if (role == SORT_ROLE) return c->paragraph_index;
         return c->is_document_level() ? QStringLiteral("文書全体") : QString::number(c->paragraph_index + 1);
       case ARTICLE: {
         const auto p = static_cast<std::size_t>(c->paragraph_index);
@@ -89,14 +155,12 @@ QVariant ProposalTableModel::data(const QModelIndex& index, int role) const {
         return qs((*articles_)[p]);
       }
       case KIND:
-        if (role == SORT_ROLE) return static_cast<int>(c->candidate_type);
         return qs(std::string(c->label()));
       case CHANGE:
         return qs(change_of(row));
       case REASON:
         return QString::fromUtf8(c->reason.data(), static_cast<qsizetype>(c->reason.size()));
       case STATE:
-        if (role == SORT_ROLE) return static_cast<int>(state);
         return qs(std::string(core::state_label(state)));
       default:
         return {};
@@ -138,11 +202,11 @@ bool ProposalFilter::filterAcceptsRow(int source_row, const QModelIndex&) const 
   const auto* model = static_cast<const ProposalTableModel*>(sourceModel());
   const FormattingCandidate* c = model->candidate(source_row);
   if (!c) return false;
+  const auto position = static_cast<std::size_t>(model->position_of(source_row));
   if (kind_ && c->candidate_type != *kind_) return false;
   if (state_ >= 0 && static_cast<int>(core::proposal_state(*c)) != state_) return false;
   if (search_.empty()) return true;
-  const auto row = static_cast<std::size_t>(source_row);
-  if (contains(c->before_text.view(), search_) || contains(model->change_of(row), search_) ||
+  if (contains(c->before_text.view(), search_) || contains(model->change_of(position), search_) ||
       contains(c->reason.view(), search_)) {
     return true;
   }
@@ -202,7 +266,7 @@ ProposalList::ProposalList(QWidget* parent) : QWidget(parent) {
   model_ = new ProposalTableModel(this);
   filter_ = new ProposalFilter(this);
   filter_->setSourceModel(model_);
-  filter_->setSortRole(ProposalTableModel::SORT_ROLE);
+  filter_->setDynamicSortFilter(false);  // re-filtered when states change, sorted by the model
   table_ = new QTableView(this);
   table_->setObjectName("proposalTable");
   table_->setModel(filter_);
@@ -288,6 +352,11 @@ void ProposalList::show_candidates(const std::vector<FormattingCandidate>* candi
                                    const std::vector<std::string>* articles) {
   candidates_ = candidates;
   model_->reset(candidates, articles);
+  // The reader's chosen order stays from one document to the next.
+  const auto* header = table_->horizontalHeader();
+  if (header->sortIndicatorSection() != ProposalTableModel::PARAGRAPH || header->sortIndicatorOrder() != Qt::AscendingOrder) {
+    model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+  }
   update_heading();
   update_buttons();
 }
@@ -308,7 +377,7 @@ void ProposalList::set_history(bool can_undo, bool can_redo) {
 std::vector<std::size_t> ProposalList::selected_positions() const {
   std::vector<std::pair<int, std::size_t>> rows;
   for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
-    rows.emplace_back(index.row(), static_cast<std::size_t>(filter_->mapToSource(index).row()));
+    rows.emplace_back(index.row(), static_cast<std::size_t>(model_->position_of(filter_->mapToSource(index).row())));
   }
   std::sort(rows.begin(), rows.end());
   std::vector<std::size_t> out;
@@ -320,7 +389,7 @@ std::vector<std::size_t> ProposalList::selected_positions() const {
 int ProposalList::visible_rows() const { return filter_->rowCount(); }
 
 std::size_t ProposalList::position_at(int row) const {
-  return static_cast<std::size_t>(filter_->mapToSource(filter_->index(row, 0)).row());
+  return static_cast<std::size_t>(model_->position_of(filter_->mapToSource(filter_->index(row, 0)).row()));
 }
 
 QString ProposalList::heading_text() const { return heading_->text(); }
@@ -338,7 +407,8 @@ std::vector<std::size_t> ProposalList::kind_positions() const {
 void ProposalList::activate_current() {
   const QModelIndex current = table_->currentIndex();
   if (!current.isValid() || !on_activate) return;
-  on_activate(static_cast<std::size_t>(filter_->mapToSource(current).row()));
+  const long position = model_->position_of(filter_->mapToSource(current).row());
+  if (position >= 0) on_activate(static_cast<std::size_t>(position));
 }
 
 void ProposalList::update_heading() {
@@ -368,7 +438,8 @@ bool ProposalList::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
       const QModelIndex current = table_->currentIndex();
-      if (current.isValid() && on_toggle) on_toggle(static_cast<std::size_t>(filter_->mapToSource(current).row()));
+      const long position = current.isValid() ? model_->position_of(filter_->mapToSource(current).row()) : -1;
+      if (position >= 0 && on_toggle) on_toggle(static_cast<std::size_t>(position));
       return true;
     }
   }

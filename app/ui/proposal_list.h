@@ -24,7 +24,6 @@ namespace pactline::ui {
 class ProposalTableModel final : public QAbstractTableModel {
  public:
   enum Column { PARAGRAPH, ARTICLE, KIND, CHANGE, REASON, STATE, COLUMN_COUNT };
-  static constexpr int SORT_ROLE = Qt::UserRole + 1;
 
   explicit ProposalTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -32,9 +31,14 @@ class ProposalTableModel final : public QAbstractTableModel {
   void reset(const std::vector<core::FormattingCandidate>* candidates, const std::vector<std::string>* articles);
   // What row `row` changes, made the first time it is asked for.
   const std::string& change_of(std::size_t row) const;
-  // The states of these rows changed.
-  void states_changed(const std::vector<std::size_t>& rows);
+  // The states of the candidates at these positions changed.
+  void states_changed(const std::vector<std::size_t>& positions);
   const core::FormattingCandidate* candidate(int row) const;
+  // The position in the list of candidates of row `row`, and back; -1 when there is none.
+  long position_of(int row) const;
+  int row_of(std::size_t position) const;
+  // Sorted here, on the fields themselves: a hundred thousand rows sort in milliseconds.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,6 +48,8 @@ class ProposalTableModel final : public QAbstractTableModel {
  private:
   const std::vector<core::FormattingCandidate>* candidates_ = nullptr;
   const std::vector<std::string>* articles_ = nullptr;
+  std::vector<std::size_t> order_;  // row -> position
+  std::vector<int> row_of_;         // position -> row
   // Per row, made when first shown or searched: a long contract's list has a hundred thousand rows.
   mutable std::vector<std::string> change_;
   mutable std::vector<bool> change_made_;
@@ -59,6 +65,8 @@ class ProposalFilter final : public QSortFilterProxyModel {
   void set_state(int state);  // -1: any; else a core::ProposalState
   void set_search(const QString& text);
   void states_changed();
+  // The rows are sorted by the table model itself.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override { sourceModel()->sort(column, order); }
 
  protected:
   bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
