@@ -938,7 +938,9 @@ void MainWindow::_on_run_clicked() {
     const std::string folder = output_dir.empty()
                                    ? file_utils::path_string(file_utils::u8path(imported()->src_path).parent_path())
                                    : output_dir;
-    if (!prompter().ask_yes_no(this, "整形の実行確認", qs(run_confirmation_text(candidates(), folder, tracked)))) return;
+    if (!prompter().ask_yes_no_default_yes(this, "整形の実行確認", qs(run_confirmation_text(candidates(), folder, tracked)))) {
+      return;
+    }
     formatting::TrackedResult outcome;
     const formatting::FormattingResult& result = outcome.result;
     try {

@@ -18,6 +18,11 @@ bool QtPrompter::ask_yes_no(QWidget* parent, const QString& title, const QString
          QMessageBox::Yes;
 }
 
+bool QtPrompter::ask_yes_no_default_yes(QWidget* parent, const QString& title, const QString& text) {
+  return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
+}
+
 void QtPrompter::info(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox::information(parent, title, text);
 }

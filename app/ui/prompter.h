@@ -13,6 +13,10 @@ class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+  // The same with はい as the answer Enter gives.
+  virtual bool ask_yes_no_default_yes(QWidget* parent, const QString& title, const QString& text) {
+    return ask_yes_no(parent, title, text);
+  }
   virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
   // An information box with one more button, labelled `action`; true when that button closed it.
   virtual bool info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) {
@@ -37,6 +41,7 @@ class Prompter {
 class QtPrompter final : public Prompter {
  public:
   bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+  bool ask_yes_no_default_yes(QWidget* parent, const QString& title, const QString& text) override;
   void info(QWidget* parent, const QString& title, const QString& text) override;
   bool info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) override;
   void warning(QWidget* parent, const QString& title, const QString& text) override;

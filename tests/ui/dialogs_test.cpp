@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -62,6 +64,38 @@ TEST(SettingsDialog, saves_trimmed_folder_all_rules_and_passes_other_keys_throug
   EXPECT_EQ(saved["house_key"], "kept");
   EXPECT_EQ(saved["style_options"]["font_size"], 12);
   EXPECT_EQ(current["preview_zoom"], 95);  // the caller's map is untouched
+}
+
+TEST(SettingsDialog, enter_saves_and_what_does_nothing_yet_is_greyed_not_offered) {
+  Json saved;
+  SettingsDialog dialog(nullptr, config::get_default_settings(), [&](const Json& map) { saved = map; });
+  dialog.show();
+  for (const char* key : {"bullet_format", "signature_layout"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(dialog.rule_box(key)->isEnabled());
+    EXPECT_TRUE(dialog.rule_box(key)->text().endsWith("（この版では未対応）"));
+  }
+  EXPECT_TRUE(dialog.rule_box("font_unify")->isEnabled());
+  EXPECT_FALSE(dialog.preview_radio("text_only")->isEnabled());
+  EXPECT_TRUE(dialog.preview_radio("word_like")->isEnabled());
+  for (QLabel* label : dialog.findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains("Phase")) << label->text().toStdString();
+  dialog.rule_box("margin_fix")->setChecked(false);
+  QTest::keyClick(dialog.output_dir_edit(), Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(saved["enabled_rules"]["margin_fix"], false);
+}
+
+TEST(QtPrompter, the_run_question_answers_yes_on_enter) {
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+    QTest::keyClick(box, Qt::Key_Return);
+    answered = true;
+  });
+  EXPECT_TRUE(QtPrompter().ask_yes_no_default_yes(nullptr, "整形の実行確認", "実行しますか？"));
+  EXPECT_TRUE(answered);
 }
 
 TEST(SettingsDialog, choosing_a_folder_fills_the_entry) {
