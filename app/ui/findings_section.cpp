@@ -23,6 +23,12 @@ FindingsSection::FindingsSection(QWidget* parent) : QWidget(parent) {
   list_->setStyleSheet("QListWidget { background: #fafafa; border: none; }");
   layout->addWidget(list_);
   QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { activate(list_->row(item)); });
+  // Enter and the arrow keys jump too: the row that becomes current is shown on both pages.
+  QObject::connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { activate(list_->row(item)); });
+  QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (list_->hasFocus()) activate(row);
+  });
+  list_->setStyleSheet("QListWidget { background: #fafafa; border: none; } QListWidget:focus { border: 2px solid #1f6feb; }");
   clear();
 }
 

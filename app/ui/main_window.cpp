@@ -384,6 +384,7 @@ QWidget* MainWindow::_build_action_bar() {
   run_button_->setStyleSheet(
       "QPushButton { background: #23395d; color: #ffffff; border: 0; padding: 10px 22px; }"
       "QPushButton:pressed { background: #1a2942; color: #ffffff; }"
+      "QPushButton:focus { border: 2px solid #8fb4ff; }"
       "QPushButton:disabled { background: #d5d9e0; color: #8a919c; }");
   run_button_->setEnabled(false);
   QObject::connect(run_button_, &QPushButton::clicked, this, [this] { _on_run_clicked(); });

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -191,12 +192,34 @@ void PageTextEdit::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  // The page is one stop of the Tab chain: the arrow keys move from marker to marker.
+  const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+  const bool back = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
+  if ((forward || back) && event->modifiers() == Qt::NoModifier && on_focus_marker && on_focus_marker(forward, -1)) {
+    event->accept();
+    return;
+  }
+  if (event->modifiers() == Qt::ControlModifier && on_document_edge &&
+      (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+    on_document_edge(event->key() == Qt::Key_End);
+    event->accept();
+    return;
+  }
   QTextEdit::keyPressEvent(event);
 }
 
 bool PageTextEdit::focusNextPrevChild(bool next) {
-  if (on_focus_marker && on_focus_marker(next, -1)) return true;
-  return QTextEdit::focusNextPrevChild(next);
+  // Tab leaves the page for the next control; a read-only text area would otherwise keep it.
+  return QWidget::focusNextPrevChild(next);
+}
+
+void PageTextEdit::paintEvent(QPaintEvent* event) {
+  QTextEdit::paintEvent(event);
+  if (!hasFocus()) return;
+  // The page shows that it has the keyboard: a frame inside the sheet's edge.
+  QPainter painter(viewport());
+  painter.setPen(QPen(QColor(FOCUS_FRAME_COLOR), 2));
+  painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
 }
 
 void PageTextEdit::mouseMoveEvent(QMouseEvent* event) {
@@ -275,6 +298,17 @@ void PreviewPane::_build() {
     };
   }
   text->on_focus_marker = [this](bool next, int from) { return _focus_marker(next, from); };
+  text->on_document_edge = [this](bool end) {
+    if (styles_.empty()) return;
+    if (end) {
+      scroll_to_paragraph(static_cast<int>(styles_.size()) - 1);
+      _draw_through(sheet_end_ - 1);
+      scrollbar->setValue(scrollbar->maximum());
+    } else {
+      scroll_to_paragraph(0, 0.0);
+      scrollbar->setValue(scrollbar->minimum());
+    }
+  };
   text->on_anchor_hover = [this](const QString& anchor, const QPoint& global) { _on_anchor_hover(anchor, global); };
   sheet_layout->addWidget(text);
   scrollbar = text->verticalScrollBar();

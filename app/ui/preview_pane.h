@@ -36,6 +36,8 @@ inline constexpr int RENDER_CHUNK = 60;
 // however long the document is.
 inline constexpr int SHEET_PARAGRAPHS = 1500;
 inline constexpr const char* PLACEHOLDER_EMPTY = "（空段落）";
+// The frame of the page that has the keyboard.
+inline constexpr const char* FOCUS_FRAME_COLOR = "#1f6feb";
 // Behind the paragraph a jump from the lists landed on.
 inline constexpr const char* JUMP_HIGHLIGHT_BG = "#d6e6ff";
 
@@ -62,6 +64,8 @@ class PageTextEdit final : public QTextEdit {
   // Moves the keyboard focus to the next (or previous) marker; false when there is none.
   // `from` >= 0: start there, that marker included.
   std::function<bool(bool next, int from)> on_focus_marker;
+  // Ctrl+Home / Ctrl+End: the start (false) or the end (true) of the whole document.
+  std::function<void(bool end)> on_document_edge;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +74,15 @@ class PageTextEdit final : public QTextEdit {
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override {
+    QTextEdit::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QTextEdit::focusOutEvent(event);
+    viewport()->update();
+  }
 };
 
 // One page view: a header with title and counter, and a white sheet on a grey

@@ -276,6 +276,7 @@ ProposalList::ProposalList(QWidget* parent) : QWidget(parent) {
   table_->setSortingEnabled(true);
   table_->sortByColumn(ProposalTableModel::PARAGRAPH, Qt::AscendingOrder);
   table_->setWordWrap(false);
+  table_->setTabKeyNavigation(false);  // Tab goes on to the next control; the arrow keys move between rows
   table_->setAlternatingRowColors(true);
   table_->verticalHeader()->hide();
   // Fixed row heights: a long contract's list has a hundred thousand rows, never measured one by one.

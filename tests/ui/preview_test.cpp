@@ -625,7 +625,7 @@ TEST(PreviewPane, a_marker_stays_on_one_line_and_double_clicks_select_nothing) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST(PreviewPane, markers_are_reached_with_tab_and_switched_with_enter) {
+TEST(PreviewPane, markers_are_reached_with_the_arrow_keys_and_switched_with_enter) {
   std::vector<FormattingCandidate> list = {cand("article:0", CandidateType::ARTICLE_HEADER),
                                            cand("article:2", CandidateType::ARTICLE_HEADER)};
   list[1].paragraph_index = 2;
@@ -634,10 +634,10 @@ TEST(PreviewPane, markers_are_reached_with_tab_and_switched_with_enter) {
   pane.show();
   pane.show_document(model(3), core::index_candidates_by_paragraph(list));
   pane.text->setFocus();
-  QTest::keyClick(pane.text, Qt::Key_Tab);
-  QTest::keyClick(pane.text, Qt::Key_Tab);
+  QTest::keyClick(pane.text, Qt::Key_Right);
+  QTest::keyClick(pane.text, Qt::Key_Down);
   QTest::keyClick(pane.text, Qt::Key_Return);
-  QTest::keyClick(pane.text, Qt::Key_Backtab);
+  QTest::keyClick(pane.text, Qt::Key_Left);
   EXPECT_EQ(pane.text->textCursor().selectionStart(), pane.tag_range("cand-article:0-left").first);
   QTest::keyClick(pane.text, Qt::Key_Space);
   EXPECT_EQ(clicked, (std::vector<std::string>{"article:2", "article:0"}));

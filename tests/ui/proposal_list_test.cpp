@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "app/ui/comparison_preview_panel.h"
+#include "app/ui/findings_section.h"
 #include "app/ui/main_window.h"
 #include "app/ui/proposal_list.h"
 #include "app/ui/text_tooltip.h"
@@ -251,6 +254,42 @@ TEST(ProposalList, every_marker_says_what_it_changes_and_markers_of_one_kind_are
   QApplication::sendEvent(left->text->viewport(), &move);
   ASSERT_TRUE(left->tooltip()->visible());
   EXPECT_EQ(left->tooltip()->current_message(), left->marker_message("size:1:1"));
+}
+
+TEST(MainWindow, tab_goes_from_the_page_through_the_lists_to_the_run_button) {
+  Window w;
+  ScriptedPrompter prompts;
+  w.window->_import_file(w.dir.write("契約.docx", contract()));
+  w.window->activateWindow();
+  QApplication::setActiveWindow(&*w.window);
+  PreviewPane* left = w.window->preview()->left;
+  left->text->setFocus();
+  ASSERT_TRUE(left->text->hasFocus());
+  // Within the page the arrow keys move between markers; Tab leaves it.
+  QTest::keyClick(left->text, Qt::Key_Right);
+  EXPECT_TRUE(left->text->hasFocus());
+  EXPECT_TRUE(left->text->textCursor().hasSelection());
+  std::vector<QWidget*> stops;
+  for (int i = 0; i < 40; ++i) {
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    QTest::keyClick(now, Qt::Key_Tab);
+    stops.push_back(QApplication::focusWidget());
+    if (stops.back() == w.window->run_button()) break;
+  }
+  const auto reached = [&](QWidget* target) { return std::find(stops.begin(), stops.end(), target) != stops.end(); };
+  EXPECT_TRUE(reached(w.table()));
+  EXPECT_TRUE(reached(w.window->track_changes_box()));
+  EXPECT_TRUE(reached(w.window->run_button()));
+  EXPECT_EQ(std::count(stops.begin(), stops.end(), left->text), 0);  // one stop, already left
+  // From the first stops round to the findings as well.
+  QTest::keyClick(w.window->run_button(), Qt::Key_Tab);
+  bool findings = false;
+  for (int i = 0; i < 30 && !findings; ++i) {
+    findings = QApplication::focusWidget() == w.window->findings_section()->list();
+    if (!findings) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_TRUE(findings);
 }
 
 TEST(MainWindow, closing_with_unsaved_choices_asks_first) {
