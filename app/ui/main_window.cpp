@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QKeySequence>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -134,11 +135,13 @@ MainWindow::MainWindow(config::SettingsManager& settings, bool has_dnd)
   _update_dnd_status_hint();
   _setup_dnd();
   _setup_shortcuts();
+  _refresh_recent_menu();
 }
 
 void MainWindow::_restore_window_state() {
   const WindowState state = load_window_state();
   last_open_dir_ = state.last_open_dir;
+  recent_files_ = state.recent_files;
   QScreen* shown_on = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect available = shown_on ? shown_on->availableGeometry() : QRect();
   // Small screens get a window that fits; the layout copes down to the minimum.
@@ -150,7 +153,17 @@ void MainWindow::_restore_window_state() {
   }
 }
 
-void MainWindow::_save_window_state() { save_window_state({saveGeometry(), last_open_dir_}); }
+void MainWindow::_save_window_state() { save_window_state({saveGeometry(), last_open_dir_, recent_files_}); }
+
+void MainWindow::_refresh_recent_menu() {
+  QMenu* menu = recent_button_->menu();
+  menu->clear();
+  for (const QString& path : recent_files_) {
+    QAction* action = menu->addAction(path);
+    QObject::connect(action, &QAction::triggered, this, [this, path] { _import_file(path.toStdString()); });
+  }
+  recent_button_->setEnabled(!recent_files_.isEmpty());
+}
 
 void MainWindow::_setup_shortcuts() {
   const std::pair<QKeySequence, void (MainWindow::*)()> keys[] = {
@@ -256,6 +269,16 @@ QWidget* MainWindow::_build_toolbar() {
     const auto method = handler;
     QObject::connect(button, &QPushButton::clicked, this, [this, method] { (this->*method)(); });
     layout->addWidget(button);
+    if (handler == &MainWindow::_on_import_clicked) {
+      // The last files imported, in a menu beside the import button.
+      recent_button_ = new QPushButton("最近のファイル", bar);
+      recent_button_->setObjectName("recentFilesButton");
+      recent_button_->setToolTip("最近取り込んだファイル（5 件まで）");
+      recent_button_->setFont(ui_font(10));
+      recent_button_->setMenu(new QMenu(recent_button_));
+      layout->addSpacing(-6);
+      layout->addWidget(recent_button_);
+    }
   }
   proposals_button_ = new QPushButton("候補一覧", bar);
   proposals_button_->setObjectName("proposalListButton");
@@ -354,6 +377,8 @@ QWidget* MainWindow::_build_main_split() {
   pages_and_list->addWidget(proposals_);
   pages_and_list->setStretchFactor(0, 3);
   pages_and_list->setStretchFactor(1, 2);
+  // The pages take the larger part at first; the splitter keeps the proportion as the window grows.
+  pages_and_list->setSizes({640, 360});
   layout->addWidget(pages_and_list, 1);
   return split;
 }
@@ -656,6 +681,8 @@ void MainWindow::_import_file(const std::string& path) {
     virtual_ = workbench_.take(std::move(loaded));
     virtual_ready_ = virtual_.has_value();
     last_open_dir_ = qs(file_utils::path_string(file_utils::u8path(imported()->src_path).parent_path()));
+    recent_files_ = with_recent_file(recent_files_, qs(imported()->src_path));
+    _refresh_recent_menu();
     findings_->show_findings(std::move(findings));
     file_info_label_->setText(
         qs(core::file_info_text(imported()->file_name, imported()->file_size, imported()->paragraph_count)));

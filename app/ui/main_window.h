@@ -114,6 +114,8 @@ class MainWindow final : public QWidget {
   QProgressBar* progress_bar() const { return progress_; }
   QPushButton* abort_button() const { return abort_button_; }
   bool loading() const { return loading_; }
+  const QStringList& recent_files() const { return recent_files_; }
+  QPushButton* recent_button() const { return recent_button_; }
   ComparisonPreviewPanel* preview() const { return preview_; }
   FindingsSection* findings_section() const { return findings_; }
   QPushButton* run_button() const { return run_button_; }
@@ -161,6 +163,7 @@ class MainWindow final : public QWidget {
   void _save_window_state();
   void _setup_shortcuts();
   void _refresh_title();
+  void _refresh_recent_menu();
   // Where the after-page places each table block, and which of its paragraphs shows each original one.
   void _preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks, BlocksBefore& right_blocks);
   // The table blocks of both pages, placed by the correspondence at hand.
@@ -175,6 +178,7 @@ class MainWindow final : public QWidget {
   // The imported document as read, its candidates and the user's choices.
   services::Workbench workbench_;
   QString last_open_dir_;
+  QStringList recent_files_;  // newest first, kept with the window state
   // Imports the user stopped waiting for, still running to their end.
   std::vector<QThread*> abandoned_;
   // The right pane's model, kept up to date switch by switch.
@@ -196,6 +200,7 @@ class MainWindow final : public QWidget {
   FindingsSection* findings_ = nullptr;
   ProposalList* proposals_ = nullptr;
   QPushButton* proposals_button_ = nullptr;
+  QPushButton* recent_button_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QPushButton* abort_button_ = nullptr;
   QLabel* action_stats_label_ = nullptr;

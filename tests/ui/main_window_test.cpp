@@ -276,7 +276,7 @@ TEST(MainWindow, tracked_save_and_the_change_list_from_the_completion_report) {
 
   ScriptedPrompter prompts;
   prompts.expect("yes_no", "yes");
-  prompts.expect("info", "action");  // 「変更一覧を保存」
+  prompts.expect("info", "変更一覧を保存");
   prompts.expect("info");
   window._on_run_clicked();
   EXPECT_TRUE(window.status_text().startsWith("保存しました：契約書_整形済み(変更履歴).docx（適用 "));
@@ -295,6 +295,14 @@ TEST(MainWindow, tracked_save_and_the_change_list_from_the_completion_report) {
   window._on_run_clicked();
   EXPECT_TRUE(fs::exists(f.dir.path() / "契約書_整形済み.docx"));
   EXPECT_FALSE(fs::exists(f.dir.path() / "契約書_整形済み_変更一覧.csv"));
+  EXPECT_EQ(prompts.last_actions, QStringList({"ファイルを開く", "フォルダを開く", "変更一覧を保存"}));
+
+  // 「フォルダを開く」 opens the folder the copy was saved in.
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info", "フォルダを開く");
+  prompts.expect("open", "yes");
+  window._on_run_clicked();
+  EXPECT_EQ(prompts.seen.back().text, file_utils::path_string(f.dir.path()));
 }
 
 TEST(MainWindow, failed_imports_keep_the_earlier_document) {

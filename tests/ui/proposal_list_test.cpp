@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -290,6 +291,35 @@ TEST(MainWindow, tab_goes_from_the_page_through_the_lists_to_the_run_button) {
     if (!findings) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
   EXPECT_TRUE(findings);
+}
+
+TEST(MainWindow, the_last_five_files_are_kept_beside_the_import_button) {
+  TempDir dir;
+  config::SettingsManager store(file_utils::path_string(dir.path() / "settings.json"));
+  std::vector<std::string> files;
+  {
+    MainWindow window(store);
+    EXPECT_FALSE(window.recent_button()->isEnabled());
+    for (int i = 0; i < 6; ++i) {
+      files.push_back(dir.write("f" + std::to_string(i) + ".docx", contract()));
+      window._import_file(files.back());
+    }
+    window._import_file(files[3]);  // again: moves to the top, once
+    ASSERT_EQ(window.recent_files().size(), 5);
+    EXPECT_EQ(window.recent_files()[0].toStdString(), files[3]);
+    EXPECT_EQ(window.recent_files()[1].toStdString(), files[5]);
+    EXPECT_FALSE(window.recent_files().contains(QString::fromStdString(files[0])));
+    EXPECT_TRUE(window.close());
+  }
+  MainWindow again(store);
+  ASSERT_EQ(again.recent_files().size(), 5);
+  EXPECT_TRUE(again.recent_button()->isEnabled());
+  const auto actions = again.recent_button()->menu()->actions();
+  ASSERT_EQ(actions.size(), 5);
+  EXPECT_EQ(actions[1]->text().toStdString(), files[5]);
+  actions[1]->trigger();
+  ASSERT_NE(again.imported(), nullptr);
+  EXPECT_EQ(again.imported()->file_name, "f5.docx");
 }
 
 TEST(MainWindow, closing_with_unsaved_choices_asks_first) {
