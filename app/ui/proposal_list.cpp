@@ -36,16 +36,17 @@ void ProposalTableModel::reset(const std::vector<FormattingCandidate>* candidate
   candidates_ = candidates;
   articles_ = articles;
   const std::size_t n = candidates_ ? candidates_->size() : 0;
-  change_.assign(n, std::string());
-  change_made_.assign(n, false);
+  change_.clear();  // made when first asked for
+  change_made_.clear();
   order_.resize(n);
   row_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) order_[k] = k;
-  // Reading order: by paragraph, the list's order within one.
-  if (candidates_) {
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-      return (*candidates_)[a].paragraph_index < (*candidates_)[b].paragraph_index;
-    });
+  // Reading order: by paragraph, the list's order within one (usually the list's own order already).
+  const auto by_paragraph = [&](std::size_t a, std::size_t b) {
+    return (*candidates_)[a].paragraph_index < (*candidates_)[b].paragraph_index;
+  };
+  if (candidates_ && !std::is_sorted(order_.begin(), order_.end(), by_paragraph)) {
+    std::stable_sort(order_.begin(), order_.end(), by_paragraph);
   }
   for (std::size_t r = 0; r < n; ++r) row_of_[order_[r]] = static_cast<int>(r);
   endResetModel();
@@ -107,6 +108,10 @@ void ProposalTableModel::sort(int column, Qt::SortOrder order) {
 }
 
 const std::string& ProposalTableModel::change_of(std::size_t row) const {
+  if (change_made_.empty()) {
+    change_.resize(candidates_->size());
+    change_made_.assign(candidates_->size(), false);
+  }
   if (!change_made_[row]) {
     change_[row] = core::change_summary((*candidates_)[row]);
     change_made_[row] = true;
