@@ -661,7 +661,7 @@ void MainWindow::_import_file(const std::string& path) {
           },
           true);
     }
-      if (!completed) {
+    if (!completed) {
       _set_status("取り込みを中止しました。");
       return;
     }

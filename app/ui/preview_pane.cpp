@@ -1013,6 +1013,12 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
   block.setTextIndent(0);
   block.setTopMargin(2);
   block.setBottomMargin(2 + d.spacing_extra);
+  if (d.exact_line_px > 0) block.setLineHeight(d.exact_line_px, QTextBlockFormat::FixedHeight);
+  if (ps.alignment == "center") {
+    block.setAlignment(Qt::AlignHCenter);
+  } else if (ps.alignment == "right" || ps.alignment == "end") {
+    block.setAlignment(Qt::AlignRight);
+  }
   cursor.setBlockFormat(block);
 
   QTextCharFormat format;
@@ -1027,8 +1033,10 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
     font.setItalic(true);
     empty.setFont(font);
     cursor.insertText(PLACEHOLDER_EMPTY, empty);
-  } else {
+  } else if (ps.runs.size() <= 1) {
     cursor.insertText(block_text(ps.text), format);
+  } else {
+    _insert_runs(cursor, ps, d, format);
   }
   const int end = cursor.position();
   _add_tag(Tag(Tag::PARAGRAPH), start, end);
@@ -1042,6 +1050,27 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
   } else if (!ps.modification_types.empty()) {
     _apply_highlight(start, end, qs(right_tint(ps)));
   }
+}
+
+void PreviewPane::_insert_runs(QTextCursor& cursor, const core::ParagraphStyle& ps, const core::ParagraphDisplay& d,
+                               const QTextCharFormat& paragraph_format) {
+  // Each run in its own font, size and weight; text between runs (a hyperlink's) in the paragraph's.
+  const std::string_view text = ps.text;
+  std::size_t at = 0;
+  for (const core::RunStyle& run : ps.runs) {
+    if (run.text.empty()) continue;
+    const std::size_t found = text.find(run.text, at);
+    if (found == std::string_view::npos) continue;
+    if (found > at) cursor.insertText(block_text(std::string(text.substr(at, found - at))), paragraph_format);
+    const core::RunDisplay r = core::_compute_run_style(run, d, zoom_percent_, default_family_.toStdString());
+    QTextCharFormat format = paragraph_format;
+    QFont font(_display_family(qs(r.font_family), default_family_), r.font_size);
+    font.setBold(r.bold);
+    format.setFont(font);
+    cursor.insertText(block_text(run.text), format);
+    at = found + run.text.size();
+  }
+  if (at < text.size()) cursor.insertText(block_text(std::string(text.substr(at))), paragraph_format);
 }
 
 void PreviewPane::_render_paragraph_fallback(QTextCursor& cursor, int /*pi*/, const core::ParagraphStyle& ps) {

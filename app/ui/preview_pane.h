@@ -181,6 +181,8 @@ class PreviewPane final : public QFrame {
   void _render_item(QTextCursor& cursor, int pi);
   void _render_paragraph(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
   void _render_paragraph_fallback(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
+  void _insert_runs(QTextCursor& cursor, const core::ParagraphStyle& ps, const core::ParagraphDisplay& d,
+                    const QTextCharFormat& paragraph_format);
   void _render_markers(QTextCursor& cursor, const std::vector<const core::FormattingCandidate*>& cands);
   // Draws paragraphs [first, first + new_count) of `styles_` (with the one-line blocks before
   // each) in place of the `old_count` drawn from `first` on; false when it cannot, and then

@@ -656,6 +656,40 @@ TEST(PreviewPane, each_distinct_clamp_is_logged_once_per_drawing_with_a_count) {
             "[info] preview clamp: line_spacing=9.0 -> 3.0 (paragraphs: 1, first=7)\n");
 }
 
+TEST(PreviewPane, draws_each_run_in_its_look_and_the_paragraph_as_aligned_and_spaced) {
+  PreviewPane pane(nullptr, "t", "right");
+  std::vector<ParagraphStyle> styles(3);
+  styles[0].text = "第1条（目的）本文";
+  styles[0].runs = {{"第1条", "ＭＳ ゴシック", 14.0, true}, {"（目的）", std::nullopt, std::nullopt, std::nullopt},
+                    {"本文", std::nullopt, 9.0, false}};
+  styles[1].text = "業務委託契約書";
+  styles[1].alignment = "center";
+  styles[1].runs = {{"業務委託契約書", std::nullopt, 16.0, true}};
+  styles[2].text = "以上";
+  styles[2].alignment = "right";
+  styles[2].line_spacing = 18 * 12700.0;  // exactly 18pt
+  styles[2].line_spacing_is_multiple = false;
+  styles[2].runs = {{"以上", std::nullopt, std::nullopt, std::nullopt}};
+  pane.show_document(styles);
+  const int first = pane.tag_range("p0-right").first;
+  const auto bold = format_at(pane, first);
+  EXPECT_TRUE(bold.font().bold());
+  EXPECT_EQ(bold.font().pointSize(), 14);
+  const auto plain_run = format_at(pane, first + 4);  // in 「（目的）」, which sets nothing: the defaults
+  EXPECT_FALSE(plain_run.font().bold());
+  EXPECT_EQ(plain_run.font().pointSize(), 11);
+  const auto small = format_at(pane, first + 8);
+  EXPECT_EQ(small.font().pointSize(), 9);
+  const QTextBlock title = pane.text->document()->findBlock(pane.tag_range("p1-right").first);
+  EXPECT_EQ(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(format_at(pane, pane.tag_range("p1-right").first).font().pointSize(), 16);
+  const QTextBlock closing = pane.text->document()->findBlock(pane.tag_range("p2-right").first);
+  EXPECT_EQ(closing.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  EXPECT_EQ(closing.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+  EXPECT_EQ(closing.blockFormat().lineHeight(), 24);  // 18pt at 96 pixels per inch
+  EXPECT_EQ(pane.text->toPlainText(), "第1条（目的）本文\n業務委託契約書\n以上\n");
+}
+
 TEST(PreviewPane, tables_show_as_one_line_blocks_where_they_stand) {
   PreviewPane pane(nullptr, "t", "right");
   pane.show_document(model(2), {}, {{1, {"［表 3行×2列：整形の対象外］"}}, {2, {"［表 1行×1列：整形の対象外］"}}});
