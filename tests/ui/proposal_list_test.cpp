@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/ui/comparison_preview_panel.h"
@@ -353,12 +354,18 @@ TEST(MainWindow, input_while_loading_is_dropped_and_abort_keeps_the_earlier_docu
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
   bool bar_shown = false;
-  QTimer::singleShot(30, w.window->run_button(), [&] {
-    bar_shown = w.window->progress_bar()->isVisible() && w.window->abort_button()->isVisible();
+  // Once the bar shows (its timer may come after this one on a busy machine): input, then 中止.
+  std::function<void()> act = [&] {
+    if (!w.window->abort_button()->isVisible()) {
+      QTimer::singleShot(5, w.window->run_button(), act);
+      return;
+    }
+    bar_shown = w.window->progress_bar()->isVisible();
     QTest::mouseClick(w.window->run_button(), Qt::LeftButton);
     QTest::keyClick(w.window->preview()->left->text, Qt::Key_Z, Qt::ControlModifier);
     QTest::mouseClick(w.window->abort_button(), Qt::LeftButton);
-  });
+  };
+  QTimer::singleShot(30, w.window->run_button(), act);
   w.window->_import_file(w.dir.write("b.docx", testing::docx_from_body(para("別の文書"))));
   release = true;
   EXPECT_TRUE(bar_shown);
