@@ -382,11 +382,14 @@ std::string settings_not_saved_text() {
 
 std::string engine_error_text(const std::string& what, const std::string& output_dir) {
   if (what.rfind("保存に失敗しました", 0) == 0) {
-    if (output_dir.empty()) {
-      return "整形済みファイルを保存できませんでした。元ファイルと同じフォルダに書き込めるか確認してください。";
-    }
-    return "整形済みファイルを保存できませんでした。保存先フォルダ「" + output_dir +
-           "」を作成できるか、書き込めるかを確認してください。";
+    // The cause the document layer named (空き容量, 読み取り専用, 権限, 名前の長さ …) goes into the box.
+    std::string cause;
+    const std::size_t open = what.find("（");
+    const std::size_t close = open == std::string::npos ? std::string::npos : what.find("）", open);
+    if (close != std::string::npos) cause = what.substr(open, close + std::string_view("）").size() - open);
+    const std::string head = "整形済みファイルを保存できませんでした" + cause + "。";
+    if (output_dir.empty()) return head + "元ファイルと同じフォルダに書き込めるか確認してください。";
+    return head + "保存先フォルダ「" + output_dir + "」を作成できるか、書き込めるかを確認してください。";
   }
   if (what.rfind("docx を開けませんでした", 0) == 0) {
     return "元のWordファイルを開けませんでした。ファイルが移動・削除されていないか確認してください。";

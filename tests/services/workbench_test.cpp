@@ -183,6 +183,22 @@ TEST(Workbench, saving_marks_the_choices_saved_and_undo_past_it_counts_again) {
   EXPECT_EQ(testing::read_bytes(b.src), contract());
 }
 
+TEST(Workbench, a_save_that_fails_names_its_cause_and_keeps_the_choices_unsaved) {
+  TempDir dir;
+  // The copy's name (the stem, then 「_整形済み」) is longer than a file name may be.
+  const std::string src = dir.write(std::string(240, 'a') + ".docx", contract());
+  Workbench wb;
+  wb.take(Workbench::load(src, Json::object(), Json::object()));
+  wb.toggle(0, false);
+  try {
+    wb.save_plain("", Json::object());
+    ADD_FAILURE() << "saved";
+  } catch (const formatting::FormattingEngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("（名前が長すぎます）"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(wb.has_unsaved_choices());
+}
+
 TEST(Workbench, proposal_keys_tell_targets_apart) {
   core::FormattingCandidate a("size:1:0", CandidateType::FONT_SIZE_UNIFY, 1, 0, "x", "x");
   a.data = core::FontSizeData{10.5, 14};
