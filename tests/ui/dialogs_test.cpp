@@ -187,11 +187,15 @@ TEST(InfoDialogs, centred_but_never_at_a_negative_position) {
 TEST(InfoDialogs, help_and_about_texts_focus_and_escape) {
   HelpDialog help(nullptr);
   EXPECT_EQ(help.windowTitle(), "操作方法");
-  EXPECT_EQ(help.size(), QSize(560, 400));
+  EXPECT_EQ(help.size(), QSize(560, 640));
   QStringList texts;
   for (QLabel* l : help.findChildren<QLabel*>()) texts << l->text();
   EXPECT_TRUE(texts.contains("右ペインで整形後のプレビューを確認します。"));
   EXPECT_TRUE(texts.contains("6."));
+  for (const char* topic : {"【マーカー】", "【変更候補の一覧】", "【キー操作】", "【変更履歴付きで保存】", "【変更一覧】", "【対象外のもの】"}) {
+    EXPECT_TRUE(help.findChild<QTextEdit*>("helpDetails")->toPlainText().contains(QString::fromUtf8(topic))) << topic;
+  }
+  EXPECT_FALSE(texts.join("").contains("連絡先をご確認"));  // no contact that the about box does not give
   help.show();
   QApplication::setActiveWindow(&help);
   EXPECT_EQ(QApplication::focusWidget(), help.close_button());
@@ -205,6 +209,7 @@ TEST(InfoDialogs, help_and_about_texts_focus_and_escape) {
   EXPECT_TRUE(about_texts.contains("Version 1.0.0-preview"));
   EXPECT_TRUE(about_texts.contains("発行元: Brannoch"));
   EXPECT_TRUE(about_texts.contains("ご利用上の注意・免責事項"));
+  EXPECT_TRUE(about_texts.join("").contains("不具合の報告先：この版では連絡先を設けていません。"));
 }
 
 TEST(AboutDialog, log_folder_failure_names_the_path) {
