@@ -458,7 +458,8 @@ int PreviewPane::_sheet_start_for(int pi) const {
   const int total = static_cast<int>(styles_.size());
   if (total <= sheet_size_) return 0;
   // A little before it, so that what leads up to it can be read too.
-  return std::max(0, pi - std::min(RENDER_CHUNK, sheet_size_ / 4));
+  // One drawing step reaches it and the screenful after it; the steps that follow draw the rest.
+  return std::max(0, pi - std::min(SHEET_LEAD, sheet_size_ / 4));
 }
 
 void PreviewPane::_draw_through(int pi) {
@@ -495,12 +496,12 @@ bool PreviewPane::step_sheet(bool forward) {
     if (first <= sheet_first_) first = sheet_end_;
   } else if (!forward && sheet_first_ > 0) {
     // Going back, more room before the paragraph at the top; it is drawn at once, so not too much.
-    first = std::max(0, top - std::min(3 * RENDER_CHUNK, sheet_size_ / 2));
+    first = std::max(0, top - std::min(RENDER_CHUNK - SHEET_LEAD, sheet_size_ / 2));
   }
   if (first < 0 || first == sheet_first_) return false;
   _open_sheet(first);
   moving_ = true;
-  _draw_through(top + RENDER_CHUNK);
+  _draw_through(top);
   scroll_to_paragraph(std::clamp(top, sheet_first_, sheet_end_ - 1), top >= sheet_first_ && top < sheet_end_ ? within : 0.0);
   moving_ = false;
   last_scroll_value_ = scrollbar->value();

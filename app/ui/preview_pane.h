@@ -35,6 +35,8 @@ inline constexpr int RENDER_CHUNK = 60;
 // is at, and moves on as the reader scrolls past either end: drawing and memory stay bounded
 // however long the document is.
 inline constexpr int SHEET_PARAGRAPHS = 1500;
+// How far before the paragraph it was opened for a stretch starts.
+inline constexpr int SHEET_LEAD = 20;
 inline constexpr const char* PLACEHOLDER_EMPTY = "（空段落）";
 // The frame of the page that has the keyboard.
 inline constexpr const char* FOCUS_FRAME_COLOR = "#1f6feb";

@@ -113,13 +113,13 @@ TEST(PreviewPane, a_long_document_shows_in_stretches_that_reach_every_paragraph)
   EXPECT_EQ(pane.text->document()->blockCount(), 101);  // never more than a stretch
   // A jump far ahead opens a stretch there, drawn at once only as far as that paragraph.
   ASSERT_TRUE(pane.scroll_to_paragraph(990));
-  EXPECT_EQ(pane.sheet_range(), std::make_pair(965, 1000));
+  EXPECT_EQ(pane.sheet_range(), std::make_pair(970, 1000));
   EXPECT_EQ(pane.top_paragraph().first, 990);
   EXPECT_TRUE(pane.has_tag("p990-right"));
   EXPECT_FALSE(pane.has_tag("p10-right"));
-  EXPECT_EQ(pane.counter_text(), "1000 段落（966〜1000 段落目を表示）");
+  EXPECT_EQ(pane.counter_text(), "1000 段落（971〜1000 段落目を表示）");
   ASSERT_TRUE(pane.scroll_to_paragraph(500));
-  EXPECT_EQ(pane.sheet_range(), std::make_pair(475, 575));
+  EXPECT_EQ(pane.sheet_range(), std::make_pair(480, 580));
   EXPECT_EQ(pane.top_paragraph().first, 500);
 
   // Scrolling past the end of a stretch goes on with the next one, the same paragraph on top.
@@ -127,7 +127,7 @@ TEST(PreviewPane, a_long_document_shows_in_stretches_that_reach_every_paragraph)
   pane.scrollbar->setValue(pane.scrollbar->maximum());
   const int top = pane.top_paragraph().first;
   QTest::qWait(20);
-  EXPECT_GT(pane.sheet_range().first, 475);
+  EXPECT_GT(pane.sheet_range().first, 480);
   EXPECT_EQ(pane.top_paragraph().first, top);
   // And past its start with the one before.
   settle(pane);
