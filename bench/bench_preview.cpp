@@ -20,6 +20,7 @@
 #include "app/services/import_service.h"
 #include "app/ui/comparison_preview_panel.h"
 #include "app/ui/main_window.h"
+#include "app/ui/preview_pane.h"
 #include "app/utils/file_utils.h"
 #include "tests/support/docx_builder.h"
 
@@ -164,6 +165,71 @@ void BM_WindowImport(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowImport)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Reading a generated contract from its first paragraph to its last with the wheel, many notches
+// at a time, the pages moving on stretch by stretch: the longest freeze of the event loop on the way.
+void BM_ScrollToEnd(benchmark::State& state) {
+  const std::string src = perf_contract(static_cast<int>(state.range(0)));
+  testing::TempDir dir;
+  config::SettingsManager store(file_utils::path_string(dir.path() / "settings.json"));
+  store.data()["auto_open_output"] = false;
+  ui::MainWindow window(store);
+  window.resize(1280, 800);
+  window.show();
+  window._import_file(src);
+  settle(window);
+  ui::PreviewPane* left = window.preview()->left;
+  double blocked_ms = 0;
+  double blocked_cpu_ms = 0;
+  int turns = 0;
+  for (auto _ : state) {
+    left->scroll_to_paragraph(0, 0.0);
+    settle(window);
+    StallMeter meter;
+    while (!left->at_document_end() && turns < 1000000) {
+      window.preview()->_on_wheel(-120 * 200, left);
+      QCoreApplication::processEvents();
+      ++turns;
+    }
+    blocked_ms = std::max(blocked_ms, meter.longest_ms());
+    blocked_cpu_ms = std::max(blocked_cpu_ms, meter.longest_cpu_ms());
+    if (!left->has_tag(QString("p%1-left").arg(left->paragraph_count() - 1))) state.SkipWithError("the end was not drawn");
+  }
+  state.counters["blocked_ms"] = blocked_ms;
+  state.counters["blocked_cpu_ms"] = blocked_cpu_ms;
+  state.counters["turns"] = turns;
+}
+BENCHMARK(BM_ScrollToEnd)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A jump from the list of proposals to the last proposal of the document, drawn from the top.
+void BM_JumpToLastProposal(benchmark::State& state) {
+  const std::string src = perf_contract(static_cast<int>(state.range(0)));
+  testing::TempDir dir;
+  config::SettingsManager store(file_utils::path_string(dir.path() / "settings.json"));
+  store.data()["auto_open_output"] = false;
+  ui::MainWindow window(store);
+  window.resize(1280, 800);
+  window.show();
+  window._import_file(src);
+  settle(window);
+  const auto& list = window.candidates();
+  std::size_t last = 0;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (list[k].paragraph_index > list[last].paragraph_index) last = k;
+  }
+  double longest_ms = 0;
+  for (auto _ : state) {
+    window.preview()->scroll_to_paragraph(0, 0);
+    settle(window);
+    QElapsedTimer timer;
+    timer.start();
+    window._on_proposal_activated(last);
+    longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
+  }
+  state.counters["longest_ms"] = longest_ms;
+  state.counters["paragraph"] = list.empty() ? -1 : list[last].paragraph_index;
+}
+BENCHMARK(BM_JumpToLastProposal)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The import as the window did it before, all on its own thread: the file parsed three times
 // (summary, display model, analysis), the notes, the findings, the right pane's model and
 // the first drawing of both pages. The window was frozen for all of it.
@@ -223,8 +289,9 @@ void BM_MarkerClick(benchmark::State& state) {
   window.preview()->left->scroll_to_paragraph(paragraph);
   QCoreApplication::processEvents();
   const bool whole = state.range(2) != 0;
-  auto& candidate = *std::find_if(window.candidates().begin(), window.candidates().end(),
-                                  [&](const auto& c) { return c.id == id; });
+  // The click of before bypasses the workbench, as there was none.
+  auto& candidate = const_cast<core::FormattingCandidate&>(*std::find_if(
+      window.candidates().begin(), window.candidates().end(), [&](const auto& c) { return c.id == id; }));
   double longest_ms = 0;
   double longest_cpu_ms = 0;
   for (auto _ : state) {
@@ -261,6 +328,8 @@ BENCHMARK(BM_MarkerClick)
     ->Args({5000, 0, 0})
     ->Args({5000, 1, 1})
     ->Args({5000, 1, 0})
+    ->Args({20000, 0, 0})
+    ->Args({20000, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 

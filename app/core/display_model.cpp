@@ -40,7 +40,11 @@ ParagraphStyle display_style(const docx::Paragraph& p) {
                                named(looks.latin_font)});
   }
   const docx::Paragraph::Looks looks = p.looks();
-  if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) ps.line_spacing = looks.line_spacing->value;
+  if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) {
+    ps.line_spacing = looks.line_spacing->value;
+    ps.line_spacing_is_multiple = looks.line_spacing->is_multiple;
+  }
+  if (looks.alignment) ps.alignment = *looks.alignment;
   ps.left_indent_emu = looks.left_indent_emu;
   ps.is_article_header = reads_as_article(ps.text);
   ps.is_empty = text::is_blank(ps.text);

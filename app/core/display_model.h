@@ -51,6 +51,8 @@ struct ParagraphStyle {
   std::vector<RunStyle> runs;
   // A multiple of single spacing (auto rule), or a line height in EMU (exact / at least).
   std::optional<double> line_spacing;
+  bool line_spacing_is_multiple = true;  // false: `line_spacing` is an exact or least height in EMU
+  std::string alignment;                 // w:jc's value; "" when the paragraph sets none
   std::optional<std::int64_t> left_indent_emu;
   bool is_article_header = false;
   bool is_empty = false;

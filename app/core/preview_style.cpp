@@ -13,6 +13,8 @@ namespace pactline::core {
 
 namespace {
 
+constexpr double EMU_PER_POINT = 12700;
+
 std::optional<double> to_real(const AnyValue& value) {
   if (value.is_null()) return std::nullopt;
   if (value.is_number()) return value.get<double>();
@@ -97,6 +99,24 @@ void ClampTally::flush() {
   order_.clear();
 }
 
+RunDisplay _compute_run_style(const RunStyle& run, const ParagraphDisplay& paragraph, int zoom_percent,
+                              const std::string& default_family) {
+  // Direct formatting only: what a run does not set itself is drawn with the defaults.
+  (void)paragraph;
+  RunDisplay out;
+  out.font_family = default_family;
+  if (run.font_name) {
+    out.font_family = _safe_font_family(AnyValue(*run.font_name));
+    if (out.font_family == DEFAULT_FONT_FAMILY) out.font_family = default_family;
+  }
+  out.font_size = _scaled(DEFAULT_FONT_SIZE, zoom_percent);
+  if (run.size_pt) {
+    out.font_size = _scaled(_safe_int(AnyValue(*run.size_pt), DEFAULT_FONT_SIZE, FONT_SIZE_MIN, FONT_SIZE_MAX), zoom_percent);
+  }
+  out.bold = run.bold == true;
+  return out;
+}
+
 ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int zoom_percent,
                                           const std::string& default_family, ClampTally* tally) {
   auto& log = logging::get_logger();
@@ -129,9 +149,16 @@ ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int 
   d.weight = (rep && rep->bold == true) ? "bold" : "normal";
   if (rep && rep->bold == true) d.bold_bytes = bold_prefix(ps);
 
-  const AnyValue raw_spacing = ps.line_spacing ? AnyValue(*ps.line_spacing) : AnyValue();
-  d.line_spacing = _safe_float(ps.line_spacing ? raw_spacing : AnyValue(1.0), 1.0, LINE_SPACING_MIN, LINE_SPACING_MAX);
-  if (ps.line_spacing && (*ps.line_spacing < LINE_SPACING_MIN || *ps.line_spacing > LINE_SPACING_MAX)) {
+  if (ps.line_spacing && !ps.line_spacing_is_multiple) {
+    // A height the paragraph fixes (EMU): drawn as that many points, not as a multiple.
+    const double px = *ps.line_spacing / EMU_PER_POINT * PX_PER_INCH / 72.0 * zoom_percent / 100.0;
+    d.exact_line_px = static_cast<int>(std::clamp(std::lround(px), 4L, 400L));
+  }
+  const bool multiple = !ps.line_spacing || ps.line_spacing_is_multiple;
+  const AnyValue raw_spacing = ps.line_spacing && multiple ? AnyValue(*ps.line_spacing) : AnyValue();
+  d.line_spacing = _safe_float(ps.line_spacing && multiple ? raw_spacing : AnyValue(1.0), 1.0, LINE_SPACING_MIN,
+                               LINE_SPACING_MAX);
+  if (ps.line_spacing && multiple && (*ps.line_spacing < LINE_SPACING_MIN || *ps.line_spacing > LINE_SPACING_MAX)) {
     if (tally) {
       tally->add(pi, fmt::format("line_spacing={} -> {}", shown(*ps.line_spacing), shown(d.line_spacing)));
     } else {

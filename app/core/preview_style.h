@@ -42,7 +42,17 @@ struct ParagraphDisplay {
   double line_spacing = 1.0;
   int spacing_extra = 0;  // pixels added below the paragraph
   int indent_px = 0;      // left indent of every line
+  int exact_line_px = 0;  // a fixed line height the paragraph sets, in pixels; 0 for a multiple
 };
+
+// How one run is drawn: its own font, size and weight where it sets them, else the defaults.
+struct RunDisplay {
+  std::string font_family;
+  int font_size = DEFAULT_FONT_SIZE;  // points, zoomed
+  bool bold = false;
+};
+RunDisplay _compute_run_style(const RunStyle& run, const ParagraphDisplay& paragraph, int zoom_percent,
+                              const std::string& default_family);
 
 using AnyValue = nlohmann::ordered_json;
 

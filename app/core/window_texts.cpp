@@ -163,6 +163,34 @@ std::string unlock_question(const FormattingCandidate& candidate) {
          "の可能性があるため、初期状態では保護されています。\n\n整形対象に戻しますか？\n（後からもう一度クリックすれば再度除外できます）";
 }
 
+std::string run_confirmation_text(const std::vector<FormattingCandidate>& candidates, const std::string& folder,
+                                  bool tracked) {
+  const std::string mode = tracked ? "変更履歴付きで保存（各変更を Word の変更履歴として記録）" : "通常の保存（変更を反映した文書）";
+  return "保存先：" + folder + "\n保存方法：" + mode + "\n\n" + run_confirmation_text(candidates);
+}
+
+std::string discard_question(std::string_view action) {
+  return "切り替えた候補の選択がまだ保存されていません。\n" + std::string(action) +
+         "と、この選択は失われます。続けますか？";
+}
+
+std::string bulk_unlock_question(std::size_t locked) {
+  return "選択した候補には保護候補が " + std::to_string(locked) +
+         " 件含まれています（署名欄・位置合わせなどのレイアウトが崩れる可能性があります）。\n保護候補も整形対象に含めますか？\n\n「いいえ」を選ぶと、保護候補を除いて対象にします。";
+}
+
+std::string bulk_switch_status(std::size_t changed, bool enabled) {
+  if (changed == 0) return "切り替える候補はありませんでした。";
+  return std::to_string(changed) + " 件を" + (enabled ? "整形対象にしました。" : "除外しました。");
+}
+
+std::string kept_choices_text(std::size_t changed_before, std::size_t kept) {
+  if (changed_before == 0) return "";
+  std::string out = "切り替えた選択 " + std::to_string(changed_before) + " 件のうち " + std::to_string(kept) + " 件を引き継ぎました";
+  if (kept < changed_before) out += "（残りは該当する候補がなくなりました）";
+  return out + "。";
+}
+
 std::string run_confirmation_text(const std::vector<FormattingCandidate>& candidates) {
   int enabled = 0;
   int disabled = 0;
@@ -400,11 +428,14 @@ std::string settings_not_saved_text() {
 
 std::string engine_error_text(const std::string& what, const std::string& output_dir) {
   if (what.rfind("保存に失敗しました", 0) == 0) {
-    if (output_dir.empty()) {
-      return "整形済みファイルを保存できませんでした。元ファイルと同じフォルダに書き込めるか確認してください。";
-    }
-    return "整形済みファイルを保存できませんでした。保存先フォルダ「" + output_dir +
-           "」を作成できるか、書き込めるかを確認してください。";
+    // The cause the document layer named (空き容量, 読み取り専用, 権限, 名前の長さ …) goes into the box.
+    std::string cause;
+    const std::size_t open = what.find("（");
+    const std::size_t close = open == std::string::npos ? std::string::npos : what.find("）", open);
+    if (close != std::string::npos) cause = what.substr(open, close + std::string_view("）").size() - open);
+    const std::string head = "整形済みファイルを保存できませんでした" + cause + "。";
+    if (output_dir.empty()) return head + "元ファイルと同じフォルダに書き込めるか確認してください。";
+    return head + "保存先フォルダ「" + output_dir + "」を作成できるか、書き込めるかを確認してください。";
   }
   if (what.rfind("docx を開けませんでした", 0) == 0) {
     return "元のWordファイルを開けませんでした。ファイルが移動・削除されていないか確認してください。";

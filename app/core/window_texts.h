@@ -39,6 +39,16 @@ std::string wizard_confirmation_text(const config::SettingsView& draft);
 std::string _protection_label(const FormattingCandidate& candidate);
 std::string unlock_question(const FormattingCandidate& candidate);
 std::string run_confirmation_text(const std::vector<FormattingCandidate>& candidates);
+// The same naming where the copy goes and whether it records the changes as tracked changes.
+std::string run_confirmation_text(const std::vector<FormattingCandidate>& candidates, const std::string& folder,
+                                  bool tracked);
+// Before choices that were not saved are lost by `action` (「ウィンドウを閉じる」…).
+std::string discard_question(std::string_view action);
+// Including a selection or a kind with `locked` protected proposals in it.
+std::string bulk_unlock_question(std::size_t locked);
+std::string bulk_switch_status(std::size_t changed, bool enabled);
+// After a re-analysis: how many of the switched choices were carried over; "" when none were switched.
+std::string kept_choices_text(std::size_t changed_before, std::size_t kept);
 std::vector<std::string> _build_protection_summary(const std::vector<FormattingCandidate>& candidates);
 // The completion box after a save; `summary_lines` are the engine's lines per kind.
 std::string completion_report(const std::vector<std::string>& summary_lines, int applied, int skipped_disabled,

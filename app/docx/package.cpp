@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* MSG_EMPTY = "ファイルが空です。";
 constexpr const char* MSG_ENCRYPTED = "パスワードで保護（暗号化）された文書のため開けません。";
+constexpr const char* MSG_OLD_WORD_FORMAT =
+    "Word 97-2003 形式（.doc）の文書には対応していません。Word でこの文書を開き、「名前を付けて保存」で Word 文書（.docx）として保存してから取り込んでください。";
 constexpr const char* MSG_NOT_ZIP = "docx 形式（ZIP）のファイルではありません。";
 constexpr const char* MSG_DAMAGED = "ファイルが壊れているため読み取れません。";
 constexpr const char* MSG_TOO_LARGE = "文書の中身が大きすぎるため開けません。";
@@ -176,7 +178,19 @@ struct Package::Zip {
 
 Package::Package(std::string data) : data_(std::move(data)), zip_(std::make_unique<Zip>()) {
   if (data_.empty()) throw DocxError(MSG_EMPTY);
-  if (data_.size() >= 4 && data_.compare(0, 4, "\xD0\xCF\x11\xE0") == 0) throw DocxError(MSG_ENCRYPTED);
+  if (data_.size() >= 4 && data_.compare(0, 4, "\xD0\xCF\x11\xE0") == 0) {
+    // Both a password-protected .docx and a Word 97-2003 file are compound files: the protected
+    // one holds a stream named EncryptedPackage (UTF-16 in the directory), whatever the file's name.
+    static const std::string encrypted_stream = [] {
+      std::string s;
+      for (char c : std::string_view("EncryptedPackage")) {
+        s += c;
+        s += '\0';
+      }
+      return s;
+    }();
+    throw DocxError(data_.find(encrypted_stream) != std::string::npos ? MSG_ENCRYPTED : MSG_OLD_WORD_FORMAT);
+  }
   if (data_.size() < 4 || data_.compare(0, 2, "PK") != 0) throw DocxError(MSG_NOT_ZIP);
 
   zip_error_t error;

@@ -181,6 +181,7 @@ Paragraph::Looks Paragraph::looks() const {
   pugi::xml_node spacing;
   pugi::xml_node ind;
   pugi::xml_node tabs;
+  pugi::xml_node jc;
   bool section = false;
   for (pugi::xml_node c = ppr().first_child(); c; c = c.next_sibling()) {
     const std::string_view local = wml_->local_name(c);  // the first of each, as child() finds
@@ -190,6 +191,8 @@ Paragraph::Looks Paragraph::looks() const {
       if (!ind) ind = c;
     } else if (local == "tabs") {
       if (!tabs) tabs = c;
+    } else if (local == "jc") {
+      if (!jc) jc = c;
     } else if (local == "sectPr") {
       section = true;
     }
@@ -199,6 +202,7 @@ Paragraph::Looks Paragraph::looks() const {
   out.first_line_indent_emu = first_line_given_by(*wml_, ind);
   out.tab_stop_count = stops_given_by(*wml_, tabs);
   out.has_section_break = section;
+  if (const auto val = wml_->attr_value(jc, "val")) out.alignment = std::string(*val);
   return out;
 }
 

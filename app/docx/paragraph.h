@@ -66,6 +66,7 @@ class Paragraph {
     std::optional<std::int64_t> first_line_indent_emu;
     int tab_stop_count = 0;
     bool has_section_break = false;
+    std::optional<std::string> alignment;  // w:jc's value ("center", "right", "both" …)
   };
   Looks looks() const;
   // A w:br of type page anywhere inside the paragraph.

@@ -72,6 +72,12 @@ void AboutDialog::_build() {
   outer->addLayout(row);
   outer->addSpacing(2);
   outer->addWidget(ui_label(this, QString("発行元: %1").arg(APP_VENDOR), on_white("#888888", 9)));
+  outer->addSpacing(2);
+  auto* report = ui_label(this, "不具合の報告先：この版では連絡先を設けていません。問題が起きたときは下の「ログフォルダを開く」で記録（app.log）を確かめてください。",
+                          on_white("#888888", 9));
+  report->setWordWrap(true);
+  report->setMaximumWidth(500);
+  outer->addWidget(report);
   outer->addSpacing(14);
   outer->addStretch(1);
   auto* buttons = new QHBoxLayout();

@@ -6,6 +6,7 @@
 #include "app/services/change_report.h"
 #include "app/ui/prompter.h"
 #include "app/ui/widgets_kit.h"
+#include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 
 namespace pactline::ui {
@@ -26,7 +27,18 @@ void show_completion_report(QWidget* parent, const std::string& report_text, con
   std::vector<std::string> skipped_ids;
   for (const auto& s : outcome.skipped) skipped_ids.push_back(s.id);
   if (!skipped_ids.empty()) text += "\n\n" + core::skipped_candidates_text(skipped_ids, candidates);
-  if (!prompter().info_with_action(parent, "整形完了", qs(text), qs(SAVE_REPORT_LABEL))) return;
+  const int action =
+      prompter().info_with_actions(parent, "整形完了", qs(text), {OPEN_FILE_LABEL, OPEN_FOLDER_LABEL, SAVE_REPORT_LABEL});
+  if (action == 0 || action == 1) {
+    const std::string target =
+        action == 0 ? output_path : file_utils::path_string(file_utils::u8path(output_path).parent_path());
+    if (!prompter().open_path(qs(target))) {
+      prompter().warning(parent, "情報", qs((action == 0 ? "ファイル" : std::string("フォルダ")) +
+                                             "を自動で開けませんでした。\n次の場所を直接開いてください。\n\n" + target));
+    }
+    return;
+  }
+  if (action != 2) return;
   try {
     const std::string csv = services::change_report_csv(
         services::change_rows(candidates, outcome.result.applied_ids, outcome.skipped), check, source_path,

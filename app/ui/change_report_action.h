@@ -12,6 +12,8 @@ namespace pactline::ui {
 
 inline constexpr const char* TRACK_CHANGES_LABEL = "変更履歴付きで保存";
 inline constexpr const char* SAVE_REPORT_LABEL = "変更一覧を保存";
+inline constexpr const char* OPEN_FILE_LABEL = "ファイルを開く";
+inline constexpr const char* OPEN_FOLDER_LABEL = "フォルダを開く";
 
 // Shows the completion report, with the wording check made on the saved file and the
 // candidates that tracked mode left out, and a 「変更一覧を保存」 button that writes

@@ -75,6 +75,8 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   layout->addWidget(body, 1);
 
   QObject::connect(left->scrollbar, &QScrollBar::valueChanged, this, [this] { _on_left_yscroll(); });
+  left->on_sheet_moved = [this] { _on_left_yscroll(); };
+  right->on_sheet_moved = [this] { _on_right_yscroll(); };
   QObject::connect(right->scrollbar, &QScrollBar::valueChanged, this, [this] { _on_right_yscroll(); });
   left->text->viewport()->installEventFilter(this);
   right->text->viewport()->installEventFilter(this);
@@ -95,25 +97,20 @@ std::vector<int> inverse(const std::vector<int>& map) {
 
 }  // namespace
 
-void ComparisonPreviewPanel::show_documents(const std::vector<core::ParagraphStyle>& original,
-                                            const std::vector<core::ParagraphStyle>& virtual_model,
+void ComparisonPreviewPanel::show_documents(std::vector<core::ParagraphStyle> original,
+                                            std::vector<core::ParagraphStyle> virtual_model,
                                             CandidatesByParagraph candidates_by_para, std::vector<int> left_to_right,
                                             BlocksBefore left_blocks, BlocksBefore right_blocks) {
-  // Only what a page can show is copied: a long document's models are many times longer.
-  const auto shown_part = [](const std::vector<core::ParagraphStyle>& model) {
-    return std::vector<core::ParagraphStyle>(
-        model.begin(), model.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-                                           model.size(), static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE))));
-  };
-  original_styles_ = shown_part(original);
+  has_original_ = true;
+  original_styles_.clear();  // the left page holds it; kept here only while that page is cleared
   original_total_ = original.size();
   left_to_right_ = std::move(left_to_right);
   right_to_left_ = inverse(left_to_right_);
   left_blocks_ = left_blocks;
   syncing_ = true;  // drawing from the top: neither pane follows the other meanwhile
-  left->show_document(*original_styles_, std::move(candidates_by_para), std::move(left_blocks), original_total_);
+  left->show_document(std::move(original), std::move(candidates_by_para), std::move(left_blocks), original_total_);
   // The right page draws no markers.
-  right->show_document(shown_part(virtual_model), {}, std::move(right_blocks), virtual_model.size());
+  right->show_document(std::move(virtual_model), {}, std::move(right_blocks));
   syncing_ = false;
 }
 
@@ -127,11 +124,14 @@ void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> vir
   syncing_ = true;
   // Each page goes back to where the reader had it.
   right->redraw_keeping_place(std::move(virtual_model), {}, std::move(right_blocks));
-  if (original_styles_) {
-    left->redraw_keeping_place(*original_styles_, candidates_by_para, left_blocks_, original_total_);
+  if (has_original_ && left->paragraph_count() == 0) {
+    left->redraw_keeping_place(std::move(original_styles_), candidates_by_para, left_blocks_, original_total_);
+    original_styles_.clear();
+  } else if (has_original_) {
+    left->redraw_markers(candidates_by_para);
   }
   syncing_ = false;
-  if (!original_styles_ && right_top >= 0 && !right_at_start) right->scroll_to_paragraph(right_top, right_within);
+  if (!has_original_ && right_top >= 0 && !right_at_start) right->scroll_to_paragraph(right_top, right_within);
 }
 
 void ComparisonPreviewPanel::update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model,
@@ -144,7 +144,7 @@ void ComparisonPreviewPanel::update_switched(int original_index, const std::vect
   }
   // Neither page follows the other while each keeps its own place.
   syncing_ = true;
-  if (original_styles_ && original_index >= 0) left->redraw_paragraph(original_index);
+  if (has_original_ && original_index >= 0) left->redraw_paragraph(original_index);
   if (removed != 0 || inserted != 0) {
     right->replace_paragraphs(virtual_model, static_cast<int>(first), static_cast<int>(removed),
                               static_cast<int>(inserted), std::move(right_blocks));
@@ -153,11 +153,13 @@ void ComparisonPreviewPanel::update_switched(int original_index, const std::vect
 }
 
 void ComparisonPreviewPanel::clear() {
+  if (has_original_ && left->paragraph_count() > 0) original_styles_ = left->take_styles();
   left->clear();
   right->clear();
 }
 
 void ComparisonPreviewPanel::show_placeholder(const QString& message) {
+  if (has_original_ && left->paragraph_count() > 0) original_styles_ = left->take_styles();
   left->show_placeholder(message);
   right->show_placeholder(message);
 }
@@ -167,6 +169,11 @@ void ComparisonPreviewPanel::set_zoom(int percent) {
   if (!left || !right) return;
   left->set_zoom(zoom_percent_);
   right->set_zoom(zoom_percent_);
+}
+
+void ComparisonPreviewPanel::highlight_paragraph(int original_index, int virtual_index) {
+  left->highlight_paragraph(original_index);
+  right->highlight_paragraph(virtual_index);
 }
 
 void ComparisonPreviewPanel::scroll_to_paragraph(int original_index, int virtual_index) {
@@ -189,17 +196,18 @@ int ComparisonPreviewPanel::corresponding(const PreviewPane* from, int pi) const
 
 void ComparisonPreviewPanel::follow(PreviewPane* from, PreviewPane* to) {
   // The flag keeps the panel's own move from being mirrored back.
-  if (syncing_) return;
+  if (syncing_ || from->moving() || to->moving()) return;
   syncing_ = true;
   QScrollBar* source = from->scrollbar;
   QScrollBar* target = to->scrollbar;
   // The ends match exactly; in between, the same paragraph is put at the top of both
   // pages, which holds wherever the documents differ in height.
   bool placed = false;
-  if (source->value() <= source->minimum()) {
+  if (from->at_document_start()) {
+    if (to->sheet_range().first > 0) to->scroll_to_paragraph(0, 0.0);
     target->setValue(target->minimum());
     placed = true;
-  } else if (source->value() >= source->maximum()) {
+  } else if (from->at_document_end() && to->sheet_range().second == to->paragraph_count()) {
     target->setValue(target->maximum());
     placed = true;
   } else {
@@ -231,7 +239,10 @@ void ComparisonPreviewPanel::_on_wheel(int delta, PreviewPane* over) {
   QScrollBar* bar = pane->scrollbar;
   // Moving both panes by the same pixels would pull them apart (their heights differ):
   // one pane moves, the coupling places the other.
-  bar->setValue(bar->value() - notches * QApplication::wheelScrollLines() * bar->singleStep());
+  const int before = bar->value();
+  bar->setValue(before - notches * QApplication::wheelScrollLines() * bar->singleStep());
+  // At an end of a long document's stretch the wheel goes on into the next one.
+  if (bar->value() == before) pane->step_sheet(notches < 0);
 }
 
 bool ComparisonPreviewPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -16,8 +16,9 @@ class ComparisonPreviewPanel final : public QWidget {
 
   // `left_to_right`: for each original paragraph, the after-model paragraph that shows it
   // (empty: the panes are coupled by fraction only). Blocks are drawn between paragraphs.
-  void show_documents(const std::vector<core::ParagraphStyle>& original,
-                      const std::vector<core::ParagraphStyle>& virtual_model, CandidatesByParagraph candidates_by_para,
+  // Both models by value: a caller done with them moves them in.
+  void show_documents(std::vector<core::ParagraphStyle> original,
+                      std::vector<core::ParagraphStyle> virtual_model, CandidatesByParagraph candidates_by_para,
                       std::vector<int> left_to_right = {},
                       BlocksBefore left_blocks = {}, BlocksBefore right_blocks = {});
   // Redraws both pages after a change of the candidates, keeping the reader's place.
@@ -36,6 +37,8 @@ class ComparisonPreviewPanel final : public QWidget {
   // Puts paragraph `original_index` at the top of the left page and `virtual_index` at the top of
   // the right one (-1: the right page stays where it is).
   void scroll_to_paragraph(int original_index, int virtual_index);
+  // Marks both paragraphs as where a jump landed (-1: that page marks nothing).
+  void highlight_paragraph(int original_index, int virtual_index);
   int zoom_percent() const { return zoom_percent_; }
 
   void _handle_toggle(const std::string& cand_id);
@@ -64,8 +67,9 @@ class ComparisonPreviewPanel final : public QWidget {
   BlocksBefore left_blocks_;
   int wheel_rest_ = 0;  // part of a notch not yet scrolled (high-resolution wheels)
   bool syncing_ = false;
-  // The part of the original model that the left page can show, and the model's length.
-  std::optional<std::vector<core::ParagraphStyle>> original_styles_;
+  // The original model last given, kept for a left page cleared meanwhile, and its length.
+  bool has_original_ = false;
+  std::vector<core::ParagraphStyle> original_styles_;
   std::size_t original_total_ = 0;
   int zoom_percent_ = 100;
 };

@@ -19,10 +19,19 @@ FindingsSection::FindingsSection(QWidget* parent) : QWidget(parent) {
   list_ = new QListWidget(this);
   list_->setFont(ui_font(9));
   list_->setWordWrap(true);
+  // A long contract has thousands of findings: wrapped rows are laid out a batch at a time.
+  list_->setLayoutMode(QListView::Batched);
+  list_->setBatchSize(200);
   list_->setFixedHeight(150);
   list_->setStyleSheet("QListWidget { background: #fafafa; border: none; }");
   layout->addWidget(list_);
   QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { activate(list_->row(item)); });
+  // Enter and the arrow keys jump too: the row that becomes current is shown on both pages.
+  QObject::connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { activate(list_->row(item)); });
+  QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (list_->hasFocus()) activate(row);
+  });
+  list_->setStyleSheet("QListWidget { background: #fafafa; border: none; } QListWidget:focus { border: 2px solid #1f6feb; }");
   clear();
 }
 
@@ -35,10 +44,12 @@ void FindingsSection::show_findings(std::vector<core::Finding> findings) {
     item->setFlags(Qt::NoItemFlags);
     return;
   }
-  for (const auto& f : findings_) {
-    auto* item = new QListWidgetItem(qs(core::finding_line(f)), list_);
-    item->setToolTip(qs(f.message));
-  }
+  // One call for all rows: a long contract has thousands of findings. Each row holds its whole
+  // message, wrapped, so it needs no tooltip.
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(findings_.size()));
+  for (const auto& f : findings_) lines.push_back(qs(core::finding_line(f)));
+  list_->addItems(lines);
 }
 
 void FindingsSection::clear() {

@@ -4,13 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "app/ui/widgets_kit.h"
 
 namespace pactline::ui {
 
-HelpDialog::HelpDialog(QWidget* master) : InfoDialog(master, "操作方法", 560, 400) {
+HelpDialog::HelpDialog(QWidget* master) : InfoDialog(master, "操作方法", 560, 640) {
   _build();
   _center_on_master(master);
 }
@@ -34,12 +35,22 @@ void HelpDialog::_build() {
     outer->addLayout(row);
     outer->addSpacing(10);
   }
+  auto* details = new QTextEdit(this);
+  details->setObjectName("helpDetails");
+  details->setReadOnly(true);
+  details->setFont(ui_font(9));
+  details->setStyleSheet("QTextEdit { background: #f6f7fa; color: #1f1f1f; border: 1px solid #e0e3ea; padding: 6px 10px; }");
+  details->setPlainText(QString::fromUtf8(HELP_DETAILS));
+  outer->addWidget(details, 1);
   outer->addSpacing(12);
   auto* separator = new QFrame(this);
   separator->setFrameShape(QFrame::HLine);
   outer->addWidget(separator);
   outer->addSpacing(12);
-  outer->addWidget(ui_label(this, "不明点は「このソフトについて」内の連絡先をご確認ください。", on_white("#666666", 9)));
+  auto* note = ui_label(this, "問題が起きたときの記録（app.log）は、「このソフトについて」の「ログフォルダを開く」で開けます。",
+                        on_white("#666666", 9));
+  note->setWordWrap(true);
+  outer->addWidget(note);
   outer->addSpacing(12);
   outer->addStretch(1);
   auto* buttons = new QHBoxLayout();

@@ -14,7 +14,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QKeySequence>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QScreen>
 #include <QShortcut>
 #include <QThread>
@@ -35,6 +38,7 @@
 #include "app/ui/findings_section.h"
 #include "app/ui/help_dialog.h"
 #include "app/ui/prompter.h"
+#include "app/ui/proposal_list.h"
 #include "app/ui/settings_dialog.h"
 #include "app/ui/setup_wizard.h"
 #include "app/ui/widgets_kit.h"
@@ -71,84 +75,50 @@ struct BusyCursor {
   ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// Everything an import computes before the window takes the document.
-struct Loaded {
-  std::optional<services::DocumentSession> session;
-  std::vector<core::ParagraphStyle> styles;
-  std::optional<core::ContentReport> report;
-  std::vector<core::FormattingCandidate> candidates;
-  std::optional<core::VirtualModel> virtual_model;
-  std::vector<core::Finding> findings;
-  std::string import_error;   // the message of a refused file
-  bool display_failed = false;
-  std::exception_ptr unexpected;
+// While a document loads, the user's clicks, keys and drops are dropped, never kept for
+// the next document; only `allowed` (the abort button) still takes them.
+class InputBlocker final : public QObject {
+ public:
+  explicit InputBlocker(QWidget* allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
+  ~InputBlocker() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        if (allowed_ && (watched == allowed_ || (watched->isWidgetType() && allowed_->isAncestorOf(static_cast<QWidget*>(watched))))) {
+          return false;
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* allowed_;
 };
 
-// One read and one parse; the display model, the notes, the analysis and the right pane's
-// model all start from that one document. Runs in the worker thread: touches no widget.
-Loaded load_document(const std::string& path, const config::Json& style_options, const config::Json& enabled_rules) {
-  Loaded out;
-  try {
-    try {
-      out.session.emplace(services::DocumentSession::open(path));
-    } catch (const services::ImportError_& e) {
-      out.import_error = e.what();
-      return out;
-    }
-    const docx::WordDocument& document = out.session->document();
-    try {
-      out.styles = core::extract_display_model(document);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception& e) {
-      logging::log_error_with_details(std::string("display_model 抽出失敗: ") + e.what(), e);
-      out.display_failed = true;
-      return out;
-    }
-    try {
-      out.report = core::build_content_report(document);
-    } catch (const std::exception& e) {
-      // Without the report the document is still shown; only the notes are missing.
-      logging::log_error_with_details("content report failed", e);
-    }
-    out.candidates = out.session->analyze(style_options, enabled_rules);
-    out.findings = checks::check_contract(out.session->document());
-    try {
-      out.virtual_model.emplace(document, out.candidates);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception& e) {
-      // The window computes it again and reports what fails there.
-      logging::log_error_with_details("virtual model failed", e);
-    }
-  } catch (...) {
-    out.unexpected = std::current_exception();
-  }
-  return out;
-}
-
-// Runs `work` in a thread of its own while the window's event loop goes on painting and
-// running its timers; clicks and keys wait until the work is done. What `work` throws is
-// thrown here.
-template <typename Work>
-auto run_in_worker(Work work) -> decltype(work()) {
-  decltype(work()) result;
-  std::exception_ptr failure;
-  QEventLoop loop;
-  std::unique_ptr<QThread> thread(QThread::create([&] {
-    try {
-      result = work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }));
-  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-  thread->start();
-  if (!thread->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  thread->wait();
-  if (failure) std::rethrow_exception(failure);
-  return result;
-}
+// What an import hands back from its worker; shared, so that an abandoned import can finish
+// after the window stopped waiting for it.
+struct LoadJob {
+  std::string path;
+  config::Json style_options;
+  config::Json enabled_rules;
+  std::function<void()> hook;
+  services::Workbench::Loaded loaded;
+  std::optional<MainWindow::PreparedPages> pages;
+};
 
 }  // namespace
 
@@ -165,11 +135,13 @@ MainWindow::MainWindow(config::SettingsManager& settings, bool has_dnd)
   _update_dnd_status_hint();
   _setup_dnd();
   _setup_shortcuts();
+  _refresh_recent_menu();
 }
 
 void MainWindow::_restore_window_state() {
   const WindowState state = load_window_state();
   last_open_dir_ = state.last_open_dir;
+  recent_files_ = state.recent_files;
   QScreen* shown_on = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect available = shown_on ? shown_on->availableGeometry() : QRect();
   // Small screens get a window that fits; the layout copes down to the minimum.
@@ -181,7 +153,17 @@ void MainWindow::_restore_window_state() {
   }
 }
 
-void MainWindow::_save_window_state() { save_window_state({saveGeometry(), last_open_dir_}); }
+void MainWindow::_save_window_state() { save_window_state({saveGeometry(), last_open_dir_, recent_files_}); }
+
+void MainWindow::_refresh_recent_menu() {
+  QMenu* menu = recent_button_->menu();
+  menu->clear();
+  for (const QString& path : recent_files_) {
+    QAction* action = menu->addAction(path);
+    QObject::connect(action, &QAction::triggered, this, [this, path] { _import_file(path.toStdString()); });
+  }
+  recent_button_->setEnabled(!recent_files_.isEmpty());
+}
 
 void MainWindow::_setup_shortcuts() {
   const std::pair<QKeySequence, void (MainWindow::*)()> keys[] = {
@@ -190,6 +172,9 @@ void MainWindow::_setup_shortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_Enter), &MainWindow::_on_run_clicked},
       {QKeySequence(Qt::Key_F1), &MainWindow::_on_help_clicked},
       {QKeySequence(Qt::CTRL | Qt::Key_Comma), &MainWindow::_on_settings_clicked},
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::_on_undo},
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), &MainWindow::_on_redo},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::_on_redo},
   };
   for (const auto& [key, handler] : keys) {
     auto* shortcut = new QShortcut(key, this);
@@ -204,10 +189,16 @@ void MainWindow::_setup_shortcuts() {
 }
 
 void MainWindow::_refresh_title() {
-  setWindowTitle(imported_ ? qs(imported_->file_name) + QString::fromUtf8(" — ") + APP_NAME : QString(APP_NAME));
+  setWindowTitle(imported() ? qs(imported()->file_name) + QString::fromUtf8(" — ") + APP_NAME : QString(APP_NAME));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // An import the user stopped waiting for still runs; it owns what it touches, but not the thread.
+  for (QThread* thread : abandoned_) {
+    thread->wait();
+    delete thread;
+  }
+}
 
 void MainWindow::_apply_window_icon() {
   auto& log = logging::get_logger();
@@ -278,7 +269,25 @@ QWidget* MainWindow::_build_toolbar() {
     const auto method = handler;
     QObject::connect(button, &QPushButton::clicked, this, [this, method] { (this->*method)(); });
     layout->addWidget(button);
+    if (handler == &MainWindow::_on_import_clicked) {
+      // The last files imported, in a menu beside the import button.
+      recent_button_ = new QPushButton("最近のファイル", bar);
+      recent_button_->setObjectName("recentFilesButton");
+      recent_button_->setToolTip("最近取り込んだファイル（5 件まで）");
+      recent_button_->setFont(ui_font(10));
+      recent_button_->setMenu(new QMenu(recent_button_));
+      layout->addSpacing(-6);
+      layout->addWidget(recent_button_);
+    }
   }
+  proposals_button_ = new QPushButton("候補一覧", bar);
+  proposals_button_->setObjectName("proposalListButton");
+  proposals_button_->setToolTip("変更候補の一覧を表示／非表示にします");
+  proposals_button_->setFont(ui_font(10));
+  proposals_button_->setCheckable(true);
+  proposals_button_->setChecked(true);
+  QObject::connect(proposals_button_, &QPushButton::toggled, this, [this](bool on) { _set_proposal_list_visible(on); });
+  layout->addWidget(proposals_button_);
   layout->addStretch(1);
   layout->addSpacing(8);
   layout->addWidget(ui_label(bar, QString("v") + APP_VERSION, {.points = 9, .color = "#888888"}));
@@ -344,11 +353,33 @@ QWidget* MainWindow::_build_main_split() {
   layout->addWidget(summary);
 
   summary->setObjectName("summaryColumn");
+  // The pages above, the list of proposals below; the user drags the line between them or
+  // closes the list.
+  auto* pages_and_list = new QSplitter(Qt::Vertical, split);
+  pages_and_list->setObjectName("previewSplitter");
+  pages_and_list->setChildrenCollapsible(false);
   preview_ = new ComparisonPreviewPanel(
-      split, [this](const std::string& id) { _on_candidate_toggle(id); },
+      pages_and_list, [this](const std::string& id) { _on_candidate_toggle(id); },
       config::read_settings(settings_.data()).preview_zoom);
   preview_->setObjectName("preview");
-  layout->addWidget(preview_, 1);
+  preview_->setMinimumHeight(200);
+  proposals_ = new ProposalList(pages_and_list);
+  proposals_->setMinimumHeight(140);
+  proposals_->on_activate = [this](std::size_t position) { _on_proposal_activated(position); };
+  proposals_->on_toggle = [this](std::size_t position) { _on_proposal_toggle(position); };
+  proposals_->on_set_enabled = [this](std::vector<std::size_t> positions, bool enabled) {
+    _on_set_enabled(positions, enabled);
+  };
+  proposals_->on_undo = [this] { _on_undo(); };
+  proposals_->on_redo = [this] { _on_redo(); };
+  proposals_->on_close = [this] { _set_proposal_list_visible(false); };
+  pages_and_list->addWidget(preview_);
+  pages_and_list->addWidget(proposals_);
+  pages_and_list->setStretchFactor(0, 3);
+  pages_and_list->setStretchFactor(1, 2);
+  // The pages take the larger part at first; the splitter keeps the proportion as the window grows.
+  pages_and_list->setSizes({640, 360});
+  layout->addWidget(pages_and_list, 1);
   return split;
 }
 
@@ -378,6 +409,7 @@ QWidget* MainWindow::_build_action_bar() {
   run_button_->setStyleSheet(
       "QPushButton { background: #23395d; color: #ffffff; border: 0; padding: 10px 22px; }"
       "QPushButton:pressed { background: #1a2942; color: #ffffff; }"
+      "QPushButton:focus { border: 2px solid #8fb4ff; }"
       "QPushButton:disabled { background: #d5d9e0; color: #8a919c; }");
   run_button_->setEnabled(false);
   QObject::connect(run_button_, &QPushButton::clicked, this, [this] { _on_run_clicked(); });
@@ -393,6 +425,18 @@ QWidget* MainWindow::_build_status_bar() {
   status_label_->setObjectName("statusLabel");
   layout->addWidget(status_label_);
   layout->addStretch(1);
+  progress_ = new QProgressBar(bar);
+  progress_->setObjectName("loadProgress");
+  progress_->setRange(0, 0);  // no measure of how far: it shows that work goes on
+  progress_->setFixedWidth(180);
+  progress_->setTextVisible(false);
+  progress_->hide();
+  layout->addWidget(progress_);
+  abort_button_ = new QPushButton("中止", bar);
+  abort_button_->setObjectName("abortButton");
+  abort_button_->setToolTip("取り込みを中止して、これまでの文書に戻ります");
+  abort_button_->hide();
+  layout->addWidget(abort_button_);
   if (!has_dnd_) layout->addWidget(ui_label(bar, "（ドラッグ＆ドロップ無効）", {.points = 9, .color = "#a06060"}));
   return bar;
 }
@@ -504,6 +548,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (!_confirm_discard("ウィンドウを閉じる")) {
+    event->ignore();
+    return;
+  }
   _save_window_state();
   logging::get_logger().info("アプリ終了");
   event->accept();
@@ -531,24 +579,93 @@ void MainWindow::_on_import_clicked() {
   });
 }
 
+bool MainWindow::_run_in_worker(std::function<void()> work, bool abortable) {
+  auto failure = std::make_shared<std::exception_ptr>();
+  QThread* thread = QThread::create([work = std::move(work), failure] {
+    try {
+      work();
+    } catch (...) {
+      *failure = std::current_exception();
+    }
+  });
+  QEventLoop loop;
+  bool aborted = false;
+  QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+  const QMetaObject::Connection abort_link = QObject::connect(abort_button_, &QPushButton::clicked, &loop, [&] {
+    aborted = true;
+    loop.quit();
+  });
+  QTimer show_progress;
+  show_progress.setSingleShot(true);
+  QObject::connect(&show_progress, &QTimer::timeout, this, [this, abortable] {
+    progress_->show();
+    abort_button_->setVisible(abortable);
+  });
+  {
+    const InputBlocker blocker(abortable ? abort_button_ : nullptr);
+    thread->start();
+    show_progress.start(progress_delay_ms);
+    if (!thread->isFinished()) loop.exec();
+  }
+  show_progress.stop();
+  QObject::disconnect(abort_link);
+  progress_->hide();
+  abort_button_->hide();
+  if (aborted && !thread->isFinished()) {
+    // It runs to its end in the background; what it makes is dropped with it.
+    QObject::connect(thread, &QThread::finished, thread, [this, thread] {
+      std::erase(abandoned_, thread);
+      thread->deleteLater();
+    });
+    abandoned_.push_back(thread);
+    return false;
+  }
+  thread->wait();
+  delete thread;
+  if (aborted) return false;
+  if (*failure) std::rethrow_exception(*failure);
+  return true;
+}
+
+bool MainWindow::_confirm_discard(const char* what) {
+  if (!workbench_.has_unsaved_choices()) return true;
+  return prompter().ask_yes_no(this, "確認", qs(core::discard_question(what)));
+}
+
 void MainWindow::_import_file(const std::string& path) {
   if (loading_) return;  // one import at a time
+  if (!_confirm_discard("別の文書を取り込む")) return;
   run_guarded("import", [&] {
     const QString previous_status = status_text();
     const config::SettingsView settings = config::read_settings(settings_.data());
-    const config::Json style_options = settings.style_options;
-    const config::Json enabled_rules = settings.enabled_rules_map();
-    Loaded loaded;
+    auto job = std::make_shared<LoadJob>();
+    job->path = path;
+    job->style_options = settings.style_options;
+    job->enabled_rules = settings.enabled_rules_map();
+    job->hook = load_hook;
+    bool completed = false;
     {
       _begin_busy(qs("取り込み中です: " + file_utils::path_string(file_utils::u8path(path).filename())));
       const EndOfLoading restore{loading_};
       loading_ = true;
-      loaded = run_in_worker([&] { return load_document(path, style_options, enabled_rules); });
+      completed = _run_in_worker(
+          [job] {
+            if (job->hook) job->hook();
+            job->loaded = services::Workbench::load(job->path, job->style_options, job->enabled_rules);
+            services::Workbench::Loaded& l = job->loaded;
+            if (l.ok() && l.virtual_model) {
+              // The candidates' buffer moves into the workbench as it is, so these pointers stay true.
+              job->pages.emplace(MainWindow::PreparedPages{
+                  l.styles, l.virtual_model->paragraphs(), core::index_candidates_by_paragraph(l.candidates)});
+            }
+          },
+          true);
     }
-    if (loaded.unexpected) {
-      status_label_->setText(previous_status);
-      std::rethrow_exception(loaded.unexpected);  // reported by run_guarded
+    if (!completed) {
+      _set_status("取り込みを中止しました。");
+      return;
     }
+    services::Workbench::Loaded& loaded = job->loaded;
     if (!loaded.import_error.empty()) {
       status_label_->setText(previous_status);
       prompter().error(this, "読み込みエラー", qs(loaded.import_error));
@@ -559,23 +676,22 @@ void MainWindow::_import_file(const std::string& path) {
       prompter().error(this, "表示エラー", qs(display_error_text()));
       return;
     }
+    std::vector<core::Finding> findings = std::move(loaded.findings);
     // Only now does the window take the new document.
-    session_ = std::move(loaded.session);
-    imported_ = session_->imported();
-    original_styles_ = std::move(loaded.styles);
-    content_report_ = std::move(loaded.report);
-    last_open_dir_ = qs(file_utils::path_string(file_utils::u8path(imported_->src_path).parent_path()));
-    candidates_ = std::move(loaded.candidates);  // the buffer moves: the model's record of it stays true
-    virtual_ = std::move(loaded.virtual_model);
+    virtual_ = workbench_.take(std::move(loaded));
     virtual_ready_ = virtual_.has_value();
-    findings_->show_findings(std::move(loaded.findings));
+    last_open_dir_ = qs(file_utils::path_string(file_utils::u8path(imported()->src_path).parent_path()));
+    recent_files_ = with_recent_file(recent_files_, qs(imported()->src_path));
+    _refresh_recent_menu();
+    findings_->show_findings(std::move(findings));
     file_info_label_->setText(
-        qs(core::file_info_text(imported_->file_name, imported_->file_size, imported_->paragraph_count)));
+        qs(core::file_info_text(imported()->file_name, imported()->file_size, imported()->paragraph_count)));
     _refresh_title();
-    _refresh_preview();
+    _refresh_preview(job->pages ? &*job->pages : nullptr);
     _refresh_summary();
     _refresh_action_bar();
-    _set_status(qs("取り込み完了: " + imported_->file_name + " / 候補 " + std::to_string(candidates_.size()) + " 件"));
+    _show_history();
+    _set_status(qs("取り込み完了: " + imported()->file_name + " / 候補 " + std::to_string(candidates().size()) + " 件"));
   });
 }
 
@@ -584,8 +700,8 @@ std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& p
     BusyCursor busy;
     const config::SettingsView settings = config::read_settings(settings_.data());
     // The imported document is analysed as it was read, never parsed again.
-    if (session_ && session_->src_path() == path) {
-      return session_->analyze(settings.style_options, settings.enabled_rules_map());
+    if (workbench_.has_document() && workbench_.imported().src_path == path) {
+      return workbench_.session().analyze(settings.style_options, settings.enabled_rules_map());
     }
     return services::analyze_document(path, settings.style_options, settings.enabled_rules_map());
   } catch (const services::ImportError_& e) {
@@ -594,102 +710,103 @@ std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& p
   }
 }
 
-void MainWindow::_reanalyze_if_imported() {
-  if (!imported_ || loading_) return;
+std::optional<services::Workbench::Reanalysis> MainWindow::_reanalyze_if_imported() {
+  if (!workbench_.has_document() || loading_) return std::nullopt;
+  services::Workbench::Analysis analysis;
   {
     _begin_busy("候補を検出し直しています…");
     const EndOfLoading restore{loading_};
-    if (session_) {
-      // The document as read at import, analysed in the worker like the import itself.
-      loading_ = true;
-      const config::SettingsView settings = config::read_settings(settings_.data());
-      const config::Json style_options = settings.style_options;
-      const config::Json enabled_rules = settings.enabled_rules_map();
-      auto [found, model] = run_in_worker([&] {
-        std::pair<std::vector<core::FormattingCandidate>, std::optional<core::VirtualModel>> out;
-        out.first = session_->analyze(style_options, enabled_rules);
-        try {
-          out.second.emplace(session_->document(), out.first);
-        } catch (const std::exception& e) {
-          logging::log_error_with_details("virtual model failed", e);  // computed again below
-        }
-        return out;
-      });
-      candidates_ = std::move(found);
-      virtual_ = std::move(model);
-      virtual_ready_ = virtual_.has_value();
-    } else {
-      candidates_ = _analyze(imported_->src_path);
-    }
+    // The document as read at import, analysed in the worker like the import itself. Not
+    // abortable: the work reads the workbench, which must stay while it runs.
+    loading_ = true;
+    const config::SettingsView settings = config::read_settings(settings_.data());
+    const config::Json style_options = settings.style_options;
+    const config::Json enabled_rules = settings.enabled_rules_map();
+    _run_in_worker([&] { analysis = workbench_.analyze(style_options, enabled_rules); }, false);
   }
+  const services::Workbench::Reanalysis kept = workbench_.adopt_analysis(std::move(analysis), &virtual_);
+  virtual_ready_ = virtual_.has_value();
   _refresh_preview();
   _refresh_action_bar();
+  _show_history();
+  return kept;
 }
 
 void MainWindow::_preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks,
                                  BlocksBefore& right_blocks) {
-  correspondence_ = paragraph_correspondence(original_styles_->size(), candidates_);
-  correspondence_list_ = candidates_.data();
-  correspondence_list_size_ = candidates_.size();
+  const auto& list = candidates();
+  correspondence_ = paragraph_correspondence(workbench_.original_styles().size(), list);
+  correspondence_list_ = list.data();
+  correspondence_list_size_ = list.size();
   left_to_right = correspondence_->left_to_right;
   _table_blocks(&left_blocks, right_blocks);
 }
 
 void MainWindow::_table_blocks(BlocksBefore* left_blocks, BlocksBefore& right_blocks) const {
-  if (!content_report_ || !correspondence_) return;
-  for (const auto& table : content_report_->inventory.tables) {
+  if (!content_report() || !correspondence_) return;
+  for (const auto& table : content_report()->inventory.tables) {
     const QString text = qs(core::table_placeholder_text(table));
-    const std::size_t before = std::min(table.before_paragraph, original_styles_->size());
+    const std::size_t before = std::min(table.before_paragraph, workbench_.original_styles().size());
     if (left_blocks) (*left_blocks)[static_cast<int>(before)].push_back(text);
     right_blocks[correspondence_->kept_before[before]].push_back(text);
   }
 }
 
-void MainWindow::_refresh_preview() {
-  if (!original_styles_ || !session_) return;
-  if (!virtual_ready_ || !virtual_) virtual_.emplace(session_->document(), candidates_);
+void MainWindow::_refresh_preview(PreparedPages* prepared) {
+  if (!workbench_.has_document()) return;
+  const bool made_with_model = prepared && virtual_ready_ && virtual_;
+  if (!virtual_ready_ || !virtual_) virtual_.emplace(workbench_.session().document(), candidates());
   virtual_ready_ = false;
-  _index_candidates();
   std::vector<int> left_to_right;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
-  preview_->show_documents(*original_styles_, virtual_->paragraphs(), core::index_candidates_by_paragraph(candidates_),
-                           std::move(left_to_right), std::move(left_blocks), std::move(right_blocks));
+  if (made_with_model) {
+    preview_->show_documents(std::move(prepared->original), std::move(prepared->after),
+                             std::move(prepared->by_paragraph), std::move(left_to_right), std::move(left_blocks),
+                             std::move(right_blocks));
+  } else {
+    preview_->show_documents(workbench_.original_styles(), virtual_->paragraphs(),
+                             core::index_candidates_by_paragraph(candidates()), std::move(left_to_right),
+                             std::move(left_blocks), std::move(right_blocks));
+  }
+  proposals_->show_candidates(&candidates(), &workbench_.article_labels());
 }
 
 void MainWindow::_refresh_virtual_only() {
-  if (!original_styles_ || !session_) return;
-  virtual_.emplace(session_->document(), candidates_);
+  if (!workbench_.has_document()) return;
+  virtual_.emplace(workbench_.session().document(), candidates());
   std::vector<int> left_to_right;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
-  preview_->update_states(virtual_->paragraphs(), core::index_candidates_by_paragraph(candidates_),
+  preview_->update_states(virtual_->paragraphs(), core::index_candidates_by_paragraph(candidates()),
                           std::move(left_to_right), std::move(right_blocks));
 }
 
 void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
-  if (!original_styles_ || !session_) return;
+  if (!workbench_.has_document()) return;
   if (!virtual_) {
     _refresh_virtual_only();
     return;
   }
-  const core::VirtualModel::Change change = virtual_->update(session_->document(), candidates_, switched);
+  const auto& list = candidates();
+  const auto& original = workbench_.original_styles();
+  const core::VirtualModel::Change change = virtual_->update(workbench_.session().document(), list, switched);
   // Only a removal or a join changes which paragraph shows which, and only within its stretch.
   std::optional<std::vector<int>> left_to_right;
-  const bool same_list = correspondence_ && correspondence_list_ == candidates_.data() &&
-                         correspondence_list_size_ == candidates_.size() &&
-                         correspondence_->left_to_right.size() == original_styles_->size();
+  const bool same_list = correspondence_ && correspondence_list_ == list.data() &&
+                         correspondence_list_size_ == list.size() &&
+                         correspondence_->left_to_right.size() == original.size();
   if (!same_list || (!switched.is_document_level() && core::is_destructive(switched.candidate_type))) {
     const auto reach = switched.paragraph_index >= 0 && same_list
                            ? virtual_->reach_of(static_cast<std::size_t>(switched.paragraph_index))
                            : std::nullopt;
-    if (!reach || !core::update_correspondence(*correspondence_, candidates_, *reach->candidates, reach->first,
-                                               reach->last)) {
-      correspondence_ = paragraph_correspondence(original_styles_->size(), candidates_);
-      correspondence_list_ = candidates_.data();
-      correspondence_list_size_ = candidates_.size();
+    if (!reach ||
+        !core::update_correspondence(*correspondence_, list, *reach->candidates, reach->first, reach->last)) {
+      correspondence_ = paragraph_correspondence(original.size(), list);
+      correspondence_list_ = list.data();
+      correspondence_list_size_ = list.size();
     }
     left_to_right = correspondence_->left_to_right;
   }
@@ -701,78 +818,133 @@ void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
 }
 
 void MainWindow::_on_finding_activated(int paragraph_index) {
-  if (!original_styles_) return;
-  preview_->scroll_to_paragraph(paragraph_index,
-                                virtual_paragraph_index(original_styles_->size(), candidates_, paragraph_index));
+  if (!workbench_.has_document()) return;
+  const int right = correspondence_ && paragraph_index >= 0 &&
+                            static_cast<std::size_t>(paragraph_index) < correspondence_->left_to_right.size()
+                        ? correspondence_->left_to_right[static_cast<std::size_t>(paragraph_index)]
+                        : virtual_paragraph_index(workbench_.original_styles().size(), candidates(), paragraph_index);
+  preview_->scroll_to_paragraph(paragraph_index, right);
+  preview_->highlight_paragraph(paragraph_index, right);
 }
 
 void MainWindow::_refresh_action_bar() {
-  tally_ = core::CandidateTally(candidates_);
+  tally_ = core::CandidateTally(candidates());
   _show_action_stats();
 }
 
 void MainWindow::_show_action_stats() {
-  action_stats_label_->setText(qs(core::action_stats_text_of(imported_ ? &tally_.summary() : nullptr)));
-  run_button_->setEnabled(imported_.has_value());
+  action_stats_label_->setText(qs(core::action_stats_text_of(imported() ? &tally_.summary() : nullptr)));
+  run_button_->setEnabled(imported() != nullptr);
 }
 
 void MainWindow::_refresh_summary() {
-  tally_ = core::CandidateTally(candidates_);
+  tally_ = core::CandidateTally(candidates());
   _show_summary();
 }
 
 void MainWindow::_show_summary() {
-  auto lines = imported_ ? services::format_summary_lines(*imported_, tally_)
-                         : core::no_document_summary_lines(config::read_settings(settings_.data()));
-  if (imported_) {
+  auto lines = imported() ? services::format_summary_lines(*imported(), tally_)
+                          : core::no_document_summary_lines(config::read_settings(settings_.data()));
+  if (imported()) {
     lines.emplace_back();
-    for (auto& line : core::format_target_lines(config::read_settings(settings_.data()), &candidates_)) {
+    for (auto& line : core::format_target_lines(config::read_settings(settings_.data()), &candidates())) {
       lines.push_back(std::move(line));
     }
   }
-  if (imported_ && content_report_) {
-    for (auto& line : left_alone_lines(*content_report_)) lines.push_back(std::move(line));
+  if (imported() && content_report()) {
+    for (auto& line : left_alone_lines(*content_report())) lines.push_back(std::move(line));
   }
   summary_text_->setPlainText(qs(join_lines(lines)));
 }
 
 void MainWindow::_on_candidate_toggle(const std::string& cand_id) {
+  const auto position = workbench_.find(cand_id);
+  if (position) _on_proposal_toggle(*position);
+}
+
+void MainWindow::_on_proposal_toggle(std::size_t position) {
   run_guarded("toggle", [&] {
-    core::FormattingCandidate* it = _candidate_by_id(cand_id);
-    if (!it) return;
-    if (it->is_locked() && !prompter().ask_yes_no(this, "保護候補の解除", qs(unlock_question(*it)))) return;
-    if (!tally_.counts(candidates_)) tally_ = core::CandidateTally(candidates_);
-    tally_.remove(*it);
-    if (it->is_locked()) {
-      it->unlock();
-      it->enabled = true;
-    } else {
-      it->enabled = !it->enabled;
-    }
-    tally_.add(*it);
-    _refresh_switched(*it);
+    if (position >= candidates().size()) return;
+    const core::FormattingCandidate& c = candidates()[position];
+    const bool unlock = c.is_locked();
+    if (unlock && !prompter().ask_yes_no(this, "保護候補の解除", qs(unlock_question(c)))) return;
+    if (!tally_.counts(candidates())) tally_ = core::CandidateTally(candidates());
+    tally_.remove(c);
+    workbench_.toggle(position, unlock);
+    tally_.add(c);
+    _refresh_switched(c);
     _show_summary();
     _show_action_stats();
+    proposals_->states_changed({position});
+    _show_history();
   });
 }
 
-core::FormattingCandidate* MainWindow::_candidate_by_id(const std::string& id) {
-  const auto at = [&]() -> core::FormattingCandidate* {
-    const auto it = candidate_index_.find(id);
-    if (it == candidate_index_.end() || it->second >= candidates_.size()) return nullptr;
-    core::FormattingCandidate& c = candidates_[it->second];
-    return c.id == id ? &c : nullptr;
-  };
-  if (core::FormattingCandidate* found = at()) return found;
-  // The list changed since the index was built (or the id is unknown): index it again.
-  _index_candidates();
-  return at();
+void MainWindow::_on_set_enabled(const std::vector<std::size_t>& positions, bool enabled) {
+  run_guarded("switch", [&] {
+    if (positions.empty()) return;
+    bool unlock = false;
+    if (enabled && workbench_.any_locked(positions)) {
+      std::size_t locked = 0;
+      for (std::size_t k : positions) locked += k < candidates().size() && candidates()[k].is_locked() ? 1 : 0;
+      unlock = prompter().ask_yes_no(this, "保護候補の解除", qs(core::bulk_unlock_question(locked)));
+    }
+    const auto changed = workbench_.set_enabled(positions, enabled, unlock);
+    _show_switched(changed);
+    _set_status(qs(core::bulk_switch_status(changed.size(), enabled)));
+  });
 }
 
-void MainWindow::_index_candidates() {
-  candidate_index_.clear();
-  candidate_index_.reserve(candidates_.size());
-  for (std::size_t k = 0; k < candidates_.size(); ++k) candidate_index_.try_emplace(candidates_[k].id, k);
+void MainWindow::_on_undo() {
+  run_guarded("undo", [this] {
+    if (!workbench_.can_undo()) return;
+    const auto changed = workbench_.undo();
+    _show_switched(changed);
+    _set_status(qs("元に戻しました（" + std::to_string(changed.size()) + " 件）"));
+  });
+}
+
+void MainWindow::_on_redo() {
+  run_guarded("redo", [this] {
+    if (!workbench_.can_redo()) return;
+    const auto changed = workbench_.redo();
+    _show_switched(changed);
+    _set_status(qs("やり直しました（" + std::to_string(changed.size()) + " 件）"));
+  });
+}
+
+void MainWindow::_show_switched(const std::vector<std::size_t>& positions) {
+  if (positions.empty()) {
+    _show_history();
+    return;
+  }
+  tally_ = core::CandidateTally(candidates());
+  if (positions.size() == 1) {
+    _refresh_switched(candidates()[positions.front()]);
+  } else {
+    _refresh_virtual_only();
+  }
+  _show_summary();
+  _show_action_stats();
+  proposals_->states_changed(positions);
+  _show_history();
+}
+
+void MainWindow::_show_history() { proposals_->set_history(workbench_.can_undo(), workbench_.can_redo()); }
+
+void MainWindow::_on_proposal_activated(std::size_t position) {
+  if (position >= candidates().size()) return;
+  const core::FormattingCandidate& c = candidates()[position];
+  if (c.is_document_level()) {
+    _set_status("文書全体にかかる候補です（段落はありません）。");
+    return;
+  }
+  _on_finding_activated(c.paragraph_index);
+}
+
+void MainWindow::_set_proposal_list_visible(bool visible) {
+  proposals_->setVisible(visible);
+  proposals_button_->setChecked(visible);
 }
 
 void MainWindow::_on_change_output_dir() {
@@ -790,21 +962,27 @@ void MainWindow::_on_change_output_dir() {
 
 void MainWindow::_on_run_clicked() {
   run_guarded("run", [this] {
-    if (!imported_) {
+    if (!imported()) {
       prompter().info(this, "情報", "先に Word ファイルを取り込んでください。");
       return;
     }
-    if (!prompter().ask_yes_no(this, "整形の実行確認", qs(run_confirmation_text(candidates_)))) return;
-    formatting::TrackedResult outcome;
-    const formatting::FormattingResult& result = outcome.result;
     const config::SettingsView settings = config::read_settings(settings_.data());
     const std::string& output_dir = settings.output_dir;
+    const bool tracked = track_changes_box_->isChecked();
+    const std::string folder = output_dir.empty()
+                                   ? file_utils::path_string(file_utils::u8path(imported()->src_path).parent_path())
+                                   : output_dir;
+    if (!prompter().ask_yes_no_default_yes(this, "整形の実行確認", qs(run_confirmation_text(candidates(), folder, tracked)))) {
+      return;
+    }
+    formatting::TrackedResult outcome;
+    const formatting::FormattingResult& result = outcome.result;
     try {
       BusyCursor busy;
-      if (track_changes_box_->isChecked()) {
-        outcome = session_->format_tracked(output_dir, candidates_, formatting::default_stamp());
+      if (tracked) {
+        outcome = workbench_.save_tracked(output_dir, formatting::default_stamp());
       } else {
-        outcome.result = session_->format(output_dir, candidates_, settings.style_options);
+        outcome.result = workbench_.save_plain(output_dir, settings.style_options);
       }
     } catch (const formatting::FormattingEngineError& e) {
       logging::log_error_with_details("整形エラー", e);
@@ -816,13 +994,13 @@ void MainWindow::_on_run_clicked() {
       prompter().error(this, "整形エラー", qs(engine_error_text("保存に失敗しました", output_dir)));
       return;
     }
-    const auto protection = _build_protection_summary(candidates_);
+    const auto protection = _build_protection_summary(candidates());
     const std::string file_name = file_utils::path_string(file_utils::u8path(result.output_path).filename());
     _set_status(qs(core::saved_status_text(file_name, result.applied, result.skipped_disabled)));
     show_completion_report(this,
                            core::completion_report(result.summary_lines(), result.applied, result.skipped_disabled,
                                                    result.output_path, protection),
-                           imported_->src_path, outcome, candidates_);
+                           imported()->src_path, outcome, candidates());
     if (settings.auto_open_output && !prompter().open_path(qs(result.output_path))) {
       prompter().warning(this, "情報", qs(core::auto_open_failed_text()));
     }
@@ -852,21 +1030,31 @@ void MainWindow::store_settings(const config::Json& new_settings) {
 
 void MainWindow::apply_wizard_result(const config::Json& new_settings) {
   run_guarded("wizard", [&] {
+    const bool analysis_changes = _analysis_settings_differ(new_settings);
     store_settings(new_settings);
-    _reanalyze_if_imported();
+    const auto kept = analysis_changes ? _reanalyze_if_imported() : std::nullopt;
     _refresh_summary();
-    _set_status("初期設定を保存しました。");
+    _set_status(qs("初期設定を保存しました。" + (kept ? core::kept_choices_text(kept->changed_before, kept->kept) : "")));
   });
 }
 
 void MainWindow::apply_saved_settings(const config::Json& new_settings) {
   run_guarded("settings", [&] {
+    // Only what the analysis reads starts it again: the zoom, the folder and the rest leave the
+    // proposals and the choices as they are.
+    const bool analysis_changes = _analysis_settings_differ(new_settings);
     store_settings(new_settings);
     preview_->set_zoom(config::read_settings(settings_.data()).preview_zoom);
-    _reanalyze_if_imported();
+    const auto kept = analysis_changes ? _reanalyze_if_imported() : std::nullopt;
     _refresh_summary();
-    _set_status("設定を保存しました。");
+    _set_status(qs("設定を保存しました。" + (kept ? core::kept_choices_text(kept->changed_before, kept->kept) : "")));
   });
+}
+
+bool MainWindow::_analysis_settings_differ(const config::Json& new_settings) const {
+  const config::SettingsView now = config::read_settings(settings_.data());
+  const config::SettingsView next = config::read_settings(new_settings);
+  return now.style_options != next.style_options || now.enabled_rules_map() != next.enabled_rules_map();
 }
 
 void MainWindow::_on_settings_clicked() {

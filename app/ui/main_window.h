@@ -17,9 +17,12 @@
 #include "app/core/window_texts.h"
 #include "app/services/document_session.h"
 #include "app/services/import_service.h"
+#include "app/services/workbench.h"
 
 class QLabel;
 class QMimeData;
+class QProgressBar;
+class QThread;
 class QPushButton;
 class QCheckBox;
 class QTextEdit;
@@ -28,6 +31,7 @@ namespace pactline::ui {
 
 class ComparisonPreviewPanel;
 class FindingsSection;
+class ProposalList;
 using BlocksBefore = std::map<int, std::vector<QString>>;
 
 // Drag-and-drop of files is built into the toolkit.
@@ -46,8 +50,16 @@ class MainWindow final : public QWidget {
   void _on_import_clicked();
   void _import_file(const std::string& path);
   std::vector<core::FormattingCandidate> _analyze(const std::string& path);
-  void _reanalyze_if_imported();
-  void _refresh_preview();
+  // Keeps the choices where the same proposals come back; nothing when no document is imported.
+  std::optional<services::Workbench::Reanalysis> _reanalyze_if_imported();
+  // What the pages are given after an import, made beside the load so that the window's own
+  // thread only hands it over.
+  struct PreparedPages {
+    std::vector<core::ParagraphStyle> original;
+    std::vector<core::ParagraphStyle> after;
+    std::map<int, std::vector<const core::FormattingCandidate*>> by_paragraph;
+  };
+  void _refresh_preview(PreparedPages* prepared = nullptr);
   void _refresh_virtual_only();
   // After one candidate was switched: only what it changes is computed and drawn again.
   void _refresh_switched(const core::FormattingCandidate& switched);
@@ -55,6 +67,14 @@ class MainWindow final : public QWidget {
   void _refresh_action_bar();
   void _refresh_summary();
   void _on_candidate_toggle(const std::string& cand_id);
+  // The proposal list's requests: a row's paragraph on both pages, one switch, several at once.
+  void _on_proposal_activated(std::size_t position);
+  void _on_proposal_toggle(std::size_t position);
+  void _on_set_enabled(const std::vector<std::size_t>& positions, bool enabled);
+  void _on_undo();
+  void _on_redo();
+  // Shows or hides the list of proposals.
+  void _set_proposal_list_visible(bool visible);
   // A click on a finding: both pages to its paragraph.
   void _on_finding_activated(int paragraph_index);
   void _on_change_output_dir();
@@ -83,10 +103,19 @@ class MainWindow final : public QWidget {
   QString action_stats_text() const;
   QString output_dir_text() const;
   bool run_enabled() const;
-  const std::vector<core::FormattingCandidate>& candidates() const { return candidates_; }
-  std::vector<core::FormattingCandidate>& candidates() { return candidates_; }
-  const std::optional<services::ImportedDocument>& imported() const { return imported_; }
-  const std::optional<core::ContentReport>& content_report() const { return content_report_; }
+  const std::vector<core::FormattingCandidate>& candidates() const { return workbench_.candidates(); }
+  const services::Workbench& workbench() const { return workbench_; }
+  // nullptr while no document is imported.
+  const services::ImportedDocument* imported() const {
+    return workbench_.has_document() ? &workbench_.imported() : nullptr;
+  }
+  const std::optional<core::ContentReport>& content_report() const { return workbench_.content_report(); }
+  ProposalList* proposal_list() const { return proposals_; }
+  QProgressBar* progress_bar() const { return progress_; }
+  QPushButton* abort_button() const { return abort_button_; }
+  bool loading() const { return loading_; }
+  const QStringList& recent_files() const { return recent_files_; }
+  QPushButton* recent_button() const { return recent_button_; }
   ComparisonPreviewPanel* preview() const { return preview_; }
   FindingsSection* findings_section() const { return findings_; }
   QPushButton* run_button() const { return run_button_; }
@@ -94,6 +123,10 @@ class MainWindow final : public QWidget {
 
   // Seam for tests: what the first-run timer launches.
   std::function<void()> wizard_launcher;
+  // Seam for tests: run in the worker before an import reads its file.
+  std::function<void()> load_hook;
+  // How long an import or re-analysis runs before its progress bar shows.
+  int progress_delay_ms = 300;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -115,41 +148,48 @@ class MainWindow final : public QWidget {
   void _setup_dnd();
   std::vector<std::string> dropped_paths(const QMimeData* data) const;
   void run_guarded(const char* what, const std::function<void()>& body);
+  // Runs `work` in a thread of its own while the window paints and drops the user's input
+  // (but for 中止 when `abortable`); false when the user stopped waiting. An abandoned work
+  // runs to its end in the background, so it must own all it touches. What it throws is thrown.
+  bool _run_in_worker(std::function<void()> work, bool abortable);
+  // Asks before choices that were not saved are lost; true to go on.
+  bool _confirm_discard(const char* what);
+  // After candidates at `positions` were switched by the workbench: pages, counts and list.
+  void _show_switched(const std::vector<std::size_t>& positions);
+  void _show_history();
   // Replaces and writes the settings; a write failure is shown, not fatal.
   void store_settings(const config::Json& new_settings);
   void _restore_window_state();
   void _save_window_state();
   void _setup_shortcuts();
   void _refresh_title();
+  void _refresh_recent_menu();
   // Where the after-page places each table block, and which of its paragraphs shows each original one.
   void _preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks, BlocksBefore& right_blocks);
   // The table blocks of both pages, placed by the correspondence at hand.
   void _table_blocks(BlocksBefore* left_blocks, BlocksBefore& right_blocks) const;
   void _show_summary();
   void _show_action_stats();
-  // The candidate with that id, found through an index of the list; nullptr when there is none.
-  core::FormattingCandidate* _candidate_by_id(const std::string& id);
-  void _index_candidates();
+  // Whether `new_settings` changes what the analysis reads (its options or its rules).
+  bool _analysis_settings_differ(const config::Json& new_settings) const;
 
   config::SettingsManager& settings_;
   bool has_dnd_;
-  std::optional<services::ImportedDocument> imported_;
-  std::vector<core::FormattingCandidate> candidates_;
-  std::optional<std::vector<core::ParagraphStyle>> original_styles_;
-  std::optional<core::ContentReport> content_report_;
+  // The imported document as read, its candidates and the user's choices.
+  services::Workbench workbench_;
   QString last_open_dir_;
-  // The imported document as read: the right pane, the analysis and the run start from it.
-  std::optional<services::DocumentSession> session_;
+  QStringList recent_files_;  // newest first, kept with the window state
+  // Imports the user stopped waiting for, still running to their end.
+  std::vector<QThread*> abandoned_;
   // The right pane's model, kept up to date switch by switch.
   std::optional<core::VirtualModel> virtual_;
   bool virtual_ready_ = false;  // computed with the import, for the first drawing
   // Kept up to date switch by switch as well: the counts of the candidates, which after-model
-  // paragraph shows each original one (for the list it was worked out on), the candidates by id.
+  // paragraph shows each original one (for the list it was worked out on).
   core::CandidateTally tally_;
   std::optional<core::ParagraphCorrespondence> correspondence_;
   const core::FormattingCandidate* correspondence_list_ = nullptr;
   std::size_t correspondence_list_size_ = 0;
-  std::unordered_map<std::string, std::size_t> candidate_index_;
   bool loading_ = false;        // an import is under way in the worker thread
 
   ComparisonPreviewPanel* preview_ = nullptr;
@@ -158,6 +198,11 @@ class MainWindow final : public QWidget {
   QLabel* file_info_label_ = nullptr;
   QTextEdit* summary_text_ = nullptr;
   FindingsSection* findings_ = nullptr;
+  ProposalList* proposals_ = nullptr;
+  QPushButton* proposals_button_ = nullptr;
+  QPushButton* recent_button_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* abort_button_ = nullptr;
   QLabel* action_stats_label_ = nullptr;
   QPushButton* run_button_ = nullptr;
   QCheckBox* track_changes_box_ = nullptr;

@@ -27,10 +27,15 @@ struct MarkerLook {
   std::string color;
   bool underline = false;
 };
-// Locked first, then enabled, then disabled.
-MarkerLook marker_look(const core::FormattingCandidate& c);
+// Locked first, then enabled, then disabled. `ordinal` > 0 numbers the markers of one kind
+// that stand several times after one paragraph (「●サイズ①」「●サイズ②」).
+MarkerLook marker_look(const core::FormattingCandidate& c, int ordinal = 0);
+// The hover text of a marker: what it changes, from → to, its reason and state.
+std::string marker_tooltip(const core::FormattingCandidate& c);
 // The paragraph's candidates grouped by kind in order of first occurrence.
 std::vector<const core::FormattingCandidate*> marker_order(const std::vector<const core::FormattingCandidate*>& cands);
+// For each candidate of marker_order: its number among the markers of its kind, 0 when it is the only one.
+std::vector<int> marker_ordinals(const std::vector<const core::FormattingCandidate*>& ordered);
 // Left pane: grey when every candidate is locked, yellow otherwise.
 std::string left_tint(const std::vector<const core::FormattingCandidate*>& cands);
 // Right pane: "" for an unchanged paragraph.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -191,12 +192,34 @@ void PageTextEdit::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  // The page is one stop of the Tab chain: the arrow keys move from marker to marker.
+  const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+  const bool back = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
+  if ((forward || back) && event->modifiers() == Qt::NoModifier && on_focus_marker && on_focus_marker(forward, -1)) {
+    event->accept();
+    return;
+  }
+  if (event->modifiers() == Qt::ControlModifier && on_document_edge &&
+      (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+    on_document_edge(event->key() == Qt::Key_End);
+    event->accept();
+    return;
+  }
   QTextEdit::keyPressEvent(event);
 }
 
 bool PageTextEdit::focusNextPrevChild(bool next) {
-  if (on_focus_marker && on_focus_marker(next, -1)) return true;
-  return QTextEdit::focusNextPrevChild(next);
+  // Tab leaves the page for the next control; a read-only text area would otherwise keep it.
+  return QWidget::focusNextPrevChild(next);
+}
+
+void PageTextEdit::paintEvent(QPaintEvent* event) {
+  QTextEdit::paintEvent(event);
+  if (!hasFocus()) return;
+  // The page shows that it has the keyboard: a frame inside the sheet's edge.
+  QPainter painter(viewport());
+  painter.setPen(QPen(QColor(FOCUS_FRAME_COLOR), 2));
+  painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
 }
 
 void PageTextEdit::mouseMoveEvent(QMouseEvent* event) {
@@ -275,9 +298,29 @@ void PreviewPane::_build() {
     };
   }
   text->on_focus_marker = [this](bool next, int from) { return _focus_marker(next, from); };
+  text->on_document_edge = [this](bool end) {
+    if (styles_.empty()) return;
+    if (end) {
+      scroll_to_paragraph(static_cast<int>(styles_.size()) - 1);
+      _draw_through(sheet_end_ - 1);
+      scrollbar->setValue(scrollbar->maximum());
+    } else {
+      scroll_to_paragraph(0, 0.0);
+      scrollbar->setValue(scrollbar->minimum());
+    }
+  };
   text->on_anchor_hover = [this](const QString& anchor, const QPoint& global) { _on_anchor_hover(anchor, global); };
   sheet_layout->addWidget(text);
   scrollbar = text->verticalScrollBar();
+  QObject::connect(scrollbar, &QScrollBar::valueChanged, this, [this](int value) {
+    // Only a move into an end counts: a stretch just opened at its top is not a step back.
+    const int previous = last_scroll_value_;
+    last_scroll_value_ = value;
+    if (moving_ || static_cast<int>(styles_.size()) <= sheet_size_) return;
+    if ((value >= scrollbar->maximum() && value > previous) || (value <= scrollbar->minimum() && value < previous)) {
+      _schedule_edge_check();
+    }
+  });
 
   _show_placeholder(PLACEHOLDER_DEFAULT);
 }
@@ -333,10 +376,11 @@ const PreviewPane::Tag* PreviewPane::_find_tag(const QString& name, int& base) c
     const auto [at, n] = position_digits(name);
     if (at >= 0) pi = name.mid(at, n).toInt();
   }
-  if (pi >= 0 && static_cast<std::size_t>(pi) < paragraph_tags_.size()) {
-    for (const Tag& t : paragraph_tags_[static_cast<std::size_t>(pi)]) {
+  const int li = _local(pi);
+  if (pi >= 0 && li >= 0 && static_cast<std::size_t>(li) < paragraph_tags_.size()) {
+    for (const Tag& t : paragraph_tags_[static_cast<std::size_t>(li)]) {
       if (_tag_name(t, pi) != name) continue;
-      base = block_of_paragraph_[static_cast<std::size_t>(pi)];
+      base = block_of_paragraph_[static_cast<std::size_t>(li)];
       return &t;
     }
   }
@@ -358,9 +402,9 @@ std::pair<int, int> PreviewPane::tag_range(const QString& tag) const {
 std::map<QString, std::pair<int, int>> PreviewPane::tags() const {
   std::map<QString, std::pair<int, int>> out;
   if (placeholder_range_) out["placeholder"] = *placeholder_range_;
-  for (std::size_t pi = 0; pi < paragraph_tags_.size(); ++pi) {
-    for (const Tag& t : paragraph_tags_[pi]) {
-      out[_tag_name(t, static_cast<int>(pi))] = _tag_position(t, block_of_paragraph_[pi]);
+  for (std::size_t li = 0; li < paragraph_tags_.size(); ++li) {
+    for (const Tag& t : paragraph_tags_[li]) {
+      out[_tag_name(t, static_cast<int>(li) + sheet_first_)] = _tag_position(t, block_of_paragraph_[li]);
     }
   }
   const int last = text->document()->blockCount() - 1;
@@ -373,6 +417,7 @@ void PreviewPane::_cancel_pending_render() { render_timer_.stop(); }
 void PreviewPane::_clear_text() {
   if (tooltip_) tooltip_->_hide();
   if (!clamps_.empty()) clamps_.flush();
+  text->setExtraSelections({});
   text->clear();
   paragraph_tags_.clear();
   trailing_tags_.clear();
@@ -380,7 +425,6 @@ void PreviewPane::_clear_text() {
   placeholder_range_.reset();
   marker_paragraph_.clear();
   block_of_paragraph_.clear();
-  tooltip_messages_.clear();
   drawn_ = 0;
 }
 
@@ -388,33 +432,110 @@ void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, Candid
                                 BlocksBefore blocks, std::size_t total) {
   blocks_ = std::move(blocks);
   _cancel_pending_render();
-  total = std::max(total, styles.size());
-  if (total > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) {
-    logging::get_logger().warn("preview truncated: paragraphs {} -> {} (上限)", total, MAX_PARAGRAPHS_PER_PANE);
-    if (styles.size() > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) styles.resize(MAX_PARAGRAPHS_PER_PANE);
-  }
-  total_ = total;
-  _set_counter(total);
+  (void)total;  // the whole model is at hand: every paragraph can be shown
+  total_ = styles.size();
   styles_ = std::move(styles);
   candidates_by_para_ = std::move(candidates_by_para);
-  _render_all();
+  _open_sheet(0);
+}
+
+void PreviewPane::show_from(int first) { _open_sheet(first); }
+
+void PreviewPane::_open_sheet(int first) {
+  const int total = static_cast<int>(styles_.size());
+  // The last stretch may be shorter: a jump near the end draws only what leads up to it.
+  sheet_first_ = std::clamp(first, 0, std::max(0, total - 1));
+  sheet_end_ = std::min(total, sheet_first_ + sheet_size_);
+  _cancel_pending_render();
+  moving_ = true;
+  _clear_text();
+  _set_counter(total_);
+  _render_chunk(sheet_first_);
+  moving_ = false;
+}
+
+int PreviewPane::_sheet_start_for(int pi) const {
+  const int total = static_cast<int>(styles_.size());
+  if (total <= sheet_size_) return 0;
+  // A little before it, so that what leads up to it can be read too.
+  // One drawing step reaches it and the screenful after it; the steps that follow draw the rest.
+  return std::max(0, pi - std::min(SHEET_LEAD, sheet_size_ / 4));
+}
+
+void PreviewPane::_draw_through(int pi) {
+  while (sheet_first_ + drawn_ <= pi && render_timer_.isActive()) {
+    render_timer_.stop();
+    _render_chunk(next_start_);
+  }
+}
+
+bool PreviewPane::at_document_start() const { return sheet_first_ == 0 && scrollbar->value() <= scrollbar->minimum(); }
+
+bool PreviewPane::at_document_end() const {
+  return sheet_end_ == static_cast<int>(styles_.size()) && !render_timer_.isActive() &&
+         scrollbar->value() >= scrollbar->maximum();
+}
+
+void PreviewPane::_check_sheet_edge() {
+  edge_check_pending_ = false;
+  if (scrollbar->value() >= scrollbar->maximum()) {
+    step_sheet(true);
+  } else if (scrollbar->value() <= scrollbar->minimum()) {
+    step_sheet(false);
+  }
+}
+
+bool PreviewPane::step_sheet(bool forward) {
+  if (moving_ || render_timer_.isActive() || static_cast<int>(styles_.size()) <= sheet_size_) return false;
+  const auto [top, within] = top_paragraph();
+  if (top < 0) return false;
+  int first = -1;
+  if (forward && sheet_end_ < static_cast<int>(styles_.size())) {
+    first = _sheet_start_for(top);
+    // A stretch that fits in the view whole: on past it.
+    if (first <= sheet_first_) first = sheet_end_;
+  } else if (!forward && sheet_first_ > 0) {
+    // Going back, more room before the paragraph at the top; it is drawn at once, so not too much.
+    first = std::max(0, top - std::min(RENDER_CHUNK - SHEET_LEAD, sheet_size_ / 2));
+  }
+  if (first < 0 || first == sheet_first_) return false;
+  _open_sheet(first);
+  moving_ = true;
+  _draw_through(top);
+  scroll_to_paragraph(std::clamp(top, sheet_first_, sheet_end_ - 1), top >= sheet_first_ && top < sheet_end_ ? within : 0.0);
+  moving_ = false;
+  last_scroll_value_ = scrollbar->value();
+  if (on_sheet_moved) on_sheet_moved();
+  return true;
 }
 
 void PreviewPane::redraw_keeping_place(std::vector<core::ParagraphStyle> styles,
                                        CandidatesByParagraph candidates_by_para, BlocksBefore blocks,
                                        std::size_t total) {
   const auto [top, within] = top_paragraph();
-  const bool at_start = scrollbar->value() == scrollbar->minimum();
-  show_document(std::move(styles), std::move(candidates_by_para), std::move(blocks), total);
-  if (top < 0 || at_start) return;
-  // Draw at once as far as the view needs, so that it can be put back where it was.
+  const bool at_start = at_document_start();
+  const int first = sheet_first_;
+  blocks_ = std::move(blocks);
+  _cancel_pending_render();
+  (void)total;
+  total_ = styles.size();
+  styles_ = std::move(styles);
+  candidates_by_para_ = std::move(candidates_by_para);
   const int shown = static_cast<int>(styles_.size());
-  const int wanted = std::min(shown, top + RENDER_CHUNK);
-  while (drawn_ < wanted && render_timer_.isActive()) {
-    render_timer_.stop();
-    _render_chunk(next_start_);
+  if (top < 0 || at_start || shown == 0) {
+    _open_sheet(0);
+    return;
   }
-  scroll_to_paragraph(std::min(top, shown - 1), within);
+  const int anchor = std::min(top, shown - 1);
+  // The same stretch while it still holds that paragraph, so that the page looks as it did.
+  _open_sheet(anchor >= first && anchor < first + sheet_size_ ? first : _sheet_start_for(anchor));
+  // Draw at once as far as the view needs, so that it can be put back where it was.
+  _draw_through(std::min(shown - 1, anchor + RENDER_CHUNK - 1));
+  scroll_to_paragraph(anchor, within);
+}
+
+void PreviewPane::redraw_markers(CandidatesByParagraph candidates_by_para) {
+  redraw_keeping_place(std::move(styles_), std::move(candidates_by_para), std::move(blocks_), total_);
 }
 
 std::pair<int, double> PreviewPane::top_paragraph() const {
@@ -437,13 +558,20 @@ std::pair<int, double> PreviewPane::top_paragraph() const {
   }
   const QRectF rect = top_of(lo);
   const double within = rect.height() > 0 ? std::clamp((y - rect.top()) / rect.height(), 0.0, 1.0) : 0.0;
-  return {lo, within};
+  return {lo + sheet_first_, within};
 }
 
 bool PreviewPane::scroll_to_paragraph(int pi, double within) {
-  if (pi < 0 || pi >= static_cast<int>(block_of_paragraph_.size())) return false;
+  if (pi < 0 || pi >= static_cast<int>(styles_.size())) return false;
+  if (pi < sheet_first_ || pi >= sheet_end_) {
+    // Another stretch of the document: opened there, drawn as far as that paragraph.
+    _open_sheet(_sheet_start_for(pi));
+    _draw_through(pi);
+  }
+  const int li = _local(pi);
+  if (li < 0 || li >= static_cast<int>(block_of_paragraph_.size())) return false;
   const QRectF rect = text->document()->documentLayout()->blockBoundingRect(
-      text->document()->findBlockByNumber(block_of_paragraph_[static_cast<std::size_t>(pi)]));
+      text->document()->findBlockByNumber(block_of_paragraph_[static_cast<std::size_t>(li)]));
   scrollbar->setValue(static_cast<int>(std::lround(rect.top() + within * rect.height())));
   return true;
 }
@@ -497,6 +625,8 @@ void PreviewPane::show_placeholder(const QString& message) {
   _cancel_pending_render();
   styles_.clear();
   total_ = 0;
+  sheet_first_ = 0;
+  sheet_end_ = 0;
   candidates_by_para_.clear();
   blocks_.clear();
   counter_label_->setText(QString());
@@ -534,7 +664,7 @@ void PreviewPane::set_zoom(int percent) {
   text->setFont(QFont(default_family_, _scaled(core::DEFAULT_FONT_SIZE)));
   _cancel_pending_render();
   if (!styles_.empty()) {
-    _render_all();
+    _open_sheet(sheet_first_);
   } else {
     _show_placeholder(PLACEHOLDER_DEFAULT);
   }
@@ -542,10 +672,11 @@ void PreviewPane::set_zoom(int percent) {
 
 bool PreviewPane::scroll_to_paragraph(int pi) {
   if (pi < 0 || static_cast<std::size_t>(pi) >= styles_.size()) return false;
-  while (drawn_ <= pi && render_timer_.isActive()) {
-    render_timer_.stop();
-    _render_chunk(next_start_);
-  }
+  // Far past what is drawn of a long document: a stretch of its own, so that only a little
+  // is drawn before the jump.
+  const bool far = static_cast<int>(styles_.size()) > sheet_size_ && pi >= sheet_first_ + drawn_ + 4 * RENDER_CHUNK;
+  if (pi < sheet_first_ || pi >= sheet_end_ || far) _open_sheet(_sheet_start_for(pi));
+  _draw_through(pi);
   const auto [start, end] = tag_range(QString("p%1-%2").arg(pi).arg(side_));
   if (start < 0) return false;
   const QTextBlock block = text->document()->findBlock(start);
@@ -554,14 +685,36 @@ bool PreviewPane::scroll_to_paragraph(int pi) {
   return true;
 }
 
-void PreviewPane::_render_all() {
-  _clear_text();
-  _render_chunk(0);
+bool PreviewPane::highlight_paragraph(int pi) {
+  const auto [start, end] = tag_range(QString("p%1-%2").arg(pi).arg(side_));
+  if (start < 0) {
+    text->setExtraSelections({});
+    return false;
+  }
+  // An extra selection: it marks the paragraph without touching the drawn text or its ranges.
+  QTextEdit::ExtraSelection mark;
+  mark.cursor = QTextCursor(text->document());
+  mark.cursor.setPosition(start);
+  mark.cursor.setPosition(std::max(start, end), QTextCursor::KeepAnchor);
+  mark.format.setBackground(QColor(JUMP_HIGHLIGHT_BG));
+  mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+  text->setExtraSelections({mark});
+  return true;
+}
+
+int PreviewPane::highlighted_paragraph() const {
+  const auto marks = text->extraSelections();
+  if (marks.isEmpty()) return -1;
+  const QTextBlock block = text->document()->findBlock(marks.front().cursor.selectionStart());
+  for (std::size_t li = 0; li < block_of_paragraph_.size(); ++li) {
+    if (block_of_paragraph_[li] == block.blockNumber()) return static_cast<int>(li) + sheet_first_;
+  }
+  return -1;
 }
 
 void PreviewPane::_render_chunk(int start) {
   const int total = static_cast<int>(styles_.size());
-  const int end = std::min(start + RENDER_CHUNK, total);
+  const int end = std::min(start + RENDER_CHUNK, sheet_end_);
   // One edit block per step: the document lays out once, not after every insertion.
   QTextCursor cursor(text->document());
   cursor.beginEditBlock();
@@ -574,26 +727,34 @@ void PreviewPane::_render_chunk(int start) {
     cursor.insertBlock(plain, QTextCharFormat());
   };
   for (int pi = start; pi < end; ++pi) {
+    const auto li = static_cast<std::size_t>(_local(pi));
     _render_blocks(cursor, pi, {}, next_block);
-    if (block_of_paragraph_.size() <= static_cast<std::size_t>(pi)) block_of_paragraph_.resize(pi + 1, -1);
-    if (paragraph_tags_.size() <= static_cast<std::size_t>(pi)) paragraph_tags_.resize(pi + 1);
-    block_of_paragraph_[static_cast<std::size_t>(pi)] = cursor.blockNumber();
+    if (block_of_paragraph_.size() <= li) block_of_paragraph_.resize(li + 1, -1);
+    if (paragraph_tags_.size() <= li) paragraph_tags_.resize(li + 1);
+    block_of_paragraph_[li] = cursor.blockNumber();
     _render_item(cursor, pi);
-    paragraph_tags_[static_cast<std::size_t>(pi)] = _take_tags(cursor.blockNumber(), pi);
+    paragraph_tags_[li] = _take_tags(cursor.blockNumber(), pi);
     next_block();
-    drawn_ = pi + 1;
+    drawn_ = static_cast<int>(li) + 1;
   }
   if (end == total) {
     for (auto it = blocks_.lower_bound(total); it != blocks_.end(); ++it) _render_blocks(cursor, it->first, {}, next_block);
     for (Tag& t : _take_tags(text->document()->blockCount() - 1, -1)) trailing_tags_.push_back(std::move(t));
   }
   cursor.endEditBlock();
-  if (end < total) {
+  if (end < sheet_end_) {
     next_start_ = end;
     render_timer_.start();
   } else {
     clamps_.flush();
   }
+  (void)total;
+}
+
+void PreviewPane::_schedule_edge_check() {
+  if (edge_check_pending_) return;
+  edge_check_pending_ = true;
+  QTimer::singleShot(0, this, [this] { _check_sheet_edge(); });
 }
 
 void PreviewPane::_render_item(QTextCursor& cursor, int pi) {
@@ -619,9 +780,11 @@ void PreviewPane::_render_item(QTextCursor& cursor, int pi) {
 
 bool PreviewPane::_splice(int first, int old_count, int new_count) {
   QTextDocument* doc = text->document();
-  const int region_first_block = first == 0 ? 0 : block_of_paragraph_[static_cast<std::size_t>(first - 1)] + 1;
+  const int lf = _local(first);  // where the paragraphs stand among those of the stretch
+  if (lf < 0 || lf + old_count > drawn_) return false;
+  const int region_first_block = lf == 0 ? 0 : block_of_paragraph_[static_cast<std::size_t>(lf - 1)] + 1;
   const int region_end_block =
-      old_count > 0 ? block_of_paragraph_[static_cast<std::size_t>(first + old_count - 1)] + 1 : region_first_block;
+      old_count > 0 ? block_of_paragraph_[static_cast<std::size_t>(lf + old_count - 1)] + 1 : region_first_block;
   const bool has_items = new_count > 0;
   // Nothing may stand before the region when it goes without a successor (see below).
   if (region_first_block == 0 && !has_items && region_end_block > 0) return false;
@@ -631,10 +794,9 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
   // The region's markers go; those after it now stand at other positions. Every other range is
   // kept relative to its own block and needs nothing.
   const int count_shift = new_count - old_count;
-  for (int pi = first; pi < first + old_count; ++pi) {
-    for (const Tag& t : paragraph_tags_[static_cast<std::size_t>(pi)]) {
+  for (int li = lf; li < lf + old_count; ++li) {
+    for (const Tag& t : paragraph_tags_[static_cast<std::size_t>(li)]) {
       if (t.kind != Tag::MARKER) continue;
-      tooltip_messages_.erase(t.id);
       marker_paragraph_.remove(t.id);
     }
   }
@@ -689,12 +851,12 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
   cursor.endEditBlock();
 
   const int block_shift = inserted_blocks - (region_end_block - region_first_block);
-  paragraph_tags_.erase(paragraph_tags_.begin() + first, paragraph_tags_.begin() + first + old_count);
-  paragraph_tags_.insert(paragraph_tags_.begin() + first, std::make_move_iterator(new_tags.begin()),
+  paragraph_tags_.erase(paragraph_tags_.begin() + lf, paragraph_tags_.begin() + lf + old_count);
+  paragraph_tags_.insert(paragraph_tags_.begin() + lf, std::make_move_iterator(new_tags.begin()),
                          std::make_move_iterator(new_tags.end()));
-  std::vector<int> blocks(block_of_paragraph_.begin(), block_of_paragraph_.begin() + first);
+  std::vector<int> blocks(block_of_paragraph_.begin(), block_of_paragraph_.begin() + lf);
   blocks.insert(blocks.end(), new_blocks.begin(), new_blocks.end());
-  for (std::size_t k = static_cast<std::size_t>(first + old_count); k < block_of_paragraph_.size(); ++k) {
+  for (std::size_t k = static_cast<std::size_t>(lf + old_count); k < block_of_paragraph_.size(); ++k) {
     blocks.push_back(block_of_paragraph_[k] + block_shift);
   }
   block_of_paragraph_ = std::move(blocks);
@@ -704,15 +866,17 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
 }
 
 void PreviewPane::_set_counter(std::size_t total) {
-  if (total > static_cast<std::size_t>(MAX_PARAGRAPHS_PER_PANE)) {
-    counter_label_->setText(QString("%1 / %2 段落 (表示は上限まで)").arg(MAX_PARAGRAPHS_PER_PANE).arg(total));
+  if (total > static_cast<std::size_t>(sheet_size_)) {
+    // Which stretch the page holds; scrolling past its ends moves on.
+    counter_label_->setText(QString("%1 段落（%2〜%3 段落目を表示）").arg(total).arg(sheet_first_ + 1).arg(sheet_end_));
   } else {
     counter_label_->setText(QString("%1 段落").arg(total));
   }
 }
 
 void PreviewPane::redraw_paragraph(int pi) {
-  if (pi < 0 || pi >= drawn_) return;  // not drawn yet: the pending steps draw its new state
+  // Not drawn (yet): the pending steps, or the stretch that holds it, draw its new state.
+  if (pi < sheet_first_ || pi >= sheet_first_ + drawn_) return;
   const auto [top, within] = top_paragraph();
   const bool at_start = scrollbar->value() == scrollbar->minimum();
   if (!_splice(pi, 1, 1)) {
@@ -725,11 +889,9 @@ void PreviewPane::redraw_paragraph(int pi) {
 
 void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& model, int first, int removed,
                                      int inserted, BlocksBefore blocks) {
-  const int cap = MAX_PARAGRAPHS_PER_PANE;
-  const int shown_old = static_cast<int>(styles_.size());
+  const int total_old = static_cast<int>(styles_.size());
   const int total_new = static_cast<int>(model.size());
-  const int shown_new = std::min(total_new, cap);
-  const int total_old = total_new - inserted + removed;
+  const int shift = inserted - removed;
   const auto lines_at = [](const BlocksBefore& map, int key) {
     const auto it = map.find(key);
     return it == map.end() ? std::vector<QString>() : it->second;
@@ -739,32 +901,53 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
                          std::move(all_blocks));
   };
   if (styles_.empty() || first < 0 || removed < 0 || inserted < 0 || first + removed > total_old ||
-      first > shown_old) {
+      total_old + shift != total_new) {
     full(std::move(blocks));
     return;
   }
-  if (first >= cap) {
-    // Past what the page shows: only the count and the lines after the last paragraph can change.
-    if (std::vector<std::pair<int, std::vector<QString>>>(blocks_.lower_bound(cap), blocks_.end()) !=
-        std::vector<std::pair<int, std::vector<QString>>>(blocks.lower_bound(cap), blocks.end())) {
-      full(std::move(blocks));
-      return;
-    }
-    blocks_ = std::move(blocks);
+  const int a = sheet_first_;
+  const int b = sheet_end_;
+  const bool last_stretch = b == total_old;
+  const auto replace_in_model = [&] {
+    styles_.erase(styles_.begin() + first, styles_.begin() + first + removed);
+    styles_.insert(styles_.begin() + first, model.begin() + first, model.begin() + first + inserted);
     total_ = model.size();
+  };
+  if (first < a && first + removed <= a) {
+    // Before the stretch: what it shows moves down the count and stays as it is, unless a
+    // table line within it now stands elsewhere.
+    for (int k = a; k <= b; ++k) {
+      if (lines_at(blocks_, k) != lines_at(blocks, k + shift)) {
+        full(std::move(blocks));
+        return;
+      }
+    }
+    replace_in_model();
+    blocks_ = std::move(blocks);
+    sheet_first_ += shift;
+    sheet_end_ += shift;
+    if (render_timer_.isActive()) next_start_ += shift;
+    for (auto it = marker_paragraph_.begin(); it != marker_paragraph_.end(); ++it) it.value() += shift;
+    for (Tag& t : trailing_tags_) t.before += shift;
     _set_counter(total_);
     return;
   }
-  // The lines that follow the replaced paragraphs stay where they are; a table that now
-  // lands elsewhere, or one near the cut of a long page, takes the whole redraw.
-  bool lines_move = lines_at(blocks_, first + removed) != lines_at(blocks, first + inserted);
-  if ((total_old > cap || total_new > cap) && removed != inserted) {
-    lines_move = lines_move || blocks_.lower_bound(cap - removed - inserted - 1) != blocks_.end() ||
-                 blocks.lower_bound(cap - removed - inserted - 1) != blocks.end();
+  if (first >= b && !last_stretch) {
+    // After the stretch: nothing drawn changes.
+    replace_in_model();
+    blocks_ = std::move(blocks);
+    _set_counter(total_);
+    return;
   }
-  const int drawn_removed = std::min(first + removed, shown_old) - first;
-  const int drawn_inserted = std::min(first + inserted, shown_new) - first;
-  const bool straddles = first < drawn_ && first + drawn_removed > drawn_;
+  if (first < a || first + removed > b) {
+    full(std::move(blocks));
+    return;
+  }
+  // The lines that follow the replaced paragraphs stay where they are; a table that now
+  // lands elsewhere takes the whole redraw.
+  const bool lines_move = lines_at(blocks_, first + removed) != lines_at(blocks, first + inserted);
+  const int drawn_end = a + drawn_;
+  const bool straddles = first < drawn_end && first + removed > drawn_end;
   if (lines_move || straddles) {
     full(std::move(blocks));
     return;
@@ -772,24 +955,14 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
 
   const auto [top, within] = top_paragraph();
   const bool at_start = scrollbar->value() == scrollbar->minimum();
-  const int old_drawn = drawn_;
   const bool was_pending = render_timer_.isActive();
-  // The page holds the first `shown_new` paragraphs of the new model.
-  styles_.erase(styles_.begin() + first, styles_.begin() + first + drawn_removed);
-  styles_.insert(styles_.begin() + first, model.begin() + first, model.begin() + first + drawn_inserted);
-  if (static_cast<int>(styles_.size()) > shown_new) {
-    styles_.resize(static_cast<std::size_t>(shown_new));
-  } else if (static_cast<int>(styles_.size()) < shown_new) {
-    styles_.insert(styles_.end(), model.begin() + static_cast<std::ptrdiff_t>(styles_.size()), model.begin() + shown_new);
-  }
+  replace_in_model();
+  sheet_end_ += shift;
   blocks_ = std::move(blocks);
-  total_ = model.size();
   _set_counter(total_);
-  if (first >= old_drawn) return;  // the pending steps draw it
+  if (first >= drawn_end && was_pending) return;  // the pending steps draw it
 
-  bool spliced = _splice(first, drawn_removed, drawn_inserted);
-  if (spliced && drawn_ > shown_new) spliced = _splice(shown_new, drawn_ - shown_new, 0);
-  if (spliced && !was_pending && drawn_ < shown_new) spliced = _splice(drawn_, 0, shown_new - drawn_);
+  bool spliced = _splice(first, first < drawn_end ? removed : 0, inserted);
   if (!spliced) {
     full(blocks_);
     return;
@@ -800,7 +973,7 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
   int anchor = top;
   double anchor_within = within;
   if (top >= first + removed) {
-    anchor = top + inserted - removed;
+    anchor = top + shift;
   } else if (top >= first) {
     anchor = first;
     anchor_within = 0.0;
@@ -841,6 +1014,12 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
   block.setTextIndent(0);
   block.setTopMargin(2);
   block.setBottomMargin(2 + d.spacing_extra);
+  if (d.exact_line_px > 0) block.setLineHeight(d.exact_line_px, QTextBlockFormat::FixedHeight);
+  if (ps.alignment == "center") {
+    block.setAlignment(Qt::AlignHCenter);
+  } else if (ps.alignment == "right" || ps.alignment == "end") {
+    block.setAlignment(Qt::AlignRight);
+  }
   cursor.setBlockFormat(block);
 
   QTextCharFormat format;
@@ -855,7 +1034,7 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
     font.setItalic(true);
     empty.setFont(font);
     cursor.insertText(PLACEHOLDER_EMPTY, empty);
-  } else if (d.bold_bytes > 0 && d.bold_bytes < ps.text.size()) {
+  } else if (ps.runs.size() <= 1 && d.bold_bytes > 0 && d.bold_bytes < ps.text.size()) {
     // A heading bold ahead of its first clause: the clause is drawn as it stays, not bold.
     cursor.insertText(block_text(ps.text.substr(0, d.bold_bytes)), format);
     QTextCharFormat rest = format;
@@ -863,8 +1042,10 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
     regular.setBold(false);
     rest.setFont(regular);
     cursor.insertText(block_text(ps.text.substr(d.bold_bytes)), rest);
-  } else {
+  } else if (ps.runs.size() <= 1) {
     cursor.insertText(block_text(ps.text), format);
+  } else {
+    _insert_runs(cursor, ps, d, format);
   }
   const int end = cursor.position();
   _add_tag(Tag(Tag::PARAGRAPH), start, end);
@@ -878,6 +1059,27 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
   } else if (!ps.modification_types.empty()) {
     _apply_highlight(start, end, qs(right_tint(ps)));
   }
+}
+
+void PreviewPane::_insert_runs(QTextCursor& cursor, const core::ParagraphStyle& ps, const core::ParagraphDisplay& d,
+                               const QTextCharFormat& paragraph_format) {
+  // Each run in its own font, size and weight; text between runs (a hyperlink's) in the paragraph's.
+  const std::string_view text = ps.text;
+  std::size_t at = 0;
+  for (const core::RunStyle& run : ps.runs) {
+    if (run.text.empty()) continue;
+    const std::size_t found = text.find(run.text, at);
+    if (found == std::string_view::npos) continue;
+    if (found > at) cursor.insertText(block_text(std::string(text.substr(at, found - at))), paragraph_format);
+    const core::RunDisplay r = core::_compute_run_style(run, d, zoom_percent_, default_family_.toStdString());
+    QTextCharFormat format = paragraph_format;
+    QFont font(_display_family(qs(r.font_family), default_family_), r.font_size);
+    font.setBold(r.bold);
+    format.setFont(font);
+    cursor.insertText(block_text(run.text), format);
+    at = found + run.text.size();
+  }
+  if (at < text.size()) cursor.insertText(block_text(std::string(text.substr(at))), paragraph_format);
 }
 
 void PreviewPane::_render_paragraph_fallback(QTextCursor& cursor, int /*pi*/, const core::ParagraphStyle& ps) {
@@ -900,8 +1102,11 @@ void PreviewPane::_render_markers(QTextCursor& cursor, const std::vector<const c
   cursor.insertText("   ", plain);
   QFont font(default_family_, _scaled(MARKER_FONT_SIZE));
   font.setBold(false);
-  for (const core::FormattingCandidate* c : marker_order(cands)) {
-    const MarkerLook look = marker_look(*c);
+  const auto ordered = marker_order(cands);
+  const auto ordinals = marker_ordinals(ordered);
+  for (std::size_t m = 0; m < ordered.size(); ++m) {
+    const core::FormattingCandidate* c = ordered[m];
+    const MarkerLook look = marker_look(*c, ordinals[m]);
     QTextCharFormat format;
     QFont marker_font = font;
     marker_font.setUnderline(look.underline);
@@ -913,7 +1118,6 @@ void PreviewPane::_render_markers(QTextCursor& cursor, const std::vector<const c
     const int start = cursor.position();
     cursor.insertText(unbreakable(qs(look.text)), format);
     _add_tag(Tag(Tag::MARKER, 0, 0, qs(c->id)), start, cursor.position());
-    if (_is_protected_locked(*c) && tooltip_) tooltip_messages_[qs(c->id)] = qs(_build_protection_tooltip(*c));
     cursor.insertText("  ", plain);
   }
 }
@@ -928,14 +1132,26 @@ void PreviewPane::_apply_highlight(int start, int end, const QString& color) {
   _add_tag(Tag(Tag::HIGHLIGHT), start, end);
 }
 
+QString PreviewPane::marker_message(const QString& id) const {
+  // Made when asked: a long contract has far more markers than anyone hovers over.
+  const int pi = marker_paragraph_.value(id, -1);
+  const auto it = candidates_by_para_.find(pi);
+  if (it == candidates_by_para_.end()) return {};
+  const std::string wanted = id.toStdString();
+  for (const core::FormattingCandidate* c : it->second) {
+    if (c->id == wanted) return qs(marker_tooltip(*c));
+  }
+  return {};
+}
+
 void PreviewPane::_on_anchor_hover(const QString& anchor, const QPoint& global) {
   if (!tooltip_) return;
-  const auto it = tooltip_messages_.find(anchor);
-  if (anchor.isEmpty() || it == tooltip_messages_.end()) {
+  const QString message = anchor.isEmpty() ? QString() : marker_message(anchor);
+  if (message.isEmpty()) {
     tooltip_->_hide();
     return;
   }
-  tooltip_->_move(global, it->second);
+  tooltip_->_move(global, message);
 }
 
 }  // namespace pactline::ui

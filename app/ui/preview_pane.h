@@ -31,8 +31,17 @@ inline constexpr const char* PAGE_SHADOW_COLOR = "#d4d4d8";
 inline constexpr int PAGE_PADDING_X = 64;
 inline constexpr int PAGE_PADDING_Y = 64;
 inline constexpr int RENDER_CHUNK = 60;
-inline constexpr int MAX_PARAGRAPHS_PER_PANE = 5000;
+// A page holds this many paragraphs of a long document at a time, around the place the reader
+// is at, and moves on as the reader scrolls past either end: drawing and memory stay bounded
+// however long the document is.
+inline constexpr int SHEET_PARAGRAPHS = 1500;
+// How far before the paragraph it was opened for a stretch starts.
+inline constexpr int SHEET_LEAD = 20;
 inline constexpr const char* PLACEHOLDER_EMPTY = "（空段落）";
+// The frame of the page that has the keyboard.
+inline constexpr const char* FOCUS_FRAME_COLOR = "#1f6feb";
+// Behind the paragraph a jump from the lists landed on.
+inline constexpr const char* JUMP_HIGHLIGHT_BG = "#d6e6ff";
 
 using ToggleCallback = std::function<void(const std::string& candidate_id)>;
 using CandidatesByParagraph = std::map<int, std::vector<const core::FormattingCandidate*>>;
@@ -57,6 +66,8 @@ class PageTextEdit final : public QTextEdit {
   // Moves the keyboard focus to the next (or previous) marker; false when there is none.
   // `from` >= 0: start there, that marker included.
   std::function<bool(bool next, int from)> on_focus_marker;
+  // Ctrl+Home / Ctrl+End: the start (false) or the end (true) of the whole document.
+  std::function<void(bool end)> on_document_edge;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -65,6 +76,15 @@ class PageTextEdit final : public QTextEdit {
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override {
+    QTextEdit::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QTextEdit::focusOutEvent(event);
+    viewport()->update();
+  }
 };
 
 // One page view: a header with title and counter, and a white sheet on a grey
@@ -85,6 +105,10 @@ class PreviewPane final : public QFrame {
   // top of the view stays there (drawing synchronously as far as needed).
   void redraw_keeping_place(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
                             BlocksBefore blocks, std::size_t total = 0);
+  // The model shown, handed over; the page must be given another before it draws again.
+  std::vector<core::ParagraphStyle> take_styles() { return std::move(styles_); }
+  // Draws the page again with new markers, keeping the reader's place.
+  void redraw_markers(CandidatesByParagraph candidates_by_para);
   // After one candidate was switched: draws paragraph `pi` again (its markers show the new
   // states) and nothing else; the view stays where it was.
   void redraw_paragraph(int pi);
@@ -99,12 +123,30 @@ class PreviewPane final : public QFrame {
   // false when that paragraph is not drawn.
   bool scroll_to_paragraph(int pi, double within);
   int paragraph_count() const { return static_cast<int>(styles_.size()); }
+  // The paragraphs [first, end) the page holds now.
+  std::pair<int, int> sheet_range() const { return {sheet_first_, sheet_end_}; }
+  // Opens the stretch of the document that starts at paragraph `first`.
+  void show_from(int first);
+  // Changes how many paragraphs a page holds (tests use short stretches).
+  void set_sheet_size(int paragraphs) { sheet_size_ = std::max(paragraphs, RENDER_CHUNK); }
+  // True while the page moves to another stretch: its scroll reports then mean nothing.
+  bool moving() const { return moving_; }
+  // Whether the view stands at the very start or the very end of the document.
+  bool at_document_start() const;
+  bool at_document_end() const;
+  // Moves to the next (or the previous) stretch, keeping the paragraph at the top where it can;
+  // false when there is none or the page is still being drawn.
+  bool step_sheet(bool forward);
   void show_placeholder(const QString& message);
   void clear() { show_placeholder(PLACEHOLDER_DEFAULT); }
   void set_zoom(int percent);
   // Draws the pending steps up to paragraph `pi` if need be and puts it at the top of the view;
   // false when the paragraph is not on this page.
   bool scroll_to_paragraph(int pi);
+  // Marks paragraph `pi` as the one a jump landed on (the mark before goes); false when it is not drawn.
+  bool highlight_paragraph(int pi);
+  // The paragraph marked so; -1 when none is.
+  int highlighted_paragraph() const;
 
   int _scaled(int base_size) const { return core::_scaled(base_size, zoom_percent_); }
   int zoom_percent() const { return zoom_percent_; }
@@ -112,7 +154,7 @@ class PreviewPane final : public QFrame {
   QString counter_text() const;
   QString title_text() const;
   bool render_pending() const { return render_timer_.isActive(); }
-  int drawn_paragraphs() const { return drawn_; }
+  int drawn_paragraphs() const { return sheet_first_ + drawn_; }
   const QString& default_family() const { return default_family_; }
   // Character range [start, end) of a named range ("p3-left", "hl-3-left", "cand-font:3:0-left", "placeholder");
   // {-1, -1} when there is none.
@@ -121,6 +163,11 @@ class PreviewPane final : public QFrame {
   // All named ranges of the page (built on demand: for checks, not for every step).
   std::map<QString, std::pair<int, int>> tags() const;
   TextTooltip* tooltip() const { return tooltip_.get(); }
+  // The hover text of the marker of candidate `id`; "" when no such marker is drawn.
+  QString marker_message(const QString& id) const;
+
+  // Heard after the page moved on to another stretch by itself (the reader scrolled past an end).
+  std::function<void()> on_sheet_moved;
 
   PageTextEdit* text = nullptr;
   QScrollBar* scrollbar = nullptr;
@@ -130,18 +177,29 @@ class PreviewPane final : public QFrame {
   void _show_placeholder(const QString& message);
   void _cancel_pending_render();
   void _clear_text();
-  void _render_all();
+  void _schedule_edge_check();
   void _render_chunk(int start);
   // The writers fill the block the cursor stands in; the caller opens the blocks.
   void _render_item(QTextCursor& cursor, int pi);
   void _render_paragraph(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
   void _render_paragraph_fallback(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
+  void _insert_runs(QTextCursor& cursor, const core::ParagraphStyle& ps, const core::ParagraphDisplay& d,
+                    const QTextCharFormat& paragraph_format);
   void _render_markers(QTextCursor& cursor, const std::vector<const core::FormattingCandidate*>& cands);
   // Draws paragraphs [first, first + new_count) of `styles_` (with the one-line blocks before
   // each) in place of the `old_count` drawn from `first` on; false when it cannot, and then
   // nothing has changed.
   bool _splice(int first, int old_count, int new_count);
   void _set_counter(std::size_t total);
+  // Clears the page and draws it from paragraph `first` on (the first step at once).
+  void _open_sheet(int first);
+  // Where a stretch that shows paragraph `pi` starts.
+  int _sheet_start_for(int pi) const;
+  // Draws at once up to paragraph `pi` of the stretch (if it is in it).
+  void _draw_through(int pi);
+  // After a scroll: moves to the next or the previous stretch at its ends.
+  void _check_sheet_edge();
+  int _local(int pi) const { return pi - sheet_first_; }
   void _apply_highlight(int start, int end, const QString& color);
   void _on_anchor_hover(const QString& anchor, const QPoint& global);
   void _render_blocks(QTextCursor& cursor, int before, const std::function<void()>& begin_item,
@@ -180,22 +238,27 @@ class PreviewPane final : public QFrame {
   std::size_t total_ = 0;  // paragraphs of the model, drawn or beyond the cap
   CandidatesByParagraph candidates_by_para_;
   BlocksBefore blocks_;
-  std::vector<int> block_of_paragraph_;  // text block number of each drawn paragraph
+  std::vector<int> block_of_paragraph_;  // text block number of each drawn paragraph of the stretch
   core::ClampTally clamps_;
   QTimer render_timer_;
   int next_start_ = 0;
-  int drawn_ = 0;
+  int drawn_ = 0;  // paragraphs of the stretch drawn, from sheet_first_ on
+  int sheet_first_ = 0;
+  int sheet_end_ = 0;
+  int sheet_size_ = SHEET_PARAGRAPHS;
+  bool moving_ = false;
+  bool edge_check_pending_ = false;
+  int last_scroll_value_ = 0;
   int zoom_percent_ = 100;
   QString default_family_ = core::DEFAULT_FONT_FAMILY;
   QLabel* title_label_ = nullptr;
   QLabel* counter_label_ = nullptr;
   std::unique_ptr<TextTooltip> tooltip_;
-  std::vector<std::vector<Tag>> paragraph_tags_;  // per drawn paragraph, with the lines before it
+  std::vector<std::vector<Tag>> paragraph_tags_;  // per drawn paragraph of the stretch, with the lines before it
   std::vector<Tag> trailing_tags_;                 // the lines after the last paragraph
   std::vector<Tag> drawing_tags_;                  // of the item being drawn
   std::optional<std::pair<int, int>> placeholder_range_;
-  QHash<QString, int> marker_paragraph_;  // candidate id -> paragraph that draws its marker
-  std::map<QString, QString> tooltip_messages_;  // marker anchor -> message, locked markers only
+  QHash<QString, int> marker_paragraph_;  // candidate id -> paragraph (of the document) that draws its marker
 };
 
 }  // namespace pactline::ui

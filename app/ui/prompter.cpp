@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/utils/logger.h"
 
 namespace pactline::ui {
@@ -18,15 +21,24 @@ bool QtPrompter::ask_yes_no(QWidget* parent, const QString& title, const QString
          QMessageBox::Yes;
 }
 
+bool QtPrompter::ask_yes_no_default_yes(QWidget* parent, const QString& title, const QString& text) {
+  return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
+}
+
 void QtPrompter::info(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox::information(parent, title, text);
 }
 
-bool QtPrompter::info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) {
+int QtPrompter::info_with_actions(QWidget* parent, const QString& title, const QString& text,
+                                  const QStringList& actions) {
   QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-  QPushButton* extra = box.addButton(action, QMessageBox::ActionRole);
+  std::vector<QPushButton*> buttons;
+  for (const QString& action : actions) buttons.push_back(box.addButton(action, QMessageBox::ActionRole));
+  box.setDefaultButton(QMessageBox::Ok);
   box.exec();
-  return box.clickedButton() == extra;
+  const auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return it == buttons.end() ? -1 : static_cast<int>(it - buttons.begin());
 }
 
 void QtPrompter::warning(QWidget* parent, const QString& title, const QString& text) {

@@ -13,12 +13,17 @@ class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+  // The same with はい as the answer Enter gives.
+  virtual bool ask_yes_no_default_yes(QWidget* parent, const QString& title, const QString& text) {
+    return ask_yes_no(parent, title, text);
+  }
   virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
-  // An information box with one more button, labelled `action`; true when that button closed it.
-  virtual bool info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) {
+  // An information box with buttons for `actions` beside its OK; the index of the action that
+  // closed it, or -1 for OK.
+  virtual int info_with_actions(QWidget* parent, const QString& title, const QString& text, const QStringList& actions) {
     info(parent, title, text);
-    (void)action;
-    return false;
+    (void)actions;
+    return -1;
   }
   virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -37,8 +42,9 @@ class Prompter {
 class QtPrompter final : public Prompter {
  public:
   bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+  bool ask_yes_no_default_yes(QWidget* parent, const QString& title, const QString& text) override;
   void info(QWidget* parent, const QString& title, const QString& text) override;
-  bool info_with_action(QWidget* parent, const QString& title, const QString& text, const QString& action) override;
+  int info_with_actions(QWidget* parent, const QString& title, const QString& text, const QStringList& actions) override;
   void warning(QWidget* parent, const QString& title, const QString& text) override;
   void error(QWidget* parent, const QString& title, const QString& text) override;
   QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters,

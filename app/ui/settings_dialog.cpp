@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/core/font_script.h"
+#include "app/core/candidate_kinds.h"
 #include "app/ui/prompter.h"
 #include "app/ui/widgets_kit.h"
 #include "app/utils/text.h"
@@ -31,8 +32,11 @@ QWidget* build_rule_grid(QWidget* parent, const config::SettingsView& settings,
   grid->setVerticalSpacing(4);
   const auto& rules = config::RULE_LABELS();
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    auto* box = new QCheckBox(qs(rules[i].second), widget);
+    // A rule with no kind of proposals behind it does nothing yet: shown as such, not offered.
+    const bool works = core::candidate_type_from_rule(rules[i].first).has_value();
+    auto* box = new QCheckBox(qs(rules[i].second + (works ? "" : std::string(UNSUPPORTED_NOTE))), widget);
     box->setChecked(settings.rule_on(rules[i].first));
+    box->setEnabled(works);
     boxes[rules[i].first] = box;
     grid->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2), Qt::AlignLeft);
   }
@@ -50,8 +54,11 @@ void add_preview_radios(QWidget* parent, QBoxLayout* layout, const config::Setti
   const std::string& mode = settings.preview_mode;
   auto* group = new QButtonGroup(parent);
   for (const auto& [key, label] : config::PREVIEW_MODES()) {
-    auto* radio = new QRadioButton(qs(label), parent);
+    // Only the page view is drawn in this version.
+    const bool works = key == "word_like";
+    auto* radio = new QRadioButton(qs(label + (works ? "" : std::string(UNSUPPORTED_NOTE))), parent);
     radio->setChecked(key == mode);
+    radio->setEnabled(works);
     group->addButton(radio);
     radios[key] = radio;
     layout->addWidget(radio);
@@ -80,7 +87,10 @@ SettingsDialog::SettingsDialog(QWidget* master, const config::Json& current_sett
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   auto* save = new QPushButton("保存", this);
+  save->setObjectName("settingsSaveButton");
+  save->setDefault(true);  // Enter saves
   auto* cancel = new QPushButton("キャンセル", this);
+  cancel->setObjectName("settingsCancelButton");
   buttons->addWidget(save);
   buttons->addSpacing(8);
   buttons->addWidget(cancel);
@@ -122,7 +132,7 @@ QWidget* SettingsDialog::build_rules_tab() {
   auto* layout = new QVBoxLayout(tab);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(0);
-  layout->addWidget(ui_label(tab, "整形候補として表示するルール（Phase 2 以降で実処理を実装）"));
+  layout->addWidget(ui_label(tab, "整形候補として表示するルール"));
   layout->addSpacing(8);
   layout->addWidget(build_rule_grid(tab, shown_, rule_boxes_));
   layout->addSpacing(12);

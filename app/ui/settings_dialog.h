@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "app/config/settings_manager.h"
 #include "app/config/settings_view.h"
@@ -60,6 +61,9 @@ class SettingsDialog final : public QDialog {
 void open_settings_dialog(QWidget* master, const config::Json& current_settings, SettingsCallback on_saved);
 
 // The check boxes of every rule, two per row in RULE_LABELS order, ticked from `settings`.
+// After the label of a rule or mode that does nothing in this version.
+inline constexpr std::string_view UNSUPPORTED_NOTE = "（この版では未対応）";
+
 QWidget* build_rule_grid(QWidget* parent, const config::SettingsView& settings,
                          std::map<std::string, QCheckBox*>& boxes);
 // `enabled_rules` with all eleven keys, from the check boxes.

@@ -26,6 +26,8 @@ WindowState load_window_state() {
   WindowState state;
   state.geometry = file.value("window/geometry").toByteArray();
   state.last_open_dir = file.value("files/last_open_dir").toString();
+  state.recent_files = file.value("files/recent").toStringList();
+  while (state.recent_files.size() > RECENT_FILES_KEPT) state.recent_files.removeLast();
   return state;
 }
 
@@ -34,10 +36,18 @@ void save_window_state(const WindowState& state) {
   QSettings file(window_state_file(), QSettings::IniFormat);
   file.setValue("window/geometry", state.geometry);
   file.setValue("files/last_open_dir", state.last_open_dir);
+  file.setValue("files/recent", state.recent_files);
   file.sync();
   if (file.status() != QSettings::NoError) {
     logging::get_logger().warn("window state not saved: {}", window_state_file().toStdString());
   }
+}
+
+QStringList with_recent_file(QStringList recent, const QString& path) {
+  recent.removeAll(path);
+  recent.prepend(path);
+  while (recent.size() > RECENT_FILES_KEPT) recent.removeLast();
+  return recent;
 }
 
 QSize clamped_window_size(QSize wanted, const QRect& available) {

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,7 +16,12 @@ namespace pactline::ui {
 struct WindowState {
   QByteArray geometry;  // as QWidget::saveGeometry gives it
   QString last_open_dir;
+  QStringList recent_files;  // the last imported files, newest first
 };
+
+inline constexpr int RECENT_FILES_KEPT = 5;
+// `path` put first in `recent`, once, and the list cut to RECENT_FILES_KEPT.
+QStringList with_recent_file(QStringList recent, const QString& path);
 
 // The file's path; a seam so that tests keep their own.
 extern std::function<QString()> window_state_file;

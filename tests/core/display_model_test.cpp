@@ -20,7 +20,7 @@ TEST(DisplayModel, extraction_reads_own_values) {
       "<w:r><w:rPr><w:rFonts w:ascii=\"Century\" w:eastAsia=\"ＭＳ 明朝\"/><w:b/><w:sz w:val=\"21\"/></w:rPr><w:t>第１条</w:t></w:r>"
       "<w:r><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/><w:b w:val=\"0\"/></w:rPr><w:t>（目的）</w:t></w:r>"
       "<w:r><w:t>x</w:t></w:r></w:p>"
-      "<w:p><w:pPr><w:spacing w:line=\"360\" w:lineRule=\"exact\"/></w:pPr><w:r><w:t xml:space=\"preserve\">\u3000\u3000</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:spacing w:line=\"360\" w:lineRule=\"exact\"/><w:jc w:val=\"center\"/></w:pPr><w:r><w:t xml:space=\"preserve\">\u3000\u3000</w:t></w:r></w:p>"
       "<w:p><w:hyperlink><w:r><w:t>リンク</w:t></w:r></w:hyperlink></w:p>"));
   ASSERT_EQ(model.size(), 3u);
   const ParagraphStyle& p = model[0];
@@ -34,6 +34,10 @@ TEST(DisplayModel, extraction_reads_own_values) {
   EXPECT_EQ(p.runs[1], (RunStyle{"（目的）", "ＭＳ 明朝", std::nullopt, false, "ＭＳ 明朝", std::nullopt}));
   EXPECT_EQ(p.runs[2], (RunStyle{"x", std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_DOUBLE_EQ(*model[1].line_spacing, 228600.0);
+  EXPECT_FALSE(model[1].line_spacing_is_multiple);
+  EXPECT_TRUE(p.line_spacing_is_multiple);
+  EXPECT_EQ(model[1].alignment, "center");
+  EXPECT_EQ(p.alignment, "");
   EXPECT_TRUE(model[1].is_empty);
   EXPECT_EQ(model[1].text, "\u3000\u3000");
   EXPECT_EQ(model[2].text, "リンク");

@@ -470,6 +470,35 @@ TEST(WordDocument, strict_namespace_and_other_prefixes_are_read) {
   EXPECT_EQ(again.paragraph(0).runs()[0].bold(), true);
 }
 
+TEST(WordDocument, a_compound_file_is_told_apart_as_protected_or_an_old_word_file) {
+  const std::string magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  const auto utf16 = [](std::string_view name) {
+    std::string out;
+    for (char c : name) out += std::string{c, '\0'};
+    return out;
+  };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"password-protected docx", magic + std::string(200, '\0') + utf16("EncryptionInfo") + utf16("EncryptedPackage"),
+       "暗号化"},
+      {"Word 97-2003", magic + std::string(200, '\0') + utf16("WordDocument") + utf16("1Table"), "（.doc）"},
+      {"unknown compound file", magic + std::string(600, '\0'), "（.doc）"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      WordDocument::from_bytes(row.bytes);
+      ADD_FAILURE() << "opened";
+    } catch (const DocxError& e) {
+      EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(WordDocument, bad_input_gets_a_clear_error) {
   TempDir dir;
   struct Row {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -107,6 +109,38 @@ TEST(SettingsDialog, formatting_targets_are_shown_checked_and_saved) {
   EXPECT_EQ(style["font_policy"], "majority");
 }
 
+TEST(SettingsDialog, enter_saves_and_what_does_nothing_yet_is_greyed_not_offered) {
+  Json saved;
+  SettingsDialog dialog(nullptr, config::get_default_settings(), [&](const Json& map) { saved = map; });
+  dialog.show();
+  for (const char* key : {"bullet_format", "signature_layout"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(dialog.rule_box(key)->isEnabled());
+    EXPECT_TRUE(dialog.rule_box(key)->text().endsWith("（この版では未対応）"));
+  }
+  EXPECT_TRUE(dialog.rule_box("font_unify")->isEnabled());
+  EXPECT_FALSE(dialog.preview_radio("text_only")->isEnabled());
+  EXPECT_TRUE(dialog.preview_radio("word_like")->isEnabled());
+  for (QLabel* label : dialog.findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains("Phase")) << label->text().toStdString();
+  dialog.rule_box("margin_fix")->setChecked(false);
+  QTest::keyClick(dialog.output_dir_edit(), Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(saved["enabled_rules"]["margin_fix"], false);
+}
+
+TEST(QtPrompter, the_run_question_answers_yes_on_enter) {
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+    QTest::keyClick(box, Qt::Key_Return);
+    answered = true;
+  });
+  EXPECT_TRUE(QtPrompter().ask_yes_no_default_yes(nullptr, "整形の実行確認", "実行しますか？"));
+  EXPECT_TRUE(answered);
+}
+
 TEST(SettingsDialog, choosing_a_folder_fills_the_entry) {
   ScriptedPrompter prompts;
   SettingsDialog dialog(nullptr, config::get_default_settings(), {});
@@ -196,11 +230,15 @@ TEST(InfoDialogs, centred_but_never_at_a_negative_position) {
 TEST(InfoDialogs, help_and_about_texts_focus_and_escape) {
   HelpDialog help(nullptr);
   EXPECT_EQ(help.windowTitle(), "操作方法");
-  EXPECT_EQ(help.size(), QSize(560, 400));
+  EXPECT_EQ(help.size(), QSize(560, 640));
   QStringList texts;
   for (QLabel* l : help.findChildren<QLabel*>()) texts << l->text();
   EXPECT_TRUE(texts.contains("右ペインで整形後のプレビューを確認します。"));
   EXPECT_TRUE(texts.contains("6."));
+  for (const char* topic : {"【マーカー】", "【変更候補の一覧】", "【キー操作】", "【変更履歴付きで保存】", "【変更一覧】", "【対象外のもの】"}) {
+    EXPECT_TRUE(help.findChild<QTextEdit*>("helpDetails")->toPlainText().contains(QString::fromUtf8(topic))) << topic;
+  }
+  EXPECT_FALSE(texts.join("").contains("連絡先をご確認"));  // no contact that the about box does not give
   help.show();
   QApplication::setActiveWindow(&help);
   EXPECT_EQ(QApplication::focusWidget(), help.close_button());
@@ -214,6 +252,7 @@ TEST(InfoDialogs, help_and_about_texts_focus_and_escape) {
   EXPECT_TRUE(about_texts.contains("Version 1.0.0-preview"));
   EXPECT_TRUE(about_texts.contains("発行元: Brannoch"));
   EXPECT_TRUE(about_texts.contains("ご利用上の注意・免責事項"));
+  EXPECT_TRUE(about_texts.join("").contains("不具合の報告先：この版では連絡先を設けていません。"));
 }
 
 TEST(AboutDialog, log_folder_failure_names_the_path) {

@@ -66,7 +66,16 @@ TEST(FindingsSection, lists_the_findings_and_a_click_scrolls_both_pages_to_the_p
     ASSERT_GE(start, 0);
     const QTextBlock top = pane->text->cursorForPosition(QPoint(4, 4)).block();
     EXPECT_EQ(top.position(), pane->text->document()->findBlock(start).position());
+    EXPECT_EQ(pane->highlighted_paragraph(), pi);  // and the paragraph is marked
   }
+  // Enter on the focused row jumps as well.
+  window.preview()->left->scroll_to_paragraph(0, 0.0);
+  window.preview()->left->highlight_paragraph(-1);
+  list->setFocus();
+  list->setCurrentRow(0);
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(window.preview()->left->top_paragraph().first, target);
+  EXPECT_EQ(window.preview()->left->highlighted_paragraph(), target);
 }
 
 }  // namespace

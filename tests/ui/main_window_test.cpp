@@ -276,7 +276,7 @@ TEST(MainWindow, tracked_save_and_the_change_list_from_the_completion_report) {
 
   ScriptedPrompter prompts;
   prompts.expect("yes_no", "yes");
-  prompts.expect("info", "action");  // 「変更一覧を保存」
+  prompts.expect("info", "変更一覧を保存");
   prompts.expect("info");
   window._on_run_clicked();
   EXPECT_TRUE(window.status_text().startsWith("保存しました：契約書_整形済み(変更履歴).docx（適用 "));
@@ -295,6 +295,14 @@ TEST(MainWindow, tracked_save_and_the_change_list_from_the_completion_report) {
   window._on_run_clicked();
   EXPECT_TRUE(fs::exists(f.dir.path() / "契約書_整形済み.docx"));
   EXPECT_FALSE(fs::exists(f.dir.path() / "契約書_整形済み_変更一覧.csv"));
+  EXPECT_EQ(prompts.last_actions, QStringList({"ファイルを開く", "フォルダを開く", "変更一覧を保存"}));
+
+  // 「フォルダを開く」 opens the folder the copy was saved in.
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info", "フォルダを開く");
+  prompts.expect("open", "yes");
+  window._on_run_clicked();
+  EXPECT_EQ(prompts.seen.back().text, file_utils::path_string(f.dir.path()));
 }
 
 TEST(MainWindow, failed_imports_keep_the_earlier_document) {
@@ -302,15 +310,25 @@ TEST(MainWindow, failed_imports_keep_the_earlier_document) {
   const std::string src = f.dir.write("a.docx", sample_docx());
   MainWindow window(f.store);
   window._import_file(src);
-  auto& first = window.candidates().front();
-  first.enabled = false;
+  ASSERT_FALSE(window.candidates().front().is_locked());
+  window._on_proposal_toggle(0);
+  ASSERT_FALSE(window.candidates().front().enabled);
   const auto count = window.candidates().size();
 
   ScriptedPrompter prompts;
+  // A changed choice: another import asks first, and "no" reads nothing.
+  prompts.expect("yes_no", "no");
+  window._import_file(f.dir.write("b.docx", sample_docx()));
+  EXPECT_EQ(prompts.seen.back().title, "確認");
+  EXPECT_EQ(prompts.seen.back().text,
+            "切り替えた候補の選択がまだ保存されていません。\n別の文書を取り込むと、この選択は失われます。続けますか？");
+  EXPECT_EQ(window.imported()->file_name, "a.docx");
+  prompts.expect("yes_no", "yes");
   prompts.expect("error");
   window._import_file(f.dir.write("notes.txt", "x"));
   EXPECT_EQ(prompts.seen.back().title, "読み込みエラー");
   EXPECT_EQ(prompts.seen.back().text, "docxファイルを選択してください。");
+  prompts.expect("yes_no", "yes");
   prompts.expect("error");
   window._import_file(f.dir.write("broken.docx", "junk"));
   EXPECT_EQ(window.imported()->file_name, "a.docx");
@@ -350,7 +368,7 @@ TEST(MainWindow, output_folder_and_settings_hooks) {
   const std::string src = f.dir.write("a.docx", sample_docx());
   MainWindow window(f.store);
   window._import_file(src);
-  window.candidates().front().enabled = false;
+  window._on_proposal_toggle(0);
   ScriptedPrompter prompts;
   const std::string out = file_utils::path_string(f.dir.path() / "出力");
   prompts.expect("folder", out);
@@ -360,15 +378,23 @@ TEST(MainWindow, output_folder_and_settings_hooks) {
   EXPECT_NE(testing::read_bytes(f.store.settings_path()).find("出力"), std::string::npos);
   EXPECT_FALSE(window.candidates().front().enabled);  // choices kept
 
+  // The zoom alone analyses nothing again: the same list, the same history.
   config::Json changed = f.store.data();
   changed["preview_zoom"] = 110;
-  changed["enabled_rules"]["remove_extra_space"] = false;
+  const auto* list_before = window.candidates().data();
   window.apply_saved_settings(changed);
   EXPECT_EQ(window.status_text(), "設定を保存しました。");
+  EXPECT_EQ(window.candidates().data(), list_before);
+  EXPECT_TRUE(window.workbench().can_undo());
+
+  changed["enabled_rules"]["remove_extra_space"] = false;
+  window.apply_saved_settings(changed);
+  EXPECT_EQ(window.status_text(), "設定を保存しました。切り替えた選択 1 件のうち 1 件を引き継ぎました。");
   EXPECT_EQ(window.preview()->left->zoom_percent(), 110);
   EXPECT_TRUE(std::none_of(window.candidates().begin(), window.candidates().end(),
                            [](const auto& c) { return c.candidate_type == CandidateType::NORMALIZE_SPACE; }));
-  EXPECT_TRUE(window.candidates().front().enabled);  // a re-analysis drops earlier choices
+  // The re-analysis keeps the choice of a proposal that is still there.
+  EXPECT_FALSE(window.candidates().front().enabled);
 
   window.apply_wizard_result(f.store.data());
   EXPECT_EQ(window.status_text(), "初期設定を保存しました。");

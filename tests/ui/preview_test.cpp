@@ -100,13 +100,52 @@ TEST(PreviewPane, a_new_document_cancels_the_pending_steps) {
   for (int i = 0; i < 130; ++i) EXPECT_EQ(text.count(QString("新%1\n").arg(i)), 1) << i;
 }
 
-TEST(PreviewPane, caps_at_five_thousand_paragraphs_with_one_warning) {
-  LogCapture log;
+void settle(const PreviewPane& pane);
+
+TEST(PreviewPane, a_long_document_shows_in_stretches_that_reach_every_paragraph) {
   PreviewPane pane(nullptr, "t", "right");
-  pane.show_document(model(5001));
-  EXPECT_EQ(pane.counter_text(), "5000 / 5001 段落 (表示は上限まで)");
-  EXPECT_EQ(log.out.str(), "[warning] preview truncated: paragraphs 5001 -> 5000 (上限)\n");
-  pane.show_placeholder("x");
+  pane.set_sheet_size(100);
+  pane.resize(400, 300);
+  pane.show();
+  pane.show_document(model(1000));
+  EXPECT_EQ(pane.counter_text(), "1000 段落（1〜100 段落目を表示）");
+  settle(pane);
+  EXPECT_EQ(pane.text->document()->blockCount(), 101);  // never more than a stretch
+  // A jump far ahead opens a stretch there, drawn at once only as far as that paragraph.
+  ASSERT_TRUE(pane.scroll_to_paragraph(990));
+  EXPECT_EQ(pane.sheet_range(), std::make_pair(970, 1000));
+  EXPECT_EQ(pane.top_paragraph().first, 990);
+  EXPECT_TRUE(pane.has_tag("p990-right"));
+  EXPECT_FALSE(pane.has_tag("p10-right"));
+  EXPECT_EQ(pane.counter_text(), "1000 段落（971〜1000 段落目を表示）");
+  ASSERT_TRUE(pane.scroll_to_paragraph(500));
+  EXPECT_EQ(pane.sheet_range(), std::make_pair(480, 580));
+  EXPECT_EQ(pane.top_paragraph().first, 500);
+
+  // Scrolling past the end of a stretch goes on with the next one, the same paragraph on top.
+  settle(pane);
+  pane.scrollbar->setValue(pane.scrollbar->maximum());
+  const int top = pane.top_paragraph().first;
+  QTest::qWait(20);
+  EXPECT_GT(pane.sheet_range().first, 480);
+  EXPECT_EQ(pane.top_paragraph().first, top);
+  // And past its start with the one before.
+  settle(pane);
+  const int first = pane.sheet_range().first;
+  pane.scroll_to_paragraph(first, 0.0);
+  pane.scrollbar->setValue(pane.scrollbar->minimum());
+  QTest::qWait(20);
+  EXPECT_LT(pane.sheet_range().first, first);
+  EXPECT_EQ(pane.top_paragraph().first, first);
+  // Reading on to the very end.
+  for (int i = 0; i < 100 && !pane.at_document_end(); ++i) {
+    settle(pane);
+    pane.scrollbar->setValue(pane.scrollbar->maximum());
+    QTest::qWait(5);
+    settle(pane);
+  }
+  EXPECT_TRUE(pane.at_document_end());
+  EXPECT_TRUE(pane.has_tag("p999-right"));
 }
 
 TEST(PreviewPane, empty_paragraphs_zoom_and_placeholders) {
@@ -148,7 +187,8 @@ TEST(PreviewPane, markers_grouped_by_kind_with_state_colours) {
                                            cand("size:0:2", CandidateType::FONT_SIZE_UNIFY)};
   PreviewPane pane(nullptr, "t", "left", [](const std::string&) {});
   pane.show_document(model(1), core::index_candidates_by_paragraph(list));
-  EXPECT_EQ(plain(pane), "段落0   ●サイズ  ●サイズ  ●フォント  \n");
+  // Markers of one kind after one paragraph are numbered, so that each reads as its own.
+  EXPECT_EQ(plain(pane), "段落0   ●サイズ①  ●サイズ②  ●フォント  \n");
   for (const char* id : {"size:0:0", "size:0:2", "font:0:1"}) {
     const auto f = format_at(pane, pane.tag_range(QString("cand-%1-left").arg(id)).first);
     EXPECT_EQ(f.foreground().color(), QColor("#5b8def")) << id;
@@ -450,21 +490,30 @@ BlocksBefore moved_lines(const BlocksBefore& lines, int first, int removed, int 
 
 TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
   std::mt19937 random(7);
-  for (const int n : {40, MAX_PARAGRAPHS_PER_PANE + 2}) {
+  // A short page, and a long one that holds a stretch from paragraph 150 on: the changes
+  // come before it, inside it, after it and across its start.
+  constexpr int SHEET = 120;
+  for (const int n : {40, 400}) {
     SCOPED_TRACE(n);
     std::vector<ParagraphStyle> current = varied(n, 0);
     PreviewPane pane(nullptr, "t", "right");
+    if (n > 100) pane.set_sheet_size(SHEET);
     pane.resize(500, 400);
     pane.show();
     BlocksBefore lines = lines_of(n);
     pane.show_document(current, {}, lines);
+    if (n > 100) pane.show_from(150);
     settle(pane);
-    const int rounds = n > 100 ? 3 : 30;
+    const int rounds = n > 100 ? 8 : 30;
     for (int round = 1; round <= rounds; ++round) {
       const int size = static_cast<int>(current.size());
       // Now and then at either end, else near the middle (on a long page: by the cut).
       int first = round % 5 == 0 ? 0 : round % 5 == 1 ? size - 1 : std::uniform_int_distribution<int>(1, size - 3)(random);
-      if (n > 100) first = MAX_PARAGRAPHS_PER_PANE - 3 + round;
+      if (n > 100) {
+        const int stretch = pane.sheet_range().first;
+        const int at[] = {10, stretch + 30, stretch + SHEET + 40, stretch - 1};
+        first = at[round % 4];
+      }
       const int removed = std::min(std::uniform_int_distribution<int>(0, 3)(random), size - first);
       const int inserted = std::uniform_int_distribution<int>(removed == 0 ? 1 : 0, 3)(random);
       const auto fresh_part = varied(inserted, round);
@@ -480,9 +529,12 @@ TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
       }
       settle(pane);
       PreviewPane fresh(nullptr, "t", "right");
+      if (n > 100) fresh.set_sheet_size(pane.sheet_range().second - pane.sheet_range().first);
       fresh.resize(500, 400);
       fresh.show_document(current, {}, lines);
+      if (n > 100) fresh.show_from(pane.sheet_range().first);
       settle(fresh);
+      EXPECT_EQ(fresh.sheet_range(), pane.sheet_range());
       SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(removed) + " -> " +
                    std::to_string(inserted) + " at " + std::to_string(first));
       expect_same_drawing(pane, fresh);
@@ -593,7 +645,7 @@ TEST(PreviewPane, a_marker_stays_on_one_line_and_double_clicks_select_nothing) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST(PreviewPane, markers_are_reached_with_tab_and_switched_with_enter) {
+TEST(PreviewPane, markers_are_reached_with_the_arrow_keys_and_switched_with_enter) {
   std::vector<FormattingCandidate> list = {cand("article:0", CandidateType::ARTICLE_HEADER),
                                            cand("article:2", CandidateType::ARTICLE_HEADER)};
   list[1].paragraph_index = 2;
@@ -602,10 +654,10 @@ TEST(PreviewPane, markers_are_reached_with_tab_and_switched_with_enter) {
   pane.show();
   pane.show_document(model(3), core::index_candidates_by_paragraph(list));
   pane.text->setFocus();
-  QTest::keyClick(pane.text, Qt::Key_Tab);
-  QTest::keyClick(pane.text, Qt::Key_Tab);
+  QTest::keyClick(pane.text, Qt::Key_Right);
+  QTest::keyClick(pane.text, Qt::Key_Down);
   QTest::keyClick(pane.text, Qt::Key_Return);
-  QTest::keyClick(pane.text, Qt::Key_Backtab);
+  QTest::keyClick(pane.text, Qt::Key_Left);
   EXPECT_EQ(pane.text->textCursor().selectionStart(), pane.tag_range("cand-article:0-left").first);
   QTest::keyClick(pane.text, Qt::Key_Space);
   EXPECT_EQ(clicked, (std::vector<std::string>{"article:2", "article:0"}));
@@ -622,6 +674,40 @@ TEST(PreviewPane, each_distinct_clamp_is_logged_once_per_drawing_with_a_count) {
   EXPECT_EQ(log.out.str(),
             "[info] preview clamp: size_pt=20.0 -> base=18 scaled=18 (paragraphs: 150, first=0)\n"
             "[info] preview clamp: line_spacing=9.0 -> 3.0 (paragraphs: 1, first=7)\n");
+}
+
+TEST(PreviewPane, draws_each_run_in_its_look_and_the_paragraph_as_aligned_and_spaced) {
+  PreviewPane pane(nullptr, "t", "right");
+  std::vector<ParagraphStyle> styles(3);
+  styles[0].text = "第1条（目的）本文";
+  styles[0].runs = {{"第1条", "ＭＳ ゴシック", 14.0, true}, {"（目的）", std::nullopt, std::nullopt, std::nullopt},
+                    {"本文", std::nullopt, 9.0, false}};
+  styles[1].text = "業務委託契約書";
+  styles[1].alignment = "center";
+  styles[1].runs = {{"業務委託契約書", std::nullopt, 16.0, true}};
+  styles[2].text = "以上";
+  styles[2].alignment = "right";
+  styles[2].line_spacing = 18 * 12700.0;  // exactly 18pt
+  styles[2].line_spacing_is_multiple = false;
+  styles[2].runs = {{"以上", std::nullopt, std::nullopt, std::nullopt}};
+  pane.show_document(styles);
+  const int first = pane.tag_range("p0-right").first;
+  const auto bold = format_at(pane, first);
+  EXPECT_TRUE(bold.font().bold());
+  EXPECT_EQ(bold.font().pointSize(), 14);
+  const auto plain_run = format_at(pane, first + 4);  // in 「（目的）」, which sets nothing: the defaults
+  EXPECT_FALSE(plain_run.font().bold());
+  EXPECT_EQ(plain_run.font().pointSize(), 11);
+  const auto small = format_at(pane, first + 8);
+  EXPECT_EQ(small.font().pointSize(), 9);
+  const QTextBlock title = pane.text->document()->findBlock(pane.tag_range("p1-right").first);
+  EXPECT_EQ(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(format_at(pane, pane.tag_range("p1-right").first).font().pointSize(), 16);
+  const QTextBlock closing = pane.text->document()->findBlock(pane.tag_range("p2-right").first);
+  EXPECT_EQ(closing.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  EXPECT_EQ(closing.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+  EXPECT_EQ(closing.blockFormat().lineHeight(), 24);  // 18pt at 96 pixels per inch
+  EXPECT_EQ(pane.text->toPlainText(), "第1条（目的）本文\n業務委託契約書\n以上\n");
 }
 
 TEST(PreviewPane, tables_show_as_one_line_blocks_where_they_stand) {

@@ -35,9 +35,11 @@ class ScriptedPrompter final : public ui::Prompter {
     return take("yes_no", title, text) == "yes";
   }
   void info(QWidget*, const QString& title, const QString& text) override { take("info", title, text); }
-  // Scripted as "info"; the answer "action" presses the extra button.
-  bool info_with_action(QWidget*, const QString& title, const QString& text, const QString&) override {
-    return take("info", title, text) == "action";
+  // Scripted as "info"; the answer is the label of the button pressed ("" for OK).
+  int info_with_actions(QWidget*, const QString& title, const QString& text, const QStringList& actions) override {
+    const std::string answer = take("info", title, text);
+    last_actions = actions;
+    return answer.empty() ? -1 : static_cast<int>(actions.indexOf(QString::fromStdString(answer)));
   }
   void warning(QWidget*, const QString& title, const QString& text) override { take("warning", title, text); }
   void error(QWidget*, const QString& title, const QString& text) override { take("error", title, text); }
@@ -55,6 +57,7 @@ class ScriptedPrompter final : public ui::Prompter {
   std::deque<Step> script;
   std::vector<Seen> seen;
   std::string last_open_start;  // the folder the last file chooser opened in
+  QStringList last_actions;     // the buttons of the last box with actions
 
  private:
   std::string take(const std::string& kind, const QString& title, const QString& text) {
