@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/core/document_structure.h"
 #include "app/utils/text.h"
 
 namespace pactline::core {
 namespace {
 
 constexpr std::size_t EXCERPT_CHARS = 40;
-// A heading line without a bracketed caption (「第3条　秘密保持」) shows this much after the number.
-constexpr std::size_t CAPTION_CHARS = 16;
 // A fixed line height is stored in EMU; a multiple of single spacing is never this large.
 constexpr double FIXED_HEIGHT_FLOOR = 1000;
 constexpr double EMU_PER_POINT = 12700;
@@ -44,9 +43,24 @@ std::string excerpt_of(std::string_view text, std::size_t max_chars) {
 std::string change_summary(const FormattingCandidate& c) {
   switch (c.candidate_type) {
     case CandidateType::FONT_UNIFY: {
+      // Each script that changes, as the reason names them: 「ＭＳ ゴシック → ＭＳ 明朝」 when one
+      // face changes in both, else 「和文 … → …」「欧文 … → …」.
       const auto* d = c.data_as<FontUnifyData>();
-      return font_or_unset(d ? std::string_view(d->src_font) : std::string_view{}) + " → " +
-             font_or_unset(c.target_font());
+      if (!d) return "";
+      const std::string_view latin_to = d->target_font().view();
+      const std::string_view east_to = d->target_east_asia_font().view();
+      const std::string_view latin_from = d->src_font().view();
+      const std::string_view east_from = d->src_east_asia_font().view();
+      if (!latin_to.empty() && !east_to.empty() && latin_to == east_to && latin_from == east_from) {
+        return font_or_unset(latin_from) + " → " + font_or_unset(latin_to);
+      }
+      std::string out;
+      if (!east_to.empty()) out += "和文 " + font_or_unset(east_from) + " → " + font_or_unset(east_to);
+      if (!latin_to.empty()) {
+        if (!out.empty()) out += "、";
+        out += "欧文 " + font_or_unset(latin_from) + " → " + font_or_unset(latin_to);
+      }
+      return out;
     }
     case CandidateType::FONT_SIZE_UNIFY: {
       const auto* d = c.data_as<FontSizeData>();
@@ -104,21 +118,21 @@ std::string_view state_label(ProposalState state) {
 }
 
 std::vector<std::string> article_labels(const std::vector<ParagraphStyle>& paragraphs) {
+  const auto text_of = [&](std::size_t i) { return std::string_view(paragraphs[i].text); };
+  const DocumentStructure structure(paragraphs.size(), text_of);
   std::vector<std::string> out;
   out.reserve(paragraphs.size());
-  std::string current;
-  for (const ParagraphStyle& p : paragraphs) {
-    if (const auto h = match_article_heading(p.text)) {
-      if (h->end > h->number_end) {
-        current = p.text.substr(h->begin, h->end - h->begin);
-      } else {
-        // No bracketed caption: the words after the number, when the line is a heading by itself.
-        const std::string_view rest = text::trim(std::string_view(p.text).substr(h->number_end));
-        current = p.text.substr(h->begin, h->number_end - h->begin);
-        if (!rest.empty() && !text::longer_than(rest, CAPTION_CHARS)) current += "　" + std::string(rest);
-      }
+  std::optional<std::size_t> last;  // the heading whose label the entries share
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const auto heading = structure.article_of(i);
+    if (!heading) {
+      out.emplace_back();
+    } else if (heading == last) {
+      out.push_back(out.back());
+    } else {
+      out.push_back(article_label(structure, i, text_of));
+      last = heading;
     }
-    out.push_back(current);
   }
   return out;
 }

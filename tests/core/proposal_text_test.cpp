@@ -16,7 +16,13 @@ TEST(ProposalText, says_what_each_kind_changes) {
     std::string expected;
   };
   auto font = make(CandidateType::FONT_UNIFY);
-  font.data = FontUnifyData{"ＭＳ 明朝", "ＭＳ ゴシック"};
+  font.data = FontUnifyData{"ＭＳ 明朝", "ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ ゴシック"};
+  auto east_asia = make(CandidateType::FONT_UNIFY);
+  east_asia.data = FontUnifyData{"", "Century", "ＭＳ 明朝", "游明朝"};
+  auto latin = make(CandidateType::FONT_UNIFY);
+  latin.data = FontUnifyData{"Century", "Arial"};
+  auto both = make(CandidateType::FONT_UNIFY);
+  both.data = FontUnifyData{"Century", "Arial", "ＭＳ 明朝", "ＭＳ ゴシック"};
   auto size = make(CandidateType::FONT_SIZE_UNIFY);
   size.data = FontSizeData{10.5, 14};
   auto unset_size = make(CandidateType::FONT_SIZE_UNIFY);
@@ -33,6 +39,9 @@ TEST(ProposalText, says_what_each_kind_changes) {
   space.data = SpaceData{"本文 です", false, std::nullopt, {}};
   const Row rows[] = {
       {"font", font, "ＭＳ ゴシック → ＭＳ 明朝"},
+      {"east asian face only", east_asia, "和文 游明朝 → ＭＳ 明朝"},
+      {"latin face only", latin, "欧文 Arial → Century"},
+      {"each script its own", both, "和文 ＭＳ ゴシック → ＭＳ 明朝、欧文 Arial → Century"},
       {"size", size, "14pt → 10.5pt"},
       {"size unset", unset_size, "（指定なし） → 10.5pt"},
       {"spacing", spacing, "行間 1.0 → 1.15"},
@@ -64,16 +73,20 @@ TEST(ProposalText, states) {
 }
 
 TEST(ProposalText, each_paragraph_belongs_to_the_article_above_it) {
-  std::vector<ParagraphStyle> ps(7);
+  std::vector<ParagraphStyle> ps(11);
   ps[0].text = "業務委託契約書";
-  ps[1].text = "第1条（目的）";
+  ps[1].text = "第 1 条（目的）";  // as pasted text has it
   ps[2].text = "本契約は、第2条に定める。";
   ps[3].text = "　第２条　秘密保持";
   ps[4].text = "第3条 甲は、乙に対し、本契約に基づく業務の遂行に必要な資料を提供する。";
   ps[5].text = "第5条の規定により";  // a citation, not a heading
   ps[6].text = "";
+  ps[7].text = "第2章　雑則";  // a chapter ends the article
+  ps[8].text = "（定義）";
+  ps[9].text = "第四条　この契約において、";
+  ps[10].text = "一　甲";
   const std::vector<std::string> expected = {"", "第1条（目的）", "第1条（目的）", "第２条　秘密保持",
-                                             "第3条", "第3条", "第3条"};
+                                             "第3条", "第3条", "第3条", "", "", "第四条（定義）", "第四条（定義）"};
   EXPECT_EQ(article_labels(ps), expected);
 }
 
