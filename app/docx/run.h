@@ -76,6 +76,9 @@ class Run {
   // copy of this run's attributes and properties, takes every child from that point on.
   // Returns the new run, or an empty handle when `offset` is not inside the text.
   Run split_at(std::size_t offset);
+  // The same at every one of `offsets` (strictly ascending, each inside the text) in one
+  // pass, so that many cuts cost the run's length once: the pieces in order, this run first.
+  std::vector<Run> split_at_all(const std::vector<std::size_t>& offsets);
 
  private:
   pugi::xml_node node() const;

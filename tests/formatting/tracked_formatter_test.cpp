@@ -110,7 +110,7 @@ TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorde
        "<w:p><w:pPr><w:ind w:left=\"420\"/></w:pPr><w:r><w:t xml:space=\"preserve\">　 </w:t></w:r></w:p>"
        "<w:p><w:r><w:t>本契約</w:t></w:r></w:p>",
        make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0),
-       "<w:p><w:pPr><w:rPr><w:del w:id=\"3\" " + BY + "/></w:rPr><w:pPrChange w:id=\"2\" " + BY +
+       "<w:p><w:pPr><w:rPr><w:del w:id=\"2\" " + BY + "/></w:rPr><w:pPrChange w:id=\"3\" " + BY +
            "><w:pPr><w:ind w:left=\"420\"/></w:pPr></w:pPrChange></w:pPr><w:del w:id=\"1\" " + BY +
            "><w:r><w:delText xml:space=\"preserve\">　 </w:delText></w:r></w:del></w:p>"
            "<w:p><w:r><w:t>本契約</w:t></w:r></w:p>"},

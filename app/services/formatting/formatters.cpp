@@ -245,4 +245,14 @@ ScopedRunCache::ScopedRunCache() : state_(std::make_unique<State>()), previous_(
 
 ScopedRunCache::~ScopedRunCache() { run_cache = previous_; }
 
+void ScopedRunCache::forget() { *state_ = State{}; }
+
+docx::Run run_of(const docx::Paragraph& paragraph, int index) {
+  try {
+    return run_at(paragraph, index);
+  } catch (const std::out_of_range&) {
+    return {};
+  }
+}
+
 }  // namespace pactline::formatting

@@ -1,6 +1,9 @@
 #include "app/services/formatting/tracked_formatter.h"
 
+#include <algorithm>
+#include <array>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -11,6 +14,7 @@
 #include "app/docx/document.h"
 #include "app/docx/wml.h"
 #include "app/services/formatting/formatters.h"
+#include "app/services/formatting/revision_ids.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
 
@@ -55,17 +59,20 @@ std::string children_xml(pugi::xml_node props, Keep&& keep) {
 
 class Tracker {
  public:
-  Tracker(docx::WordDocument& document, RevisionStamp stamp) : doc_(document), stamp_(std::move(stamp)) {
+  // `first`: the start of the candidate list, which positions in revision_ids count from.
+  Tracker(docx::WordDocument& document, RevisionStamp stamp, const FormattingCandidate* first)
+      : doc_(document), stamp_(std::move(stamp)), first_(first) {
+    for (const CandidateType t : core::ALL_CANDIDATE_TYPES) authors_[core::index_of(t)] = stamp_.author_of(t);
     if (doc_.paragraph_count() == 0) return;
     wml_ = doc_.paragraph(0).wml();
-    // Ids are shared by revisions, bookmarks and comment ranges: start above all of them.
+    mark_owner_.assign(doc_.paragraph_count(), NO_CANDIDATE);
+    removed_.assign(doc_.paragraph_count(), false);
+    // Ids are shared by revisions, bookmarks and comment ranges: none of theirs is reused.
     const std::string id = wml_->attribute("id");
     const pugi::xml_node root = doc_.paragraph(0).element().root();
     for (pugi::xml_node n = root.first_child(); n;) {
       if (n.type() == pugi::node_element) {
-        if (const auto value = docx::parse_int(n.attribute(id.c_str()).value()); value && *value >= next_id_) {
-          next_id_ = *value + 1;
-        }
+        if (const auto value = docx::parse_int(n.attribute(id.c_str()).value())) ids_.note_used(*value);
       }
       if (n.first_child()) {
         n = n.first_child();
@@ -79,6 +86,8 @@ class Tracker {
   // True when applied; false when the formatter failed or the candidate was skipped.
   bool apply(const FormattingCandidate& c) {
     scratch_.reset();
+    current_ = static_cast<std::size_t>(&c - first_);
+    kind_ = c.candidate_type;
     try {
       switch (c.candidate_type) {
         case CandidateType::FONT_UNIFY:
@@ -103,19 +112,27 @@ class Tracker {
     }
   }
 
-  // Run splitting copies run properties, and with them a w:rPrChange of this save:
-  // give every copy an id of its own.
+  // The joined and removed stretches take their look, then every copy of a w:rPrChange
+  // of this save that run splitting made gets an id of its own.
   void finish() {
     if (!wml_ || doc_.paragraph_count() == 0) return;
+    settle_stretches();
     const std::string id = wml_->attribute("id");
-    std::unordered_set<std::string> seen;
+    std::unordered_set<std::int64_t> seen;
+    std::unordered_map<std::int64_t, std::size_t> owner;  // filled at the first copy found
     const pugi::xml_node root = doc_.paragraph(0).element().root();
     for (pugi::xml_node n = root.first_child(); n;) {
       if (n.type() == pugi::node_element && ours(n)) {
         pugi::xml_attribute a = n.attribute(id.c_str());
-        if (a && !seen.insert(a.value()).second) {
-          a.set_value(std::to_string(next_id_++).c_str());
-          seen.insert(a.value());
+        const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
+        if (value && !seen.insert(*value).second) {
+          if (owner.empty()) {
+            for (const auto& [position, made] : revision_ids) owner.emplace(made, position);
+          }
+          const std::int64_t fresh = ids_.next();
+          a.set_value(std::to_string(fresh).c_str());
+          seen.insert(fresh);
+          if (const auto it = owner.find(*value); it != owner.end()) revision_ids.emplace_back(it->second, fresh);
         }
       }
       if (n.first_child()) {
@@ -128,23 +145,34 @@ class Tracker {
   }
 
   std::vector<SkippedCandidate> skipped;
+  std::vector<std::pair<std::size_t, std::int64_t>> revision_ids;
 
  private:
+  static constexpr std::size_t NO_CANDIDATE = std::numeric_limits<std::size_t>::max();
+
   // --- revisions ---
 
   void stamp(pugi::xml_node revision) {
-    wml_->set_attr(revision, "id", std::to_string(next_id_++));
-    wml_->set_attr(revision, "author", stamp_.author);
+    const std::int64_t id = ids_.next();
+    wml_->set_attr(revision, "id", std::to_string(id));
+    wml_->set_attr(revision, "author", authors_[core::index_of(kind_)]);
     wml_->set_attr(revision, "date", stamp_.date);
     wml_->mark_modified();
+    revision_ids.emplace_back(current_, id);
+  }
+
+  // This program's name, alone or with any kind's label: an earlier save of ours is not
+  // someone else's work either.
+  bool our_author(std::string_view author) const {
+    return author == stamp_.author || std::find(authors_.begin(), authors_.end(), author) != authors_.end();
   }
 
   bool ours(pugi::xml_node revision) const {
-    return wml_->attr_value(revision, "author") == stamp_.author && wml_->attr_value(revision, "date") == stamp_.date;
+    return wml_->attr_value(revision, "date") == stamp_.date && our_author(wml_->attr_value(revision, "author").value_or(""));
   }
 
   bool foreign(pugi::xml_node revision) const {
-    return revision && wml_->attr_value(revision, "author").value_or("") != stamp_.author;
+    return revision && !our_author(wml_->attr_value(revision, "author").value_or(""));
   }
 
   bool run_foreign(const docx::Run& run, pugi::xml_node paragraph) const {
@@ -216,10 +244,12 @@ class Tracker {
   }
 
   // A deleted paragraph mark: on accept the paragraph runs on into the next one.
-  void delete_mark(pugi::xml_node paragraph) {
+  void delete_mark(std::size_t index) {
+    const pugi::xml_node paragraph = doc_.paragraph(index).element();
     if (mark_deleted_by_us(paragraph)) return;
     pugi::xml_node rpr = wml_->property(wml_->properties(paragraph, "pPr"), "rPr");
     stamp(rpr.prepend_child(wml_->element("del").c_str()));
+    mark_owner_[index] = current_;
   }
 
   // Gives `paragraph` the base properties `source` holds, recording its own.
@@ -247,12 +277,32 @@ class Tracker {
   }
 
   // Word keeps the properties of the last paragraph of a joined stretch, other clients
-  // those of the first: giving the whole stretch the first one's makes them agree.
-  void give_properties_along(std::size_t from, pugi::xml_node source) {
-    for (std::size_t k = from; k < doc_.paragraph_count(); ++k) {
-      const pugi::xml_node p = doc_.paragraph(k).element();
-      give_properties(p, source);
-      if (!mark_deleted_by_us(p)) break;
+  // those of the first: every paragraph of a stretch of deleted marks takes the look of the
+  // one the plain save keeps, its first paragraph that is not removed. Done once at the end
+  // rather than at each join, which along a chain of joins would go over the chain each time.
+  void settle_stretches() {
+    const std::size_t n = doc_.paragraph_count();
+    for (std::size_t s = 0; s < n;) {
+      if (mark_owner_[s] == NO_CANDIDATE) {
+        ++s;
+        continue;
+      }
+      std::size_t e = s;
+      while (e + 1 < n && mark_owner_[e] != NO_CANDIDATE) ++e;
+      std::size_t kept = s;
+      while (kept <= e && removed_[kept]) ++kept;
+      if (kept <= e) {
+        scratch_.reset();
+        const pugi::xml_node look = snapshot(doc_.paragraph(kept).ppr());
+        for (std::size_t j = s; j <= e; ++j) {
+          if (j == kept) continue;
+          // The revision belongs to the candidate whose deleted mark ties j to the stretch.
+          current_ = mark_owner_[j > s ? j - 1 : j];
+          kind_ = first_[current_].candidate_type;
+          give_properties(doc_.paragraph(j).element(), look);
+        }
+      }
+      s = e + 1;
     }
   }
 
@@ -260,14 +310,25 @@ class Tracker {
   // (a format change inside a deletion would be lost on reject) and goes into w:del.
   void delete_text(const docx::Paragraph& p, const Ranges& ranges) {
     require_deletable(p, ranges);
+    runs_.forget();
     for (auto& [run, local] : p.locate_text(ranges)) {
-      for (auto it = local.rbegin(); it != local.rend(); ++it) {
-        const auto [first, second] = *it;
+      // All cuts of a run at once: one cut at a time rewrites the rest of its text each time.
+      const std::size_t length = run.text().size();
+      std::vector<std::size_t> cuts;
+      for (const auto& [first, second] : local) {
         if (first >= second) continue;  // a run the range only touches, such as a field mark
-        if (second < run.text().size()) run.split_at(second);
-        docx::Run piece = first > 0 ? run.split_at(first) : run;
-        if (!piece) throw std::runtime_error("run split");
-        wrap_deleted(piece);
+        if (first > 0 && (cuts.empty() || cuts.back() < first)) cuts.push_back(first);
+        if (second < length) cuts.push_back(second);
+      }
+      std::vector<docx::Run> pieces = run.split_at_all(cuts);
+      if (pieces.size() != cuts.size() + 1) throw std::runtime_error("run split");
+      for (const auto& [first, second] : local) {
+        if (first >= second) continue;
+        // The piece that starts at `first`: the run itself, or the one after that cut.
+        const auto at = std::lower_bound(cuts.begin(), cuts.end(), first);
+        const std::size_t k = first == 0 ? 0 : static_cast<std::size_t>(at - cuts.begin()) + 1;
+        if (k >= pieces.size() || !pieces[k]) throw std::runtime_error("run split");
+        wrap_deleted(pieces[k]);
       }
     }
   }
@@ -330,9 +391,8 @@ class Tracker {
 
   bool run_property(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
-    const auto runs = p.runs();
-    if (c.run_index < 0 || static_cast<std::size_t>(c.run_index) >= runs.size()) return apply_candidate(doc_, c);
-    const docx::Run run = runs[static_cast<std::size_t>(c.run_index)];
+    const docx::Run run = run_of(p, c.run_index);
+    if (!run) return apply_candidate(doc_, c);
     if (run_foreign(run, p.element())) throw Skip();
     const pugi::xml_node old = snapshot(run.rpr());
     if (!apply_candidate(doc_, c)) return false;
@@ -416,8 +476,7 @@ class Tracker {
     if (core::needs_join_space(kept, kept_back)) {
       insert_blank(back);
     }
-    delete_mark(front.element());
-    give_properties_along(index + 1, snapshot(front.ppr()));
+    delete_mark(index);
     return true;
   }
 
@@ -454,8 +513,8 @@ class Tracker {
     const std::string text = p.text();
     if (!text.empty()) delete_text(p, {{0, text.size()}});
     if (index + 1 < doc_.paragraph_count() && doc_.adjacent_in_body(index) && !mark_deleted_by_us(p.element())) {
-      give_properties(p.element(), snapshot(doc_.paragraph(index + 1).ppr()));
-      delete_mark(p.element());
+      removed_[index] = true;
+      delete_mark(index);
       return true;
     }
     // The last paragraph, one before a table, or the first of several such: the
@@ -464,15 +523,23 @@ class Tracker {
     const docx::Paragraph prev = doc_.paragraph(index - 1);
     if (prev.has_section_break()) throw std::runtime_error("previous paragraph ends a section");
     if (paragraph_foreign(prev)) throw Skip();
-    delete_mark(prev.element());
-    give_properties_along(index, snapshot(prev.ppr()));
+    removed_[index] = true;
+    delete_mark(index - 1);
     return true;
   }
 
   docx::WordDocument& doc_;
   RevisionStamp stamp_;
+  const FormattingCandidate* first_;
+  std::array<std::string, core::CANDIDATE_KIND_COUNT> authors_;
   docx::Wml* wml_ = nullptr;
-  std::int64_t next_id_ = 1;
+  RevisionIds ids_;
+  ScopedRunCache runs_;  // the run list of the paragraph last touched, until a run list changes
+  std::size_t current_ = 0;  // the candidate being applied, as its position in the list
+  CandidateType kind_ = CandidateType::FONT_UNIFY;
+  // Per paragraph: who deleted its mark (NO_CANDIDATE: nobody), and whether it is removed.
+  std::vector<std::size_t> mark_owner_;
+  std::vector<bool> removed_;
   pugi::xml_document scratch_;  // copies of properties as they were before a candidate
 };
 
@@ -491,16 +558,27 @@ std::string utc_timestamp(std::chrono::system_clock::time_point when) {
   return buffer;
 }
 
-RevisionStamp default_stamp() { return {APP_NAME, utc_timestamp(std::chrono::system_clock::now())}; }
+std::string RevisionStamp::author_of(CandidateType type) const {
+  return author_per_kind ? author + "（" + std::string(core::label_of(type)) + "）" : author;
+}
+
+RevisionStamp default_stamp(const std::string& single_author) {
+  const std::string date = utc_timestamp(std::chrono::system_clock::now());
+  if (!single_author.empty()) return {single_author, date, false};
+  return {APP_NAME, date, true};
+}
 
 TrackedResult apply_all_tracked(docx::WordDocument& document, const std::vector<FormattingCandidate>& candidates,
                                 const RevisionStamp& stamp) {
-  Tracker tracker(document, stamp);
+  Tracker tracker(document, stamp, candidates.data());
   TrackedResult out;
   out.result = apply_all(document, candidates, {},
                          [&](docx::WordDocument&, const FormattingCandidate& c) { return tracker.apply(c); });
   tracker.finish();
   out.skipped = std::move(tracker.skipped);
+  out.revision_ids = std::move(tracker.revision_ids);
+  std::stable_sort(out.revision_ids.begin(), out.revision_ids.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   out.result.failed -= static_cast<int>(out.skipped.size());
   return out;
 }
