@@ -45,7 +45,7 @@ constexpr const char* USAGE = R"(usage:
   pactline analyze FILE.docx [--settings PATH]
   pactline format FILE.docx [FILE.docx ...] [--settings PATH] [--out-dir DIR]
                   [--enable ID,...] [--disable ID,...] [--unlock ID,...] [--all]
-                  [--track-changes] [--report FILE.csv]
+                  [--track-changes] [--author NAME] [--report FILE.csv]
   pactline model FILE.docx [--settings PATH] [--enable ID,...] [--disable ID,...]
                  [--unlock ID,...] [--all]
   pactline check FILE.docx
@@ -105,6 +105,11 @@ options
   --track-changes   (format) save every change as a tracked change that Word and
                     LibreOffice can accept or reject one by one, as
                     FILE_整形済み(変更履歴).docx; prints skipped_revisions too.
+                    Each kind's revisions carry their own author, 「Quorvel Pactline
+                    （フォント統一）」 etc., so that a reviewer can show one kind at a
+                    time; the copy opens with change tracking on.
+  --author NAME     (format) one author NAME for every tracked change instead
+                    (also the settings' revision_author).
   --report FILE.csv (format) also write the change list (UTF-8 with BOM; numbered
                     when the name is taken); prints report_path. wording_check, the
                     comparison of the saved file's text with the source, is always printed.
@@ -242,6 +247,7 @@ void apply_switches(std::vector<core::FormattingCandidate>& candidates, const Sw
 
 struct SaveOptions {
   bool track_changes = false;
+  std::string author;  // one author for every revision; empty: one per kind
   std::optional<std::string> report;
 };
 
@@ -252,6 +258,9 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
   const Json rules = settings.value("enabled_rules", Json::object());
   const Json configured_dir = settings.value("output_dir", Json(""));
   const std::string output_dir = out_dir ? *out_dir : (configured_dir.is_string() ? configured_dir.get<std::string>() : "");
+  const Json configured_author = settings.value("revision_author", Json(""));
+  const std::string author =
+      !save.author.empty() ? save.author : (configured_author.is_string() ? configured_author.get<std::string>() : "");
   int status = 0;
   for (const std::string& file : files) {
     Json out = Json::object();
@@ -264,8 +273,8 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       formatting::TrackedResult tracked;
       services::WordingCheck check;
       if (save.track_changes) {
-        tracked = session.format_tracked(output_dir, candidates, formatting::default_stamp());
-        check = session.check_wording(tracked.result.output_path);
+        std::tie(tracked, check) =
+            std::move(session).format_tracked_once(output_dir, candidates, formatting::default_stamp(author));
       } else {
         std::tie(tracked.result, check) = std::move(session).format_once(output_dir, candidates, style);
       }
@@ -512,6 +521,9 @@ int main(int argc, char** argv) {
         save.track_changes = true;
       } else if (a == "--report" && command == "format") {
         save.report = value();
+      } else if (a == "--author" && command == "format") {
+        save.author = value();
+        if (save.author.empty()) throw UsageError(usage_message("--author には名前を指定してください。"));
       } else if (a == "--all" && (command == "format" || command == "model")) {
         switches.all = true;
       } else if (a.rfind("--", 0) == 0) {

@@ -796,7 +796,7 @@ void MainWindow::_on_run_clicked() {
     try {
       BusyCursor busy;
       if (track_changes_box_->isChecked()) {
-        outcome = session_->format_tracked(output_dir, candidates_, formatting::default_stamp());
+        outcome = session_->format_tracked(output_dir, candidates_, formatting::default_stamp(settings.revision_author));
       } else {
         outcome.result = session_->format(output_dir, candidates_, settings.style_options);
       }
