@@ -270,6 +270,9 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       auto session = services::DocumentSession::open(file, services::DocumentSession::Reading::document_and_wording);
       auto candidates = session.analyze(style, rules);
       apply_switches(candidates, sw, file);
+      // Read before the formatting takes the parse over.
+      std::optional<services::ParagraphPlaces> places;
+      if (save.report) places = services::paragraph_places(session.document());
       formatting::TrackedResult tracked;
       services::WordingCheck check;
       if (save.track_changes) {
@@ -295,7 +298,8 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       out["wording_check"] = check.message;
       if (save.report) {
         const std::string csv = services::change_report_csv(
-            services::change_rows(candidates, result.applied_ids, tracked.skipped), check, file, result.output_path);
+            services::change_rows(candidates, result.applied_ids, tracked.skipped, tracked.revision_ids, &*places),
+            check, file, result.output_path);
         out["report_path"] = services::save_change_report(*save.report, csv);
       }
       if (&file == &files.back()) {

@@ -5,6 +5,7 @@
 
 #include "app/core/candidate.h"
 #include "app/services/formatting/tracked_formatter.h"
+#include "app/services/paragraph_places.h"
 
 class QWidget;
 
@@ -18,6 +19,7 @@ inline constexpr const char* SAVE_REPORT_LABEL = "変更一覧を保存";
 // the change list beside the output.
 void show_completion_report(QWidget* parent, const std::string& report_text, const std::string& source_path,
                             const formatting::TrackedResult& outcome,
-                            const std::vector<core::FormattingCandidate>& candidates);
+                            const std::vector<core::FormattingCandidate>& candidates,
+                            const services::ParagraphPlaces& places);
 
 }  // namespace pactline::ui

@@ -816,7 +816,7 @@ void MainWindow::_on_run_clicked() {
     show_completion_report(this,
                            core::completion_report(result.summary_lines(), result.applied, result.skipped_disabled,
                                                    result.output_path, protection),
-                           imported_->src_path, outcome, candidates_);
+                           imported_->src_path, outcome, candidates_, services::paragraph_places(session_->document()));
     if (settings.auto_open_output && !prompter().open_path(qs(result.output_path))) {
       prompter().warning(this, "情報", qs(core::auto_open_failed_text()));
     }
