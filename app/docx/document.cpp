@@ -306,6 +306,7 @@ struct WordDocument::Impl {
   ParagraphList paragraphs;
   std::optional<StyleSheet> styles;
   std::map<std::string, std::string> other_parts;  // parts besides the main one, rewritten
+  std::size_t growth = 0;  // expected extra bytes of the main part when saved
   bool excerpt = false;  // a stretch of the body only: never to be saved
 };
 
@@ -538,12 +539,16 @@ std::string WordDocument::to_bytes() const {
       if (enc && !equals_ignoring_case(enc.value(), "UTF-8")) enc.set_value("UTF-8");
     }
     StringWriter writer;
-    writer.out.reserve(impl_->buffer.size() + impl_->buffer.size() / 8);
+    writer.out.reserve(impl_->buffer.size() + impl_->buffer.size() / 8 + impl_->growth);
     impl_->xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     replaced.emplace(impl_->part_name, std::move(writer.out));
   }
   for (const auto& [name, content] : impl_->other_parts) replaced.emplace(name, content);
   return impl_->package->write(replaced);
+}
+
+void WordDocument::expect_growth(std::size_t bytes) {
+  impl_->growth = std::min<std::size_t>(bytes, MAX_PART_BYTES);
 }
 
 std::string WordDocument::related_part(std::string_view type_suffix) const {

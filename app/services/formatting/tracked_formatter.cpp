@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -43,19 +44,39 @@ bool is_revision_wrapper(std::string_view local) {
   return local == "ins" || local == "del" || local == "moveFrom" || local == "moveTo";
 }
 
-struct StringWriter final : pugi::xml_writer {
-  std::string out;
-  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
-
-// The element children of a property element, serialized; `keep` picks which.
-template <typename Keep>
-std::string children_xml(pugi::xml_node props, Keep&& keep) {
-  StringWriter w;
-  for (pugi::xml_node c = props.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && keep(c)) c.print(w, "", pugi::format_raw);
+// Two nodes with the same name, attributes (in order) and content: what serializing both
+// would compare, without writing either.
+bool same_tree(pugi::xml_node a, pugi::xml_node b) {
+  if (a.type() != b.type() || std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0) {
+    return false;
   }
-  return w.out;
+  pugi::xml_attribute x = a.first_attribute();
+  pugi::xml_attribute y = b.first_attribute();
+  for (; x && y; x = x.next_attribute(), y = y.next_attribute()) {
+    if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
+  }
+  if (x || y) return false;
+  pugi::xml_node c = a.first_child();
+  pugi::xml_node d = b.first_child();
+  for (; c && d; c = c.next_sibling(), d = d.next_sibling()) {
+    if (!same_tree(c, d)) return false;
+  }
+  return !c && !d;
+}
+
+// The element children of two property elements that `keep` picks, pairwise the same.
+template <typename Keep>
+bool same_children(pugi::xml_node a, pugi::xml_node b, Keep&& keep) {
+  const auto next = [&](pugi::xml_node n) {
+    while (n && !(n.type() == pugi::node_element && keep(n))) n = n.next_sibling();
+    return n;
+  };
+  pugi::xml_node c = next(a.first_child());
+  pugi::xml_node d = next(b.first_child());
+  for (; c && d; c = next(c.next_sibling()), d = next(d.next_sibling())) {
+    if (!same_tree(c, d)) return false;
+  }
+  return !c && !d;
 }
 
 class Tracker {
@@ -67,6 +88,7 @@ class Tracker {
     if (doc_.paragraph_count() == 0) return;
     wml_ = doc_.paragraph(0).wml();
     mark_owner_.assign(doc_.paragraph_count(), NO_CANDIDATE);
+    holder_ = doc_.paragraph(0).element().root().append_child("pactline-snapshots");
     removed_.assign(doc_.paragraph_count(), false);
     // Ids are shared by revisions, bookmarks and comment ranges: none of theirs is reused.
     const std::string id = wml_->attribute("id");
@@ -84,9 +106,13 @@ class Tracker {
     }
   }
 
+  Tracker(const Tracker&) = delete;
+  Tracker& operator=(const Tracker&) = delete;
+  ~Tracker() { drop_holder(); }
+
   // True when applied; false when the formatter failed or the candidate was skipped.
   bool apply(const FormattingCandidate& c) {
-    scratch_.reset();
+    clear_snapshots();
     current_ = static_cast<std::size_t>(&c - first_);
     kind_ = c.candidate_type;
     try {
@@ -118,6 +144,9 @@ class Tracker {
   void finish() {
     if (!wml_ || doc_.paragraph_count() == 0) return;
     settle_stretches();
+    drop_holder();
+    // A revision with its old properties comes to a few hundred bytes of markup.
+    doc_.expect_growth(revision_ids.size() * 400);
     const std::string id = wml_->attribute("id");
     std::unordered_set<std::int64_t> seen;
     std::unordered_map<std::int64_t, std::size_t> owner;  // filled at the first copy found
@@ -199,28 +228,47 @@ class Tracker {
     return false;
   }
 
-  pugi::xml_node snapshot(pugi::xml_node node) { return node ? scratch_.append_copy(node) : pugi::xml_node(); }
+  // Old properties are copied into the document itself, beside its root element: a copy
+  // within one document shares the parsed text of names and values instead of allocating
+  // its own, and the revision made of it then costs a fraction of the memory.
+  pugi::xml_node snapshot(pugi::xml_node node) { return node ? holder_.append_copy(node) : pugi::xml_node(); }
+
+  void clear_snapshots() {
+    while (pugi::xml_node c = holder_.first_child()) holder_.remove_child(c);
+  }
+
+  void drop_holder() {
+    if (holder_) holder_.parent().remove_child(holder_);
+    holder_ = pugi::xml_node();
+  }
 
   bool is_base_ppr_child(pugi::xml_node c) const {
     const std::string_view local = wml_->local_name(c);
     return local != "rPr" && local != "sectPr" && local != "pPrChange";
   }
 
-  std::string base_ppr_xml(pugi::xml_node ppr) const {
-    return children_xml(ppr, [&](pugi::xml_node c) { return is_base_ppr_child(c); });
+  bool same_base_ppr(pugi::xml_node a, pugi::xml_node b) const {
+    return same_children(a, b, [&](pugi::xml_node c) { return is_base_ppr_child(c); });
   }
 
   // w:rPrChange holding the complete old properties, as the last child of the run's w:rPr.
   void record_run_change(const docx::Run& run, pugi::xml_node old_rpr) {
     pugi::xml_node rpr = run.rpr();
     if (!rpr || wml_->child(rpr, "rPrChange")) return;  // one of this save's already holds the old ones
-    const auto all = [](pugi::xml_node) { return true; };
-    if (children_xml(rpr, all) == children_xml(old_rpr, all)) return;
+    if (same_children(rpr, old_rpr, [](pugi::xml_node) { return true; })) return;
     pugi::xml_node change = rpr.append_child(wml_->element("rPrChange").c_str());
     stamp(change);
-    pugi::xml_node inner = change.append_child(wml_->element("rPr").c_str());
-    for (pugi::xml_node c = old_rpr.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element) inner.append_copy(c);
+    take_elements(change.append_child(wml_->element("rPr").c_str()), old_rpr, [](pugi::xml_node) { return true; });
+  }
+
+  // Moves the element children of a snapshot that `keep` picks into `into`: the snapshot
+  // is used once, and moving it within the document copies nothing.
+  template <typename Keep>
+  void take_elements(pugi::xml_node into, pugi::xml_node snapshot_node, Keep&& keep) {
+    for (pugi::xml_node c = snapshot_node.first_child(); c;) {
+      const pugi::xml_node next = c.next_sibling();
+      if (c.type() == pugi::node_element && keep(c)) into.append_move(c);
+      c = next;
     }
   }
 
@@ -228,13 +276,11 @@ class Tracker {
   void record_paragraph_change(pugi::xml_node paragraph, pugi::xml_node old_ppr) {
     pugi::xml_node ppr = wml_->child(paragraph, "pPr");
     if (!ppr || wml_->child(ppr, "pPrChange")) return;
-    if (base_ppr_xml(ppr) == base_ppr_xml(old_ppr)) return;
+    if (same_base_ppr(ppr, old_ppr)) return;
     pugi::xml_node change = ppr.append_child(wml_->element("pPrChange").c_str());
     stamp(change);
-    pugi::xml_node inner = change.append_child(wml_->element("pPr").c_str());
-    for (pugi::xml_node c = old_ppr.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element && is_base_ppr_child(c)) inner.append_copy(c);
-    }
+    take_elements(change.append_child(wml_->element("pPr").c_str()), old_ppr,
+                  [&](pugi::xml_node c) { return is_base_ppr_child(c); });
   }
 
   bool mark_deleted_by_us(pugi::xml_node paragraph) const {
@@ -256,9 +302,9 @@ class Tracker {
   // Gives `paragraph` the base properties `source` holds, recording its own.
   void give_properties(pugi::xml_node paragraph, pugi::xml_node source) {
     pugi::xml_node ppr = wml_->child(paragraph, "pPr");
-    if (base_ppr_xml(ppr) == base_ppr_xml(source)) return;
+    if (same_base_ppr(ppr, source)) return;
     ppr = wml_->properties(paragraph, "pPr");
-    const pugi::xml_node old = snapshot(ppr);
+    const pugi::xml_node old = wml_->child(ppr, "pPrChange") ? pugi::xml_node() : snapshot(ppr);
     std::vector<pugi::xml_node> gone;
     for (pugi::xml_node c = ppr.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_element && is_base_ppr_child(c)) gone.push_back(c);
@@ -293,7 +339,7 @@ class Tracker {
       std::size_t kept = s;
       while (kept <= e && removed_[kept]) ++kept;
       if (kept <= e) {
-        scratch_.reset();
+        clear_snapshots();
         const pugi::xml_node look = snapshot(doc_.paragraph(kept).ppr());
         for (std::size_t j = s; j <= e; ++j) {
           if (j == kept) continue;
@@ -395,7 +441,8 @@ class Tracker {
     const docx::Run run = run_of(p, c.run_index);
     if (!run) return apply_candidate(doc_, c);
     if (run_foreign(run, p.element())) throw Skip();
-    const pugi::xml_node old = snapshot(run.rpr());
+    // A run that holds a change already keeps it: its old properties are not needed again.
+    const pugi::xml_node old = wml_->child(run.rpr(), "rPrChange") ? pugi::xml_node() : snapshot(run.rpr());
     if (!apply_candidate(doc_, c)) return false;
     record_run_change(run, old);
     return true;
@@ -407,7 +454,7 @@ class Tracker {
     std::unordered_map<const void*, pugi::xml_node> old;
     for (const docx::Run& r : p.text_runs()) {
       if (run_foreign(r, p.element())) throw Skip();
-      old.emplace(r.element().internal_object(), snapshot(r.rpr()));
+      if (!wml_->child(r.rpr(), "rPrChange")) old.emplace(r.element().internal_object(), snapshot(r.rpr()));
     }
     if (!apply_candidate(doc_, c)) return false;
     // A run split at the end of the heading keeps the old look in its second half.
@@ -430,7 +477,7 @@ class Tracker {
     if (!p) return apply_candidate(doc_, c);
     if (paragraph_foreign(p)) throw Skip();
     if (before_bare_section_break(static_cast<std::size_t>(c.paragraph_index))) throw Skip(MSG_BEFORE_SECTION_BREAK);
-    const pugi::xml_node old = snapshot(p.ppr());
+    const pugi::xml_node old = wml_->child(p.ppr(), "pPrChange") ? pugi::xml_node() : snapshot(p.ppr());
     if (!apply_candidate(doc_, c)) return false;
     record_paragraph_change(p.element(), old);
     return true;
@@ -541,7 +588,7 @@ class Tracker {
   // Per paragraph: who deleted its mark (NO_CANDIDATE: nobody), and whether it is removed.
   std::vector<std::size_t> mark_owner_;
   std::vector<bool> removed_;
-  pugi::xml_document scratch_;  // copies of properties as they were before a candidate
+  pugi::xml_node holder_;  // copies of properties as they were before a candidate
 };
 
 }  // namespace
