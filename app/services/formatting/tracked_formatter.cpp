@@ -139,39 +139,13 @@ class Tracker {
     }
   }
 
-  // The joined and removed stretches take their look, then every copy of a w:rPrChange
-  // of this save that run splitting made gets an id of its own.
+  // The joined and removed stretches take their look.
   void finish() {
     if (!wml_ || doc_.paragraph_count() == 0) return;
     settle_stretches();
     drop_holder();
     // A revision with its old properties comes to a few hundred bytes of markup.
     doc_.expect_growth(revision_ids.size() * 400);
-    const std::string id = wml_->attribute("id");
-    std::unordered_set<std::int64_t> seen;
-    std::unordered_map<std::int64_t, std::size_t> owner;  // filled at the first copy found
-    const pugi::xml_node root = doc_.paragraph(0).element().root();
-    for (pugi::xml_node n = root.first_child(); n;) {
-      if (n.type() == pugi::node_element && ours(n)) {
-        pugi::xml_attribute a = n.attribute(id.c_str());
-        const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
-        if (value && !seen.insert(*value).second) {
-          if (owner.empty()) {
-            for (const auto& [position, made] : revision_ids) owner.emplace(made, position);
-          }
-          const std::int64_t fresh = ids_.next();
-          a.set_value(std::to_string(fresh).c_str());
-          seen.insert(fresh);
-          if (const auto it = owner.find(*value); it != owner.end()) revision_ids.emplace_back(it->second, fresh);
-        }
-      }
-      if (n.first_child()) {
-        n = n.first_child();
-        continue;
-      }
-      while (n && !n.next_sibling()) n = n.parent();
-      if (n) n = n.next_sibling();
-    }
   }
 
   std::vector<SkippedCandidate> skipped;
@@ -181,6 +155,37 @@ class Tracker {
   static constexpr std::size_t NO_CANDIDATE = std::numeric_limits<std::size_t>::max();
 
   // --- revisions ---
+
+  // Run splitting copies run properties, and with them a w:rPrChange of this save: every
+  // copy in `paragraph` gets an id of its own, listed with the candidate of the original.
+  void renumber_copies(pugi::xml_node paragraph) {
+    const std::string id = wml_->attribute("id");
+    std::unordered_set<std::int64_t> seen;
+    for (pugi::xml_node n = paragraph.first_child(); n && n != paragraph;) {
+      if (n.type() == pugi::node_element && wml_->is(n, "rPrChange") && ours(n)) {
+        pugi::xml_attribute a = n.attribute(id.c_str());
+        const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
+        if (value && !seen.insert(*value).second) {
+          if (owner_of_id_.empty()) {
+            for (const auto& [position, made] : revision_ids) owner_of_id_.emplace(made, position);
+          }
+          const std::int64_t fresh = ids_.next();
+          a.set_value(std::to_string(fresh).c_str());
+          seen.insert(fresh);
+          if (const auto it = owner_of_id_.find(*value); it != owner_of_id_.end()) {
+            revision_ids.emplace_back(it->second, fresh);
+            owner_of_id_.emplace(fresh, it->second);
+          }
+        }
+      }
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n != paragraph && !n.next_sibling()) n = n.parent();
+      if (n != paragraph) n = n.next_sibling();
+    }
+  }
 
   void stamp(pugi::xml_node revision) {
     const std::int64_t id = ids_.next();
@@ -378,6 +383,7 @@ class Tracker {
         wrap_deleted(pieces[k]);
       }
     }
+    renumber_copies(p.element());
   }
 
   // Field characters or drawings must never go with the blanks; checked before anything
@@ -461,6 +467,7 @@ class Tracker {
     for (const docx::Run& r : p.text_runs()) {
       if (const auto it = old.find(r.element().internal_object()); it != old.end()) record_run_change(r, it->second);
     }
+    renumber_copies(p.element());
     return true;
   }
 
@@ -588,6 +595,8 @@ class Tracker {
   // Per paragraph: who deleted its mark (NO_CANDIDATE: nobody), and whether it is removed.
   std::vector<std::size_t> mark_owner_;
   std::vector<bool> removed_;
+  // Revision id -> candidate position, made when the first copy needs it.
+  std::unordered_map<std::int64_t, std::size_t> owner_of_id_;
   pugi::xml_node holder_;  // copies of properties as they were before a candidate
 };
 
