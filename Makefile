@@ -40,9 +40,9 @@ test-asan: bootstrap
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# Coverage-guided fuzzing of the three targets, FUZZ_SECONDS each (clang + libFuzzer): whole
-# packages, bodies, and the wording scan against the parsed tree. The two pipeline targets run
-# whatever the first one finds; the status is non-zero when any found something. The per-input timeout is generous because the machine is shared: an input
+# Coverage-guided fuzzing of the four targets, FUZZ_SECONDS each (clang + libFuzzer): whole
+# packages, bodies, the wording scan against the parsed tree, and bodies saved with tracked
+# changes. The pipeline targets run whatever the first one finds; the status is non-zero when any found something. The per-input timeout is generous because the machine is shared: an input
 # counts as a hang only when it takes far longer than any document should.
 FUZZ_TIMEOUT ?= 60
 FUZZ_RSS_MB ?= 4096
@@ -51,13 +51,14 @@ FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit
 fuzz: bootstrap
 	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPACTLINE_FUZZ=ON \
 	  -DPACTLINE_BUILD_UI=OFF -DPACTLINE_BUILD_BENCH=OFF -DPACTLINE_BUILD_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_docx fuzz_body fuzz_wording
-	@mkdir -p $(FUZZ_DIR)/corpus/docx $(FUZZ_DIR)/corpus/body $(FUZZ_DIR)/corpus/wording
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_docx fuzz_body fuzz_wording fuzz_tracked
+	@mkdir -p $(FUZZ_DIR)/corpus/docx $(FUZZ_DIR)/corpus/body $(FUZZ_DIR)/corpus/wording $(FUZZ_DIR)/corpus/tracked
 	@status=0; \
 	$(FUZZ_DIR)/fuzz/fuzz_docx $(FUZZ_DIR)/corpus/docx fuzz/seeds/docx \
 	  $(sort $(dir $(wildcard ../shared/corpus/*/*.docx))) $(FUZZ_FLAGS) || status=1; \
 	$(FUZZ_DIR)/fuzz/fuzz_body $(FUZZ_DIR)/corpus/body fuzz/seeds/body $(FUZZ_FLAGS) || status=1; \
 	$(FUZZ_DIR)/fuzz/fuzz_wording $(FUZZ_DIR)/corpus/wording fuzz/seeds/wording $(FUZZ_FLAGS) || status=1; \
+	$(FUZZ_DIR)/fuzz/fuzz_tracked $(FUZZ_DIR)/corpus/tracked fuzz/seeds/tracked fuzz/seeds/body $(FUZZ_FLAGS) || status=1; \
 	exit $$status
 
 # The Debian package, built for the installed paths (user data under the home folder), then
