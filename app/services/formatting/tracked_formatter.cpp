@@ -89,6 +89,7 @@ class Tracker {
     wml_ = doc_.paragraph(0).wml();
     mark_owner_.assign(doc_.paragraph_count(), NO_CANDIDATE);
     holder_ = doc_.paragraph(0).element().root().append_child("pactline-snapshots");
+    make_templates(doc_.paragraph(0).element().root());
     removed_.assign(doc_.paragraph_count(), false);
     // Ids are shared by revisions, bookmarks and comment ranges: none of theirs is reused.
     const std::string id = wml_->attribute("id");
@@ -187,13 +188,81 @@ class Tracker {
     }
   }
 
-  void stamp(pugi::xml_node revision) {
+  enum Revision { RUN_CHANGE, PARAGRAPH_CHANGE, DELETION, INSERTION, REVISION_KINDS };
+
+  static std::string_view revision_element(Revision r) {
+    switch (r) {
+      case RUN_CHANGE: return "rPrChange";
+      case PARAGRAPH_CHANGE: return "pPrChange";
+      case DELETION: return "del";
+      case INSERTION: return "ins";
+      case REVISION_KINDS: break;
+    }
+    return "";
+  }
+
+  static std::string escaped(std::string_view value) {
+    std::string out;
+    for (const char ch : value) {
+      switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += ch;
+      }
+    }
+    return out;
+  }
+
+  // One empty revision element per kind of candidate and of revision, parsed once into the
+  // document: a revision copied from one shares its names, author and date with it instead of
+  // holding copies of its own, which on a long contract came to a good part of the memory.
+  void make_templates(pugi::xml_node root) {
+    std::string xml;
+    const std::string id = wml_->attribute("id");
+    const std::string author = wml_->attribute("author");
+    const std::string date = wml_->attribute("date");
+    for (std::size_t k = 0; k < core::CANDIDATE_KIND_COUNT; ++k) {
+      for (int r = 0; r < REVISION_KINDS; ++r) {
+        const std::string name = wml_->element(revision_element(static_cast<Revision>(r)));
+        xml += "<" + name + " " + id + "=\"0\" " + author + "=\"" + escaped(authors_[k]) + "\" " + date + "=\"" +
+               escaped(stamp_.date) + "\">";
+        if (r == RUN_CHANGE) xml += "<" + wml_->element("rPr") + "/>";
+        if (r == PARAGRAPH_CHANGE) xml += "<" + wml_->element("pPr") + "/>";
+        xml += "</" + name + ">";
+      }
+    }
+    templates_holder_ = root.append_child("pactline-templates");
+    if (!templates_holder_.append_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)) return;
+    pugi::xml_node t = templates_holder_.first_child();
+    for (std::size_t k = 0; k < core::CANDIDATE_KIND_COUNT; ++k) {
+      for (int r = 0; r < REVISION_KINDS && t; ++r, t = t.next_sibling()) templates_[k][static_cast<std::size_t>(r)] = t;
+    }
+  }
+
+  // A new revision element of the candidate being applied, in `parent` before `before`
+  // (at its end when empty, at its start when `at_front`), with a fresh id; a change of
+  // properties holds its (empty) w:rPr or w:pPr.
+  pugi::xml_node new_revision(Revision r, pugi::xml_node parent, pugi::xml_node before = {}, bool at_front = false) {
     const std::int64_t id = ids_.next();
-    wml_->set_attr(revision, "id", std::to_string(id));
-    wml_->set_attr(revision, "author", authors_[core::index_of(kind_)]);
-    wml_->set_attr(revision, "date", stamp_.date);
+    const pugi::xml_node t = templates_[core::index_of(kind_)][static_cast<std::size_t>(r)];
+    pugi::xml_node made;
+    if (t) {
+      made = before ? parent.insert_copy_before(t, before) : at_front ? parent.prepend_copy(t) : parent.append_copy(t);
+      made.first_attribute().set_value(std::to_string(id).c_str());
+    } else {
+      const std::string name = wml_->element(revision_element(r));
+      made = before ? parent.insert_child_before(name.c_str(), before)
+                    : at_front ? parent.prepend_child(name.c_str()) : parent.append_child(name.c_str());
+      wml_->set_attr(made, "id", std::to_string(id));
+      wml_->set_attr(made, "author", authors_[core::index_of(kind_)]);
+      wml_->set_attr(made, "date", stamp_.date);
+      if (r == RUN_CHANGE) made.append_child(wml_->element("rPr").c_str());
+      if (r == PARAGRAPH_CHANGE) made.append_child(wml_->element("pPr").c_str());
+    }
     wml_->mark_modified();
     revision_ids.emplace_back(current_, id);
+    return made;
   }
 
   // This program's name, alone or with any kind's label: an earlier save of ours is not
@@ -243,8 +312,11 @@ class Tracker {
   }
 
   void drop_holder() {
-    if (holder_) holder_.parent().remove_child(holder_);
-    holder_ = pugi::xml_node();
+    for (pugi::xml_node* n : {&holder_, &templates_holder_}) {
+      if (*n) n->parent().remove_child(*n);
+      *n = pugi::xml_node();
+    }
+    templates_ = {};
   }
 
   bool is_base_ppr_child(pugi::xml_node c) const {
@@ -261,9 +333,8 @@ class Tracker {
     pugi::xml_node rpr = run.rpr();
     if (!rpr || wml_->child(rpr, "rPrChange")) return;  // one of this save's already holds the old ones
     if (same_children(rpr, old_rpr, [](pugi::xml_node) { return true; })) return;
-    pugi::xml_node change = rpr.append_child(wml_->element("rPrChange").c_str());
-    stamp(change);
-    take_elements(change.append_child(wml_->element("rPr").c_str()), old_rpr, [](pugi::xml_node) { return true; });
+    const pugi::xml_node change = new_revision(RUN_CHANGE, rpr);
+    take_elements(change.first_child(), old_rpr, [](pugi::xml_node) { return true; });
   }
 
   // Moves the element children of a snapshot that `keep` picks into `into`: the snapshot
@@ -282,10 +353,8 @@ class Tracker {
     pugi::xml_node ppr = wml_->child(paragraph, "pPr");
     if (!ppr || wml_->child(ppr, "pPrChange")) return;
     if (same_base_ppr(ppr, old_ppr)) return;
-    pugi::xml_node change = ppr.append_child(wml_->element("pPrChange").c_str());
-    stamp(change);
-    take_elements(change.append_child(wml_->element("pPr").c_str()), old_ppr,
-                  [&](pugi::xml_node c) { return is_base_ppr_child(c); });
+    const pugi::xml_node change = new_revision(PARAGRAPH_CHANGE, ppr);
+    take_elements(change.first_child(), old_ppr, [&](pugi::xml_node c) { return is_base_ppr_child(c); });
   }
 
   bool mark_deleted_by_us(pugi::xml_node paragraph) const {
@@ -300,7 +369,7 @@ class Tracker {
     const pugi::xml_node paragraph = doc_.paragraph(index).element();
     if (mark_deleted_by_us(paragraph)) return;
     pugi::xml_node rpr = wml_->property(wml_->properties(paragraph, "pPr"), "rPr");
-    stamp(rpr.prepend_child(wml_->element("del").c_str()));
+    new_revision(DELETION, rpr, {}, true);
     mark_owner_[index] = current_;
   }
 
@@ -411,9 +480,7 @@ class Tracker {
     for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
       if (wml_->is(c, "t")) c.set_name(del_text.c_str());
     }
-    pugi::xml_node del = run.parent().insert_child_before(wml_->element("del").c_str(), run);
-    stamp(del);
-    del.append_move(run);
+    new_revision(DELETION, run.parent(), run).append_move(run);
   }
 
   // One inserted ASCII blank before the first visible text of `p`, in that text's look.
@@ -425,8 +492,7 @@ class Tracker {
       return false;
     });
     if (!first) return;
-    pugi::xml_node ins = first.element().parent().insert_child_before(wml_->element("ins").c_str(), first.element());
-    stamp(ins);
+    pugi::xml_node ins = new_revision(INSERTION, first.element().parent(), first.element());
     pugi::xml_node r = ins.append_child(wml_->element("r").c_str());
     if (const pugi::xml_node rpr = first.rpr()) {
       pugi::xml_node copy = r.append_copy(rpr);
@@ -598,6 +664,8 @@ class Tracker {
   // Revision id -> candidate position, made when the first copy needs it.
   std::unordered_map<std::int64_t, std::size_t> owner_of_id_;
   pugi::xml_node holder_;  // copies of properties as they were before a candidate
+  pugi::xml_node templates_holder_;
+  std::array<std::array<pugi::xml_node, REVISION_KINDS>, core::CANDIDATE_KIND_COUNT> templates_{};
 };
 
 }  // namespace
