@@ -4,6 +4,8 @@
 // are the benchmarks' (bench/bench_format.cpp).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "app/services/change_report.h"
@@ -28,6 +30,12 @@ const std::vector<Size> SIZES = {{SlowShape::join_chain, 16000},
                                  {SlowShape::blank_runs, 50000},
                                  {SlowShape::blank_text, 100000},
                                  {SlowShape::empty_groups, 20000}};
+
+void PrintTo(const Size& size, std::ostream* os) {
+  for (const auto& s : testing::slow_shapes()) {
+    if (s.shape == size.shape) *os << s.name << " of " << size.n;
+  }
+}
 
 class SlowInputs : public ::testing::TestWithParam<Size> {};
 
