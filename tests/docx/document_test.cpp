@@ -282,6 +282,38 @@ TEST(Run, split_keeps_properties_and_the_order_of_other_content) {
   EXPECT_EQ(doc.paragraph(0).text(), "第1条甲\t乙");
 }
 
+// Cutting at many places at once gives what cutting at each, from the last, gives.
+TEST(Run, split_at_all_equals_one_cut_at_a_time) {
+  const std::string run = "<w:r w:rsidR=\"1\"><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">甲　 乙</w:t>"
+                          "<w:fldChar w:fldCharType=\"begin\"/><w:t>丙丁</w:t><w:tab/><w:t>戊</w:t></w:r>";
+  const std::size_t kanji = std::string_view("甲").size();
+  const std::size_t blank = std::string_view("　").size();
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> cuts;
+  };
+  const std::vector<Case> cases = {
+      {"inside one w:t, twice", {kanji, kanji + blank}},
+      {"at the border of two children", {kanji + blank + 1 + kanji}},
+      {"around a tab and inside the next text", {kanji + blank + 1 + 3 * kanji, kanji + blank + 1 + 3 * kanji + 1}},
+      {"everywhere", {kanji, kanji + blank, kanji + blank + 1, kanji + blank + 1 + kanji, kanji + blank + 1 + 2 * kanji,
+                      kanji + blank + 1 + 3 * kanji, kanji + blank + 1 + 3 * kanji + 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto at_once = doc_of("<w:p>" + run + "</w:p>");
+    auto one_by_one = doc_of("<w:p>" + run + "</w:p>");
+    const auto pieces = at_once.paragraph(0).runs()[0].split_at_all(c.cuts);
+    ASSERT_EQ(pieces.size(), c.cuts.size() + 1);
+    docx::Run r = one_by_one.paragraph(0).runs()[0];
+    for (auto it = c.cuts.rbegin(); it != c.cuts.rend(); ++it) ASSERT_TRUE(r.split_at(*it));
+    EXPECT_EQ(xml_of(at_once.paragraph(0).element()), xml_of(one_by_one.paragraph(0).element()));
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+      EXPECT_EQ(pieces[k].text(), at_once.paragraph(0).runs()[k].text());
+    }
+  }
+}
+
 TEST(Run, font_size_and_bold_changes_write_schema_ordered_properties) {
   auto doc = doc_of(
       "<w:p><w:r><w:rPr><w:rStyle w:val=\"S\"/><w:color w:val=\"FF0000\"/></w:rPr><w:t>a</w:t></w:r>"
