@@ -527,7 +527,9 @@ int main(int argc, char** argv) {
         save.report = value();
       } else if (a == "--author" && command == "format") {
         save.author = value();
-        if (save.author.empty()) throw UsageError(usage_message("--author には名前を指定してください。"));
+        if (!formatting::is_usable_author(save.author)) {
+          throw UsageError(usage_message("--author には制御文字を含まない名前を指定してください。"));
+        }
       } else if (a == "--all" && (command == "format" || command == "model")) {
         switches.all = true;
       } else if (a.rfind("--", 0) == 0) {

@@ -179,6 +179,8 @@ TEST(PactlineCli, format_with_tracked_changes_and_a_change_report) {
     EXPECT_EQ(one.find("Quorvel"), std::string::npos);
     std::filesystem::remove_all(dir.path() / "by");
   }
+  EXPECT_EQ(run("format " + quoted(file) + " --track-changes --author ''").status, 2);
+  EXPECT_EQ(run("format " + quoted(file) + " --track-changes --author \"$(printf 'a\\tb')\"").status, 2);
 
   // Without the flag the plain copy is written, and a second report gets a number.
   r = run("format " + quoted(file) + " --report " + quoted(report));

@@ -219,6 +219,12 @@ TEST(TrackedFormatter, each_kind_has_its_own_author_and_every_revision_is_listed
   EXPECT_EQ(by_author, listed);
   EXPECT_EQ(by_author.size(), 3u);
   EXPECT_EQ(default_stamp("法務部").author_of(CandidateType::FONT_UNIFY), "法務部");
+  // A name no XML part may hold falls back to the names per kind.
+  for (const std::string bad : {"", "a\x01b", "tab\there", "\xFF"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(is_usable_author(bad));
+    EXPECT_EQ(default_stamp(bad).author_of(CandidateType::FONT_UNIFY), "Quorvel Pactline（フォント統一）");
+  }
   EXPECT_EQ(default_stamp().author_of(CandidateType::FONT_UNIFY), "Quorvel Pactline（フォント統一）");
 }
 

@@ -687,9 +687,17 @@ std::string RevisionStamp::author_of(CandidateType type) const {
   return author_per_kind ? author + "（" + std::string(core::label_of(type)) + "）" : author;
 }
 
+bool is_usable_author(std::string_view name) {
+  if (name.empty() || !text::is_valid_utf8(name)) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
 RevisionStamp default_stamp(const std::string& single_author) {
   const std::string date = utc_timestamp(std::chrono::system_clock::now());
-  if (!single_author.empty()) return {single_author, date, false};
+  if (is_usable_author(single_author)) return {single_author, date, false};
   return {APP_NAME, date, true};
 }
 

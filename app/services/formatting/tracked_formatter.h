@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/candidate.h"
@@ -31,8 +32,12 @@ struct RevisionStamp {
   std::string author_of(core::CandidateType type) const;
 };
 
+// A name that can stand as a revision's author: not empty, UTF-8, no control characters
+// (which no XML part may hold).
+bool is_usable_author(std::string_view name);
+
 // The current time, and the program's name with each kind's label; or `single_author`, when
-// not empty, for every revision.
+// usable, for every revision.
 RevisionStamp default_stamp(const std::string& single_author = "");
 std::string utc_timestamp(std::chrono::system_clock::time_point when);
 
