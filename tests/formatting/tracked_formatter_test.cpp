@@ -295,6 +295,16 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
       {"join onto an inserted paragraph mark", "<w:p><w:pPr><w:rPr><w:ins " + by_alice +
        "/></w:rPr></w:pPr><w:r><w:t>契約の</w:t></w:r></w:p><w:p><w:r><w:t>目的</w:t></w:r></w:p>",
        make(CandidateType::REMOVE_EXTRA_BREAK, 0)},
+      // A damaged file with text inside properties: recording them would copy the text.
+      {"size of a run whose properties hold a paragraph",
+       "<w:p><w:r><w:rPr><w:p><w:r><w:t>以上</w:t></w:r></w:p><w:sz w:val=\"42\"/></w:rPr><w:t>乙</w:t></w:r></w:p>",
+       make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 21})},
+      {"blanks of a run whose properties hold text",
+       "<w:p><w:r><w:rPr><w:t>以上</w:t></w:rPr><w:t xml:space=\"preserve\">甲　　　乙</w:t></w:r></w:p>",
+       space(0, "甲　乙")},
+      {"spacing of a paragraph whose properties hold text",
+       "<w:p><w:pPr><w:r><w:t>以上</w:t></w:r></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::LINE_SPACING, 0, -1, core::LineSpacingData{1.15, 1.0})},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

@@ -35,6 +35,9 @@ constexpr const char* MSG_BEFORE_SECTION_BREAK =
 constexpr const char* MSG_NOT_PLAIN_TEXT =
     "削除する空白がフィールドや図などと同じ要素の中にあるため、変更履歴付きの保存では適用しませんでした。";
 
+constexpr const char* MSG_TEXT_IN_PROPERTIES =
+    "書式の設定の中に文字を含む不正な構造のため、変更履歴付きの保存では適用しませんでした。";
+
 // A candidate left alone in tracked mode, with the reason the user is shown.
 struct Skip : std::runtime_error {
   explicit Skip(const char* reason = MSG_INSIDE_REVISION) : std::runtime_error(reason) {}
@@ -286,6 +289,28 @@ class Tracker {
     return foreign(wml_->child(run.rpr(), "rPrChange"));
   }
 
+  // Properties that hold text (a run or paragraph inside them, as a damaged file may have):
+  // recording their old state, or splitting a run, would copy that text.
+  bool holds_text(pugi::xml_node props) const {
+    if (!props) return false;
+    for (pugi::xml_node n = props.first_child(); n && n != props;) {
+      if (n.type() == pugi::node_element) {
+        const std::string_view local = wml_->local_name(n);
+        if (local == "t" || local == "delText" || local == "instrText" || local == "delInstrText" || local == "r" ||
+            local == "p") {
+          return true;
+        }
+      }
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n != props && !n.next_sibling()) n = n.parent();
+      if (n != props) n = n.next_sibling();
+    }
+    return false;
+  }
+
   bool paragraph_foreign(const docx::Paragraph& p) const {
     const pugi::xml_node ppr = p.ppr();
     if (foreign(wml_->child(ppr, "pPrChange"))) return true;
@@ -376,6 +401,7 @@ class Tracker {
   // Gives `paragraph` the base properties `source` holds, recording its own.
   void give_properties(pugi::xml_node paragraph, pugi::xml_node source) {
     pugi::xml_node ppr = wml_->child(paragraph, "pPr");
+    if (holds_text(ppr) || holds_text(source)) return;
     if (same_base_ppr(ppr, source)) return;
     ppr = wml_->properties(paragraph, "pPr");
     const pugi::xml_node old = wml_->child(ppr, "pPrChange") ? pugi::xml_node() : snapshot(ppr);
@@ -461,6 +487,7 @@ class Tracker {
     for (const auto& [run, local] : p.locate_text(ranges)) {
       for (const auto& [first, second] : local) {
         if (first < second && run.has_non_text_content()) throw Skip(MSG_NOT_PLAIN_TEXT);
+        if (first < second && holds_text(run.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
       }
     }
   }
@@ -494,7 +521,7 @@ class Tracker {
     if (!first) return;
     pugi::xml_node ins = new_revision(INSERTION, first.element().parent(), first.element());
     pugi::xml_node r = ins.append_child(wml_->element("r").c_str());
-    if (const pugi::xml_node rpr = first.rpr()) {
+    if (const pugi::xml_node rpr = first.rpr(); rpr && !holds_text(rpr)) {
       pugi::xml_node copy = r.append_copy(rpr);
       if (pugi::xml_node change = wml_->child(copy, "rPrChange")) copy.remove_child(change);
     }
@@ -512,6 +539,7 @@ class Tracker {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
     const docx::Run run = run_of(p, c.run_index);
     if (!run) return apply_candidate(doc_, c);
+    if (holds_text(run.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
     if (run_foreign(run, p.element())) throw Skip();
     // A run that holds a change already keeps it: its old properties are not needed again.
     const pugi::xml_node old = wml_->child(run.rpr(), "rPrChange") ? pugi::xml_node() : snapshot(run.rpr());
@@ -525,6 +553,7 @@ class Tracker {
     if (!p) return apply_candidate(doc_, c);
     std::unordered_map<const void*, pugi::xml_node> old;
     for (const docx::Run& r : p.text_runs()) {
+      if (holds_text(r.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
       if (run_foreign(r, p.element())) throw Skip();
       if (!wml_->child(r.rpr(), "rPrChange")) old.emplace(r.element().internal_object(), snapshot(r.rpr()));
     }
@@ -548,6 +577,7 @@ class Tracker {
   bool paragraph_property(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
     if (!p) return apply_candidate(doc_, c);
+    if (holds_text(p.ppr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
     if (paragraph_foreign(p)) throw Skip();
     if (before_bare_section_break(static_cast<std::size_t>(c.paragraph_index))) throw Skip(MSG_BEFORE_SECTION_BREAK);
     const pugi::xml_node old = wml_->child(p.ppr(), "pPrChange") ? pugi::xml_node() : snapshot(p.ppr());
@@ -583,6 +613,7 @@ class Tracker {
     if (front.has_section_break()) throw std::runtime_error("front ends a section");
     if (!doc_.adjacent_in_body(index)) throw std::runtime_error("not adjacent");
     if (paragraph_foreign(front) || paragraph_foreign(back) || text_foreign(front) || text_foreign(back)) throw Skip();
+    if (holds_text(front.ppr()) || holds_text(back.ppr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
     if (mark_deleted_by_us(front.element())) throw std::runtime_error("joined already");
 
     const std::string front_text = front.text();
@@ -629,6 +660,7 @@ class Tracker {
       throw std::runtime_error("paragraph is not empty");
     }
     if (paragraph_foreign(p) || text_foreign(p)) throw Skip();
+    if (holds_text(p.ppr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
 
     // Its blanks go too: a deleted mark alone hands them (and its indent) to the next paragraph.
     const std::string text = p.text();
