@@ -314,6 +314,20 @@ TEST(Run, split_at_all_equals_one_cut_at_a_time) {
   }
 }
 
+// Only a damaged file has text inside run properties; a copy of them would copy it.
+TEST(Run, properties_that_hold_text_are_never_copied_by_a_split) {
+  auto doc = doc_of("<w:p><w:r><w:rPr><w:p><w:r><w:t>以上</w:t></w:r></w:p></w:rPr><w:t>甲乙</w:t></w:r>"
+                    "<w:r><w:rPr><w:b/></w:rPr><w:t>丙丁</w:t></w:r></w:p>");
+  const std::string before = xml_of(doc.paragraph(0).element());
+  auto runs = doc.paragraph(0).runs();
+  EXPECT_TRUE(runs[0].properties_hold_text());
+  EXPECT_FALSE(runs[1].properties_hold_text());
+  EXPECT_FALSE(runs[0].split_at(std::string_view("甲").size()));
+  EXPECT_EQ(runs[0].split_at_all({std::string_view("甲").size()}).size(), 1u);
+  EXPECT_EQ(xml_of(doc.paragraph(0).element()), before);
+  EXPECT_TRUE(runs[1].split_at(std::string_view("丙").size()));
+}
+
 TEST(Run, font_size_and_bold_changes_write_schema_ordered_properties) {
   auto doc = doc_of(
       "<w:p><w:r><w:rPr><w:rStyle w:val=\"S\"/><w:color w:val=\"FF0000\"/></w:rPr><w:t>a</w:t></w:r>"

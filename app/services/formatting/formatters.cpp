@@ -158,8 +158,16 @@ void _format_article_header(docx::WordDocument& document, const FormattingCandid
   // The same rule and extent that the analysis judged "already bold" by.
   const auto extent = analyzers::ArticleHeaderAnalyzer::_bold_extent(whole);
   if (!extent) throw std::runtime_error("not an article heading");
+  std::vector<docx::Run> runs = p.text_runs();
+  // Checked before anything changes: a heading run that cannot be split leaves it whole.
   std::size_t pos = 0;
-  for (docx::Run& r : p.text_runs()) {
+  for (const docx::Run& r : runs) {
+    if (pos >= *extent) break;
+    pos += r.text().size();
+    if (pos > *extent && r.properties_hold_text()) throw std::runtime_error("heading run cannot be split");
+  }
+  pos = 0;
+  for (docx::Run& r : runs) {
     if (pos >= *extent) break;
     std::string t = r.text();
     const std::size_t begin = pos;
