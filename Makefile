@@ -40,13 +40,13 @@ test-asan: bootstrap
 	@cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# Coverage-guided fuzzing of the six targets, FUZZ_SECONDS each (clang + libFuzzer): whole
-# packages, bodies, the wording scan against the parsed tree, the contract checks, the package
-# writer, and the wording check of the saved copy (the last three also give each input a time
-# budget by its size, which catches superlinear shapes). The targets of whole packages also start
-# from the saved packages and the corpus; the status is non-zero when any found something. The
-# per-input timeout is generous because the machine is shared: an input counts as a hang only
-# when it takes far longer than any document should.
+# Coverage-guided fuzzing of the seven targets, FUZZ_SECONDS each (clang + libFuzzer): whole
+# packages, bodies, the wording scan against the parsed tree, bodies saved with tracked changes,
+# the contract checks, the package writer, and the wording check of the saved copy (the last
+# three also give each input a time budget by its size, which catches superlinear shapes). The
+# targets of whole packages also start from the saved packages and the corpus; the status is
+# non-zero when any found something. The per-input timeout is generous because the machine is
+# shared: an input counts as a hang only when it takes far longer than any document should.
 FUZZ_TIMEOUT ?= 60
 FUZZ_RSS_MB ?= 4096
 FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
@@ -54,15 +54,16 @@ FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit
 fuzz: bootstrap
 	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPACTLINE_FUZZ=ON \
 	  -DPACTLINE_BUILD_UI=OFF -DPACTLINE_BUILD_BENCH=OFF -DPACTLINE_BUILD_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_docx fuzz_body fuzz_wording fuzz_check fuzz_package \
-	  fuzz_saved_wording
-	@mkdir -p $(FUZZ_DIR)/corpus/docx $(FUZZ_DIR)/corpus/body $(FUZZ_DIR)/corpus/wording $(FUZZ_DIR)/corpus/check \
-	  $(FUZZ_DIR)/corpus/package $(FUZZ_DIR)/corpus/saved_wording
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_docx fuzz_body fuzz_wording fuzz_tracked fuzz_check \
+	  fuzz_package fuzz_saved_wording
+	@mkdir -p $(FUZZ_DIR)/corpus/docx $(FUZZ_DIR)/corpus/body $(FUZZ_DIR)/corpus/wording $(FUZZ_DIR)/corpus/tracked \
+	  $(FUZZ_DIR)/corpus/check $(FUZZ_DIR)/corpus/package $(FUZZ_DIR)/corpus/saved_wording
 	@status=0; \
 	$(FUZZ_DIR)/fuzz/fuzz_docx $(FUZZ_DIR)/corpus/docx fuzz/seeds/docx \
 	  $(sort $(dir $(wildcard ../shared/corpus/*/*.docx))) $(FUZZ_FLAGS) || status=1; \
 	$(FUZZ_DIR)/fuzz/fuzz_body $(FUZZ_DIR)/corpus/body fuzz/seeds/body $(FUZZ_FLAGS) || status=1; \
 	$(FUZZ_DIR)/fuzz/fuzz_wording $(FUZZ_DIR)/corpus/wording fuzz/seeds/wording $(FUZZ_FLAGS) || status=1; \
+	$(FUZZ_DIR)/fuzz/fuzz_tracked $(FUZZ_DIR)/corpus/tracked fuzz/seeds/tracked fuzz/seeds/body $(FUZZ_FLAGS) || status=1; \
 	for target in check package saved_wording; do \
 	  $(FUZZ_DIR)/fuzz/fuzz_$$target $(FUZZ_DIR)/corpus/$$target fuzz/seeds/$$target fuzz/seeds/docx \
 	    $(sort $(dir $(wildcard ../shared/corpus/*/*.docx))) $(FUZZ_FLAGS) || status=1; \

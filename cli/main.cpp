@@ -44,7 +44,7 @@ constexpr const char* USAGE = R"(usage:
   pactline analyze FILE.docx [--settings PATH]
   pactline format FILE.docx [FILE.docx ...] [--settings PATH] [--out-dir DIR]
                   [--enable ID,...] [--disable ID,...] [--unlock ID,...] [--all]
-                  [--track-changes] [--report FILE.csv]
+                  [--track-changes] [--author NAME] [--report FILE.csv]
   pactline model FILE.docx [--settings PATH] [--enable ID,...] [--disable ID,...]
                  [--unlock ID,...] [--all]
   pactline check FILE.docx
@@ -108,6 +108,11 @@ options
   --track-changes   (format) save every change as a tracked change that Word and
                     LibreOffice can accept or reject one by one, as
                     FILE_整形済み(変更履歴).docx; prints skipped_revisions too.
+                    Each kind's revisions carry their own author, 「Quorvel Pactline
+                    （フォント統一）」 etc., so that a reviewer can show one kind at a
+                    time; the copy opens with change tracking on.
+  --author NAME     (format) one author NAME for every tracked change instead
+                    (also the settings' revision_author).
   --report FILE.csv (format) also write the change list (UTF-8 with BOM; numbered
                     when the name is taken); prints report_path. wording_check, the
                     comparison of the saved file's text with the source, is always printed.
@@ -273,6 +278,7 @@ void apply_switches(std::vector<core::FormattingCandidate>& candidates, const Sw
 
 struct SaveOptions {
   bool track_changes = false;
+  std::string author;  // one author for every revision; empty: one per kind
   std::optional<std::string> report;
 };
 
@@ -283,6 +289,9 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
   const Json rules = settings.value("enabled_rules", Json::object());
   const Json configured_dir = settings.value("output_dir", Json(""));
   const std::string output_dir = out_dir ? *out_dir : (configured_dir.is_string() ? configured_dir.get<std::string>() : "");
+  const Json configured_author = settings.value("revision_author", Json(""));
+  const std::string author =
+      !save.author.empty() ? save.author : (configured_author.is_string() ? configured_author.get<std::string>() : "");
   int status = 0;
   bool report_failed = false;
   for (const std::string& file : files) {
@@ -293,19 +302,25 @@ int run_format(const std::vector<std::string>& files, const Json& settings, cons
       auto session = services::DocumentSession::open(file, services::DocumentSession::Reading::document_and_wording);
       auto candidates = session.analyze(style, rules);
       apply_switches(candidates, sw, file);
+      // Read before the formatting takes the parse over.
+      std::optional<services::ParagraphPlaces> places;
+      if (save.report) places = services::paragraph_places(session.document());
       formatting::TrackedResult tracked;
       services::WordingCheck check;
       std::vector<services::ChangeRow> rows;
       if (save.track_changes) {
-        tracked = session.format_tracked(output_dir, candidates, formatting::default_stamp());
-        check = session.check_wording(tracked.result.output_path);
-        if (save.report) rows = services::change_rows(candidates, tracked.result.applied_ids, tracked.skipped);
+        std::tie(tracked, check) =
+            std::move(session).format_tracked_once(output_dir, candidates, formatting::default_stamp(author));
+        if (save.report) {
+          rows = services::change_rows(candidates, tracked.result.applied_ids, tracked.skipped, tracked.revision_ids,
+                                       &*places);
+        }
       } else {
         // The candidates go before the copy is saved; the report's rows are taken from them first.
         std::tie(tracked.result, check) = std::move(session).format_once(
             output_dir, std::move(candidates), style,
             [&](const std::vector<core::FormattingCandidate>& applied, const formatting::FormattingResult& result) {
-              if (save.report) rows = services::change_rows(applied, result.applied_ids);
+              if (save.report) rows = services::change_rows(applied, result.applied_ids, {}, {}, &*places);
             });
       }
       const auto& result = tracked.result;
@@ -568,6 +583,11 @@ int main(int argc, char** argv) {
         save.track_changes = true;
       } else if (a == "--report" && command == "format") {
         save.report = value();
+      } else if (a == "--author" && command == "format") {
+        save.author = value();
+        if (!formatting::is_usable_author(save.author)) {
+          throw UsageError(usage_message("--author には制御文字を含まない名前を指定してください。"));
+        }
       } else if (a == "--all" && (command == "format" || command == "model")) {
         switches.all = true;
       } else if (a.rfind("--", 0) == 0) {

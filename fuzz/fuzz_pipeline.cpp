@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include <pugixml.hpp>
 
@@ -14,6 +15,8 @@
 #include "app/services/change_report.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
+#include "app/services/formatting/revision_ids.h"
+#include "app/services/formatting/tracked_formatter.h"
 #include "app/services/wording.h"
 #include "fuzz/time_budget.h"
 #include "app/utils/logger.h"
@@ -190,6 +193,41 @@ void run_pipeline(std::string bytes) {
       std::fprintf(stderr, "wording changed by formatting\n");
       std::abort();
     }
+  } catch (const docx::DocxError&) {
+    // Refused with a message: the normal outcome for a bad file.
+  }
+}
+
+void run_tracked_pipeline(std::string bytes) {
+  static const bool quiet = [] {
+    logging::get_logger().set_level(spdlog::level::off);
+    return true;
+  }();
+  (void)quiet;
+  try {
+    auto doc = docx::WordDocument::from_bytes(std::move(bytes));
+    const services::Wording source = services::document_wording(doc);
+    auto candidates = analyzers::DocumentAnalyzer().analyze(doc, nlohmann::ordered_json::object(),
+                                                            nlohmann::ordered_json::object());
+    for (auto& c : candidates) {
+      if (c.is_protected()) c.unlock();
+      c.enabled = true;
+    }
+    const auto out = formatting::apply_all_tracked(doc, candidates, formatting::default_stamp());
+    std::set<std::int64_t> ids;
+    for (const auto& [position, id] : out.revision_ids) {
+      if (position >= candidates.size() || id < 1 || id > formatting::MAX_REVISION_ID || !ids.insert(id).second) {
+        std::fprintf(stderr, "revision id %lld of candidate %zu is out of range or not unique\n",
+                     static_cast<long long>(id), position);
+        std::abort();
+      }
+    }
+    const std::string saved = doc.to_bytes();
+    if (!services::check_wording_against(source, saved).same) {
+      std::fprintf(stderr, "wording changed by the tracked save\n");
+      std::abort();
+    }
+    docx::WordDocument::from_bytes(saved);
   } catch (const docx::DocxError&) {
     // Refused with a message: the normal outcome for a bad file.
   }

@@ -10,6 +10,12 @@ namespace pactline::fuzz {
 // kinds are normal outcomes; a changed wording aborts.
 void run_pipeline(std::string bytes);
 
+// The same for the save with tracked changes: every candidate switched on and applied as
+// revisions, the copy written and opened again. Aborts when the copy's wording (deleted
+// text included, as a reviewer can reject) differs from the source's, when two revisions
+// of the save share an id or one lies outside 1..2^31-1.
+void run_tracked_pipeline(std::string bytes);
+
 // The contract checks of `check`: on `bytes` as a .docx when it starts as a zip does, else
 // on its lines as the paragraphs. Every finding needs a message; each input has a time budget.
 void run_check(std::string bytes);

@@ -203,7 +203,11 @@ W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 
 
 def our_revision(node, author):
-    return node is not None and node.get(W + "author") == author
+    """A revision of the program: its name alone, or with a kind's label (「Quorvel Pactline（フォント統一）」)."""
+    if node is None:
+        return False
+    name = node.get(W + "author") or ""
+    return name == author or (name.startswith(author + "（") and name.endswith("）"))
 
 
 def rejected_text(paragraph):

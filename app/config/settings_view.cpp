@@ -60,6 +60,9 @@ SettingsView read_settings(const Json& settings) {
   SettingsView view;
   if (!settings.is_object()) return view;
   view.enabled_rules.clear();
+  if (auto it = settings.find("revision_author"); it != settings.end() && it->is_string()) {
+    view.revision_author = it->get<std::string>();
+  }
   if (auto it = settings.find("output_dir"); it != settings.end() && it->is_string()) {
     view.output_dir = it->get<std::string>();
   }

@@ -19,6 +19,8 @@ std::vector<std::pair<std::string, bool>> all_rules_on();
 
 struct SettingsView {
   std::string output_dir;                  // "" = the folder of the source file
+  // The one author of every tracked change; "" = the program's name with each kind's label.
+  std::string revision_author;
   std::string preview_mode = "word_like";  // a value that is not text, as its JSON text
   // Read as a whole number (a fraction is cut off); anything but 90, 100 or 110, a
   // text that is no number included, counts as 100.

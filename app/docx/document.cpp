@@ -194,8 +194,9 @@ struct StringWriter final : pugi::xml_writer {
   void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
-// The part that the main part's relationships name as its styles, next to the main part otherwise.
-std::string find_styles_part(const Package& package, const std::string& main_part) {
+// The part that the main part's relationships name with a type ending in `suffix`, or ""
+// when none of them names a part of the package.
+std::string find_related_part(const Package& package, const std::string& main_part, std::string_view suffix) {
   const auto slash = main_part.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : main_part.substr(0, slash + 1);
   const std::string rels_name = folder + "_rels/" + main_part.substr(folder.size()) + ".rels";
@@ -205,7 +206,6 @@ std::string find_styles_part(const Package& package, const std::string& main_par
     if (parse_in_place(doc, rels, pugi::parse_default)) {
       for (pugi::xml_node rel = doc.document_element().first_child(); rel; rel = rel.next_sibling()) {
         const std::string_view type = rel.attribute("Type").value();
-        constexpr std::string_view suffix = "/styles";
         if (type.size() < suffix.size() || type.substr(type.size() - suffix.size()) != suffix) continue;
         if (std::string_view(rel.attribute("TargetMode").value()) == "External") continue;
         std::string target = rel.attribute("Target").value();
@@ -219,7 +219,15 @@ std::string find_styles_part(const Package& package, const std::string& main_par
       }
     }
   }
-  return folder + "styles.xml";
+  return "";
+}
+
+// The styles part, next to the main part when no relationship names one.
+std::string find_styles_part(const Package& package, const std::string& main_part) {
+  std::string named = find_related_part(package, main_part, "/styles");
+  if (!named.empty()) return named;
+  const auto slash = main_part.rfind('/');
+  return (slash == std::string::npos ? "" : main_part.substr(0, slash + 1)) + "styles.xml";
 }
 
 constexpr std::uint64_t MAX_STYLES_BYTES = 64ull * 1024 * 1024;
@@ -301,6 +309,8 @@ struct WordDocument::Impl {
   pugi::xml_node body;
   ParagraphList paragraphs;
   std::optional<StyleSheet> styles;
+  std::map<std::string, std::string> other_parts;  // parts besides the main one, rewritten
+  std::size_t growth = 0;  // expected extra bytes of the main part when saved
   bool excerpt = false;  // a stretch of the body only: never to be saved
 };
 
@@ -366,6 +376,7 @@ WordDocument WordDocument::clone() const {
     if (impl->wml->is(c, "p")) impl->paragraphs.push_back(c);
   }
   impl->styles = impl_->styles;
+  impl->other_parts = impl_->other_parts;
   impl->excerpt = impl_->excerpt;
   return WordDocument(std::move(impl));
 }
@@ -532,11 +543,25 @@ std::string WordDocument::to_bytes() const {
       if (enc && !equals_ignoring_case(enc.value(), "UTF-8")) enc.set_value("UTF-8");
     }
     StringWriter writer;
-    writer.out.reserve(impl_->buffer.size() + impl_->buffer.size() / 8);
+    writer.out.reserve(impl_->buffer.size() + impl_->buffer.size() / 8 + impl_->growth);
     impl_->xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     replaced.emplace(impl_->part_name, std::move(writer.out));
   }
+  for (const auto& [name, content] : impl_->other_parts) replaced.emplace(name, content);
   return impl_->package->write(std::move(replaced));
+}
+
+void WordDocument::expect_growth(std::size_t bytes) {
+  impl_->growth = std::min<std::size_t>(bytes, MAX_PART_BYTES);
+}
+
+std::string WordDocument::related_part(std::string_view type_suffix) const {
+  return find_related_part(*impl_->package, impl_->part_name, type_suffix);
+}
+
+void WordDocument::replace_part(const std::string& name, std::string content) {
+  if (name == impl_->part_name || !impl_->package->contains(name)) throw std::invalid_argument("not another part");
+  impl_->other_parts[name] = std::move(content);
 }
 
 const std::string& WordDocument::source_digest() const {

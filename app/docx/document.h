@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/docx/node_visitor.h"
@@ -73,6 +74,15 @@ class WordDocument {
   pugi::xml_node body_node() const;
   const Wml& wml() const;
   const Package& package() const;
+  // The part that the main part's relationships name with a type ending in `type_suffix`
+  // ("/settings"), or "" when none names a part of the package.
+  std::string related_part(std::string_view type_suffix) const;
+  // That the main part will be about `bytes` longer when saved than it was read (a hint:
+  // the save reserves room for it instead of growing its text, which copies it and holds
+  // both copies for a moment; room never written takes no memory).
+  void expect_growth(std::size_t bytes);
+  // Saves `content` as part `name`, an entry of the package other than the main part.
+  void replace_part(const std::string& name, std::string content);
   // The package with the changes: untouched entries as they were, the main part
   // re-serialized only when something changed.
   std::string to_bytes() const;

@@ -296,8 +296,27 @@ void Run::erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ran
   wml_->mark_modified();
 }
 
+bool Run::properties_hold_text() const {
+  const pugi::xml_node props = rpr();
+  if (!props) return false;
+  for (pugi::xml_node n = props.first_child(); n && n != props;) {
+    if (n.type() == pugi::node_element &&
+        (wml_->is(n, "t") || wml_->is(n, "delText") || wml_->is(n, "instrText") || wml_->is(n, "delInstrText") ||
+         wml_->is(n, "r") || wml_->is(n, "p"))) {
+      return true;
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != props && !n.next_sibling()) n = n.parent();
+    if (n != props) n = n.next_sibling();
+  }
+  return false;
+}
+
 Run Run::split_at(std::size_t offset) {
-  if (!*this || offset == 0) return {};
+  if (!*this || offset == 0 || properties_hold_text()) return {};
   std::size_t pos = 0;
   std::string value;
   pugi::xml_node first_moved;
@@ -336,6 +355,57 @@ Run Run::split_at(std::size_t offset) {
   }
   wml_->mark_modified();
   return Run(r, wml_);
+}
+
+std::vector<Run> Run::split_at_all(const std::vector<std::size_t>& offsets) {
+  std::vector<Run> pieces{*this};
+  if (!*this || offsets.empty() || properties_hold_text()) return pieces;
+  pieces.reserve(offsets.size() + 1);
+  const pugi::xml_node original = node();
+  pugi::xml_node current = original;  // the piece that takes the children as they come
+  const auto start_piece = [&] {
+    pugi::xml_node r = original.parent().insert_child_after(original.name(), current);
+    for (pugi::xml_attribute a = original.first_attribute(); a; a = a.next_attribute()) r.append_copy(a);
+    if (pugi::xml_node props = rpr()) r.append_copy(props);
+    pieces.emplace_back(r, wml_);
+    current = r;
+  };
+  std::size_t pos = 0;
+  std::size_t next = 0;  // the first offset not cut yet
+  std::string value;
+  for (pugi::xml_node c = original.first_child(); c;) {
+    const pugi::xml_node following = c.next_sibling();
+    const std::size_t length = text_length(*wml_, c, &value);
+    if (length == 0) {  // stays with the text before it, as split_at leaves it
+      if (current != original) current.append_move(c);
+      c = following;
+      continue;
+    }
+    while (next < offsets.size() && offsets[next] <= pos) {
+      if (offsets[next] == pos && pos > 0) start_piece();
+      ++next;
+    }
+    if (current != original) c = current.append_move(c);
+    // Cuts inside this child: only a w:t is longer than one byte.
+    if (next < offsets.size() && offsets[next] < pos + length) {
+      std::size_t from = 0;
+      pugi::xml_node t = c;
+      while (next < offsets.size() && offsets[next] < pos + length) {
+        const std::size_t cut = offsets[next++] - pos;
+        set_t_value(t, std::string_view(value).substr(from, cut - from));
+        start_piece();
+        // A w:t of its own, not a copy: copying the whole text at every cut is what this avoids.
+        t = current.append_child(c.name());
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) t.append_copy(a);
+        from = cut;
+      }
+      set_t_value(t, std::string_view(value).substr(from));
+    }
+    pos += length;
+    c = following;
+  }
+  wml_->mark_modified();
+  return pieces;
 }
 
 }  // namespace pactline::docx

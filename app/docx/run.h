@@ -75,10 +75,18 @@ class Run {
   // nodes that hold them: a w:t loses those bytes, a w:tab or w:br standing in one goes.
   // Everything else (properties, field characters, drawings, ...) stays where it is.
   void erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ranges);
+  // True when w:rPr holds text or runs (only a damaged file has them there): a copy of
+  // such properties would copy that text.
+  bool properties_hold_text() const;
   // Splits the run before byte `offset` of text(): a new w:r right after this one, with a
   // copy of this run's attributes and properties, takes every child from that point on.
-  // Returns the new run, or an empty handle when `offset` is not inside the text.
+  // Returns the new run, or an empty handle when `offset` is not inside the text or the
+  // properties hold text.
   Run split_at(std::size_t offset);
+  // The same at every one of `offsets` (strictly ascending, each inside the text) in one
+  // pass, so that many cuts cost the run's length once: the pieces in order, this run first
+  // (this run alone when its properties hold text).
+  std::vector<Run> split_at_all(const std::vector<std::size_t>& offsets);
 
  private:
   pugi::xml_node node() const;

@@ -15,6 +15,7 @@
 #include "app/docx/document.h"
 #include "app/docx/package.h"
 #include "app/docx/xml_parse.h"
+#include "app/services/change_values.h"
 #include "app/services/output_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
@@ -94,8 +95,15 @@ std::string excerpt(const std::string& s, std::size_t at) {
   return "「" + s.substr(at, end - at) + "」";
 }
 
+// A cell that starts as a formula does (=, +, -, @, a tab or a carriage return) is one a
+// spreadsheet evaluates: a leading apostrophe keeps it text, as spreadsheet exports do.
+bool reads_as_formula(std::string_view value) {
+  return !value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos;
+}
+
 std::string csv_field(std::string_view value) {
   std::string out = "\"";
+  if (reads_as_formula(value)) out += '\'';
   for (char c : value) {
     if (c == '"') out += '"';
     out += c;
@@ -177,22 +185,46 @@ WordingCheck check_wording(const std::string& source_path, const std::string& ou
 
 std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>& candidates,
                                    const std::vector<std::string>& applied_ids,
-                                   const std::vector<formatting::SkippedCandidate>& skipped) {
-  std::unordered_map<std::string, std::string> outcome;
-  for (const auto& id : applied_ids) outcome.emplace(id, "適用");
-  for (const auto& s : skipped) outcome.emplace(s.id, "見送り：" + s.reason);
+                                   const std::vector<formatting::SkippedCandidate>& skipped,
+                                   const std::vector<std::pair<std::size_t, std::int64_t>>& revision_ids,
+                                   const ParagraphPlaces* places) {
+  std::unordered_map<std::string_view, std::string> left_out;
+  for (const auto& s : skipped) left_out.emplace(s.id, "見送り：" + s.reason);
+  std::unordered_map<std::string_view, bool> applied;
+  applied.reserve(applied_ids.size());
+  for (const auto& id : applied_ids) applied.emplace(id, true);
   std::vector<std::pair<int, ChangeRow>> rows;
-  for (const auto& c : candidates) {
-    const auto it = outcome.find(c.id);
-    if (it == outcome.end()) continue;
+  rows.reserve(candidates.size());
+  auto revision = revision_ids.begin();
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const auto& c = candidates[k];
     ChangeRow row;
-    row.paragraph = c.paragraph_index < 0 ? 0 : c.paragraph_index + 1;
+    if (places) {
+      row.paragraph = static_cast<int>(places->number_of(c.paragraph_index));
+      row.article = places->article_of(c.paragraph_index);
+    } else {
+      row.paragraph = c.paragraph_index < 0 ? 0 : c.paragraph_index + 1;
+    }
     row.kind = std::string(c.label());
-    row.before = c.before_text;
-    row.after = c.after_text;
+    ChangeValues values = change_values(c);
+    row.target = std::move(values.target);
+    row.before = std::move(values.before);
+    row.after = std::move(values.after);
     row.reason = c.reason;
-    row.protection = c.is_unlocked() ? "解除して適用" : "";
-    row.outcome = it->second;
+    if (applied.count(c.id)) {
+      row.state = c.is_unlocked() ? "適用（保護を解除）" : "適用";
+    } else if (const auto it = left_out.find(c.id); it != left_out.end()) {
+      row.state = it->second;
+    } else if (!c.enabled) {
+      row.state = c.is_locked() ? "保護のため未適用" : "除外";
+    } else {
+      row.state = "適用できず";
+    }
+    while (revision != revision_ids.end() && revision->first < k) ++revision;
+    for (; revision != revision_ids.end() && revision->first == k; ++revision) {
+      if (!row.revision_ids.empty()) row.revision_ids += ' ';
+      row.revision_ids += std::to_string(revision->second);
+    }
     rows.emplace_back(c.paragraph_index, std::move(row));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -205,15 +237,15 @@ std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>&
 std::string change_report_csv(const std::vector<ChangeRow>& rows, const WordingCheck& check,
                               const std::string& source_path, const std::string& output_path) {
   std::string out = "\xEF\xBB\xBF";
+  out += csv_line({"条", "段落", "種類", "対象テキスト", "変更前", "変更後", "理由", "状態", "変更履歴ID"});
+  for (const ChangeRow& r : rows) {
+    out += csv_line({r.article, r.paragraph > 0 ? std::to_string(r.paragraph) : "文書全体", r.kind, r.target, r.before,
+                     r.after, r.reason, r.state, r.revision_ids});
+  }
+  out += "\r\n";
   out += csv_line({check.message});
   out += csv_line({"元の文書", source_path});
   out += csv_line({"整形後の文書", output_path});
-  out += "\r\n";
-  out += csv_line({"段落", "種類", "変更前", "変更後", "理由", "保護", "結果"});
-  for (const ChangeRow& r : rows) {
-    out += csv_line({r.paragraph > 0 ? std::to_string(r.paragraph) : "文書全体", r.kind, r.before, r.after, r.reason,
-                     r.protection, r.outcome});
-  }
   return out;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "app/core/candidate.h"
 #include "app/services/formatting/tracked_formatter.h"
+#include "app/services/paragraph_places.h"
 #include "app/services/wording.h"
 
 namespace pactline::docx {
@@ -39,24 +42,32 @@ Wording document_wording(const docx::WordDocument& source);
 Wording document_wording(const docx::WordDocument& source, Wording main_part);
 WordingCheck check_wording_against(const Wording& source_wording, const std::string& output_bytes);
 
-// One line of the change list: an applied candidate, or one left out in tracked mode.
+// One line of the change list: one proposal, whatever became of it.
 struct ChangeRow {
-  int paragraph = 0;  // as a reader counts (1 = first paragraph); 0 for the whole document
-  std::string kind;   // the candidate's label
-  std::string before;
+  std::string article;  // "第3条（秘密保持）", "" before the first article or for the whole document
+  int paragraph = 0;    // as a reader counts (1 = first paragraph); 0 for the whole document
+  std::string kind;     // the candidate's label
+  std::string target;   // an excerpt of the run or paragraph it is about
+  std::string before;   // the value before and after: 「ＭＳ ゴシック」→「ＭＳ 明朝」, 14pt → 10.5pt, ...
   std::string after;
   std::string reason;
-  std::string protection;  // "解除して適用" for a protected candidate the user confirmed
-  std::string outcome;     // "適用", or why it was left out
+  std::string state;         // 適用, 適用（保護を解除）, 除外, 保護のため未適用, 見送り：…, 適用できず
+  std::string revision_ids;  // the w:id of its revisions in the tracked copy, blank-separated
 };
 
-// In reading order (document-level rows first), each paragraph's rows in list order.
+// Every proposal, in reading order (document-level rows first), each paragraph's in list
+// order. `revision_ids` as TrackedResult gives them; `places` from the source (without it
+// paragraphs are numbered by index and no article is named).
 std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>& candidates,
                                    const std::vector<std::string>& applied_ids,
-                                   const std::vector<formatting::SkippedCandidate>& skipped = {});
+                                   const std::vector<formatting::SkippedCandidate>& skipped = {},
+                                   const std::vector<std::pair<std::size_t, std::int64_t>>& revision_ids = {},
+                                   const ParagraphPlaces* places = nullptr);
 
 // UTF-8 with a byte-order mark and CRLF lines, so that spreadsheet programs read it as
-// Japanese text: the wording check, the two file paths, a blank line, then the table.
+// Japanese text: the table with its header on the first line, a blank line, then the
+// wording check and the two file paths. A cell that a spreadsheet would take for a formula
+// is written with a leading apostrophe.
 std::string change_report_csv(const std::vector<ChangeRow>& rows, const WordingCheck& check,
                               const std::string& source_path, const std::string& output_path);
 

@@ -144,14 +144,19 @@ void DocumentSession::virtual_model_once(const std::vector<core::FormattingCandi
   core::apply_to_copy_each(document, candidates, each);
 }
 
+Wording DocumentSession::take_source_wording() {
+  // Read at the open, from the same tree, when the open was asked to.
+  Wording wording = main_part_wording_ ? document_wording(document(), std::move(*main_part_wording_))
+                                       : document_wording(document());
+  main_part_wording_.reset();
+  return wording;
+}
+
 std::pair<formatting::FormattingResult, WordingCheck> DocumentSession::format_once(
     const std::string& output_dir, std::vector<core::FormattingCandidate> candidates,
     const nlohmann::ordered_json& style_options, const AppliedCandidates& applied) && {
   check_source_unchanged();
-  // Read at the open, from the same tree, when the open was asked to.
-  const Wording source_wording = main_part_wording_ ? document_wording(document(), std::move(*main_part_wording_))
-                                                    : document_wording(document());
-  main_part_wording_.reset();
+  const Wording source_wording = take_source_wording();
   // Nothing has changed the parse kept from import, so it is the fresh copy itself; its
   // memory serves the check once the copy is saved.
   docx::WordDocument copy = std::move(*this).take_document();
@@ -169,6 +174,18 @@ formatting::TrackedResult DocumentSession::format_tracked(const std::string& out
                                                           const formatting::RevisionStamp& stamp) const {
   check_source_unchanged();
   return formatting::save_tracked(fresh_copy(), imported_.src_path, output_dir, candidates, stamp);
+}
+
+std::pair<formatting::TrackedResult, WordingCheck> DocumentSession::format_tracked_once(
+    const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
+    const formatting::RevisionStamp& stamp) && {
+  check_source_unchanged();
+  const Wording source_wording = take_source_wording();
+  // As in format_once: the parse kept from import is the copy, not a second tree beside it.
+  auto result = formatting::save_tracked(std::move(*this).take_document(), imported_.src_path, output_dir,
+                                         candidates, stamp);
+  WordingCheck check = check_wording_against(source_wording, read_saved_copy(result.result.output_path));
+  return {std::move(result), std::move(check)};
 }
 
 }  // namespace pactline::services

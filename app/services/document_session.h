@@ -93,6 +93,10 @@ class DocumentSession {
   formatting::TrackedResult format_tracked(const std::string& output_dir,
                                            const std::vector<core::FormattingCandidate>& candidates,
                                            const formatting::RevisionStamp& stamp) const;
+  // The same for a caller done with the session, with the wording check, as format_once.
+  std::pair<formatting::TrackedResult, WordingCheck> format_tracked_once(
+      const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
+      const formatting::RevisionStamp& stamp) &&;
 
  private:
   DocumentSession(ImportedDocument imported, std::unique_ptr<docx::WordDocument> document);
@@ -100,6 +104,8 @@ class DocumentSession {
   docx::WordDocument fresh_copy() const;
   // The parse kept from import, handed over; the session holds no document afterwards.
   docx::WordDocument take_document() &&;
+  // The source's wording for the check of a copy; the one read at the open is handed over.
+  Wording take_source_wording();
 
   ImportedDocument imported_;
   std::unique_ptr<docx::WordDocument> document_;

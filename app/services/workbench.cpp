@@ -285,7 +285,10 @@ formatting::TrackedResult Workbench::save_tracked(const std::string& output_dir,
 }
 
 std::vector<ChangeRow> Workbench::report(const formatting::TrackedResult& outcome) const {
-  return change_rows(candidates_, outcome.result.applied_ids, outcome.skipped);
+  const ParagraphPlaces places = paragraph_places();
+  return change_rows(candidates_, outcome.result.applied_ids, outcome.skipped, outcome.revision_ids, &places);
 }
+
+ParagraphPlaces Workbench::paragraph_places() const { return services::paragraph_places(session_->document()); }
 
 }  // namespace pactline::services

@@ -15,6 +15,7 @@
 #include "app/core/virtual_model.h"
 #include "app/services/change_report.h"
 #include "app/services/document_session.h"
+#include "app/services/paragraph_places.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
 
@@ -104,6 +105,8 @@ class Workbench {
   formatting::TrackedResult save_tracked(const std::string& output_dir, const formatting::RevisionStamp& stamp);
   // The change list of a save.
   std::vector<ChangeRow> report(const formatting::TrackedResult& outcome) const;
+  // Each paragraph's number in reading order and the article it stands in, for the change list.
+  ParagraphPlaces paragraph_places() const;
 
  private:
   struct State {

@@ -5,6 +5,7 @@
 
 #include "app/core/candidate.h"
 #include "app/services/formatting/tracked_formatter.h"
+#include "app/services/paragraph_places.h"
 
 class QWidget;
 
@@ -20,6 +21,7 @@ inline constexpr const char* OPEN_FOLDER_LABEL = "フォルダを開く";
 // the change list beside the output.
 void show_completion_report(QWidget* parent, const std::string& report_text, const std::string& source_path,
                             const formatting::TrackedResult& outcome,
-                            const std::vector<core::FormattingCandidate>& candidates);
+                            const std::vector<core::FormattingCandidate>& candidates,
+                            const services::ParagraphPlaces& places);
 
 }  // namespace pactline::ui

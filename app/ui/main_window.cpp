@@ -980,7 +980,7 @@ void MainWindow::_on_run_clicked() {
     try {
       BusyCursor busy;
       if (tracked) {
-        outcome = workbench_.save_tracked(output_dir, formatting::default_stamp());
+        outcome = workbench_.save_tracked(output_dir, formatting::default_stamp(settings.revision_author));
       } else {
         outcome.result = workbench_.save_plain(output_dir, settings.style_options);
       }
@@ -1000,7 +1000,7 @@ void MainWindow::_on_run_clicked() {
     show_completion_report(this,
                            core::completion_report(result.summary_lines(), result.applied, result.skipped_disabled,
                                                    result.output_path, protection),
-                           imported()->src_path, outcome, candidates());
+                           imported()->src_path, outcome, candidates(), workbench_.paragraph_places());
     if (settings.auto_open_output && !prompter().open_path(qs(result.output_path))) {
       prompter().warning(this, "情報", qs(core::auto_open_failed_text()));
     }

@@ -371,6 +371,13 @@ TEST(EmptyParagraphAnalyzer, groups_and_their_exceptions) {
        text + empty + para("", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>") + empty + text, {}},
       {"numbering switched off", text + empty + para("", "<w:numPr><w:numId w:val=\"0\"/></w:numPr>") + text,
        {"empty:2"}},
+      {"a framed first paragraph keeps the one after it too",
+       text + para("", "<w:framePr w:w=\"1440\" w:h=\"1440\" w:wrap=\"around\"/>") + empty + empty + empty + text,
+       {"empty:3", "empty:4"}},
+      {"a framed paragraph and one empty paragraph: nothing to remove",
+       text + para("", "<w:framePr w:w=\"1440\"/>") + empty + text, {}},
+      {"a frame later in the group keeps the group", text + empty + para("", "<w:framePr w:w=\"1440\"/>") + empty + text,
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -158,10 +158,29 @@ TEST(PactlineCli, format_with_tracked_changes_and_a_change_report) {
   EXPECT_EQ(lines[0]["wording_check"], "文言の変更：なし（非空白文字 4 字を照合）");
   EXPECT_EQ(lines[0]["report_path"], report);
   const std::string csv = testing::read_bytes(report);
-  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"文言の変更：なし（非空白文字 4 字を照合）\"\r\n", 0), 0u);
-  EXPECT_NE(csv.find("\"1\",\"空白整理\",\"本文   です\",\"本文 です\""), std::string::npos);
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"条\",\"段落\"", 0), 0u);
+  EXPECT_NE(csv.find("\r\n\"\",\"1\",\"空白整理\",\"本文   です\",\"本文   です\",\"本文 です\",\"連続する空白を整理\",\"適用\",\"1\"\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\r\n\r\n\"文言の変更：なし（非空白文字 4 字を照合）\"\r\n"), std::string::npos);
   const std::string xml = testing::unzip(testing::read_bytes(lines[0]["output_path"]))[2].second;
   EXPECT_NE(xml.find("<w:delText xml:space=\"preserve\">  </w:delText>"), std::string::npos);
+  EXPECT_NE(xml.find("w:author=\"Quorvel Pactline（空白整理）\""), std::string::npos);
+  EXPECT_NE(xml.find("w:author=\"Quorvel Pactline（空段落整理）\""), std::string::npos);
+
+  // One author for every revision, by option or by the settings.
+  const std::string settings = dir.write("s.json", R"({"revision_author": "法務部"})");
+  for (const std::string& option : {std::string("--author 法務部"), "--settings " + quoted(settings)}) {
+    SCOPED_TRACE(option);
+    r = run("format " + quoted(file) + " --track-changes --out-dir " + quoted(dir.path().string() + "/by") + " " + option);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string one = testing::unzip(testing::read_bytes(lines_of(r.out)[0]["output_path"]))[2].second;
+    EXPECT_NE(one.find("w:author=\"法務部\""), std::string::npos);
+    EXPECT_EQ(one.find("Quorvel"), std::string::npos);
+    std::filesystem::remove_all(dir.path() / "by");
+  }
+  EXPECT_EQ(run("format " + quoted(file) + " --track-changes --author ''").status, 2);
+  EXPECT_EQ(run("format " + quoted(file) + " --track-changes --author \"$(printf 'a\\tb')\"").status, 2);
 
   // Without the flag the plain copy is written, and a second report gets a number.
   r = run("format " + quoted(file) + " --report " + quoted(report));

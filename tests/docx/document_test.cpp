@@ -303,6 +303,52 @@ TEST(Run, properties_added_beside_extension_elements_come_before_them) {
                                        "/></mc:Choice></mc:AlternateContent></w:rPr>");
 }
 
+// Cutting at many places at once gives what cutting at each, from the last, gives.
+TEST(Run, split_at_all_equals_one_cut_at_a_time) {
+  const std::string run = "<w:r w:rsidR=\"1\"><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">甲　 乙</w:t>"
+                          "<w:fldChar w:fldCharType=\"begin\"/><w:t>丙丁</w:t><w:tab/><w:t>戊</w:t></w:r>";
+  const std::size_t kanji = std::string_view("甲").size();
+  const std::size_t blank = std::string_view("　").size();
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> cuts;
+  };
+  const std::vector<Case> cases = {
+      {"inside one w:t, twice", {kanji, kanji + blank}},
+      {"at the border of two children", {kanji + blank + 1 + kanji}},
+      {"around a tab and inside the next text", {kanji + blank + 1 + 3 * kanji, kanji + blank + 1 + 3 * kanji + 1}},
+      {"everywhere", {kanji, kanji + blank, kanji + blank + 1, kanji + blank + 1 + kanji, kanji + blank + 1 + 2 * kanji,
+                      kanji + blank + 1 + 3 * kanji, kanji + blank + 1 + 3 * kanji + 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto at_once = doc_of("<w:p>" + run + "</w:p>");
+    auto one_by_one = doc_of("<w:p>" + run + "</w:p>");
+    const auto pieces = at_once.paragraph(0).runs()[0].split_at_all(c.cuts);
+    ASSERT_EQ(pieces.size(), c.cuts.size() + 1);
+    docx::Run r = one_by_one.paragraph(0).runs()[0];
+    for (auto it = c.cuts.rbegin(); it != c.cuts.rend(); ++it) ASSERT_TRUE(r.split_at(*it));
+    EXPECT_EQ(xml_of(at_once.paragraph(0).element()), xml_of(one_by_one.paragraph(0).element()));
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+      EXPECT_EQ(pieces[k].text(), at_once.paragraph(0).runs()[k].text());
+    }
+  }
+}
+
+// Only a damaged file has text inside run properties; a copy of them would copy it.
+TEST(Run, properties_that_hold_text_are_never_copied_by_a_split) {
+  auto doc = doc_of("<w:p><w:r><w:rPr><w:p><w:r><w:t>以上</w:t></w:r></w:p></w:rPr><w:t>甲乙</w:t></w:r>"
+                    "<w:r><w:rPr><w:b/></w:rPr><w:t>丙丁</w:t></w:r></w:p>");
+  const std::string before = xml_of(doc.paragraph(0).element());
+  auto runs = doc.paragraph(0).runs();
+  EXPECT_TRUE(runs[0].properties_hold_text());
+  EXPECT_FALSE(runs[1].properties_hold_text());
+  EXPECT_FALSE(runs[0].split_at(std::string_view("甲").size()));
+  EXPECT_EQ(runs[0].split_at_all({std::string_view("甲").size()}).size(), 1u);
+  EXPECT_EQ(xml_of(doc.paragraph(0).element()), before);
+  EXPECT_TRUE(runs[1].split_at(std::string_view("丙").size()));
+}
+
 TEST(Run, font_size_and_bold_changes_write_schema_ordered_properties) {
   auto doc = doc_of(
       "<w:p><w:r><w:rPr><w:rStyle w:val=\"S\"/><w:color w:val=\"FF0000\"/></w:rPr><w:t>a</w:t></w:r>"

@@ -199,6 +199,16 @@ TEST(Formatters, a_heading_title_cut_by_the_line_end_is_bold_whole_after_the_joi
             1u);
 }
 
+// Splitting the heading's run would copy text that a damaged file holds in its properties:
+// the candidate fails before anything changes.
+TEST(Formatters, article_header_fails_whole_when_its_run_cannot_be_split) {
+  const std::string body = "<w:p><w:r><w:t>第1条</w:t></w:r><w:r><w:rPr><w:t>以上</w:t></w:rPr>"
+                           "<w:t>（目的）本契約は</w:t></w:r></w:p>";
+  auto doc = doc_of(body);
+  EXPECT_FALSE(apply_candidate(doc, make(CandidateType::ARTICLE_HEADER, 0)));
+  EXPECT_EQ(body_xml(doc), body);
+}
+
 TEST(Formatters, join_inserts_a_blank_only_between_ascii_letters_and_digits) {
   struct Row {
     const char* name;

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/services/formatting/revision_ids.h"
 #include "app/utils/file_utils.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
@@ -122,7 +123,7 @@ TEST(TrackedFormatter, each_kind_becomes_one_revision_with_the_old_state_recorde
        "<w:p><w:pPr><w:ind w:left=\"420\"/></w:pPr><w:r><w:t xml:space=\"preserve\">　 </w:t></w:r></w:p>"
        "<w:p><w:r><w:t>本契約</w:t></w:r></w:p>",
        make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0),
-       "<w:p><w:pPr><w:rPr><w:del w:id=\"3\" " + BY + "/></w:rPr><w:pPrChange w:id=\"2\" " + BY +
+       "<w:p><w:pPr><w:rPr><w:del w:id=\"2\" " + BY + "/></w:rPr><w:pPrChange w:id=\"3\" " + BY +
            "><w:pPr><w:ind w:left=\"420\"/></w:pPr></w:pPrChange></w:pPr><w:del w:id=\"1\" " + BY +
            "><w:r><w:delText xml:space=\"preserve\">　 </w:delText></w:r></w:del></w:p>"
            "<w:p><w:r><w:t>本契約</w:t></w:r></w:p>"},
@@ -187,6 +188,102 @@ TEST(TrackedFormatter, ids_start_above_those_in_use_and_source_revisions_stay) {
   EXPECT_EQ(dates, std::set<std::string>{STAMP.date});
 }
 
+// Ids in use at the top of the range: new ones come from the numbers nothing uses below it.
+TEST(TrackedFormatter, ids_stay_below_two_to_the_31_and_avoid_every_id_in_use) {
+  auto doc = doc_of("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"a\"/><w:bookmarkStart w:id=\"2147483646\" w:name=\"b\"/>"
+                    "<w:bookmarkStart w:id=\"2147483647\" w:name=\"c\"/><w:r><w:t>甲</w:t></w:r><w:r><w:t>乙</w:t></w:r>"
+                    "<w:r><w:t>丙</w:t></w:r><w:bookmarkEnd w:id=\"1\"/><w:bookmarkEnd w:id=\"2147483646\"/>"
+                    "<w:bookmarkEnd w:id=\"2147483647\"/></w:p>");
+  std::vector<FormattingCandidate> list;
+  for (int r = 0; r < 3; ++r) list.push_back(make(CandidateType::FONT_UNIFY, 0, r, core::FontUnifyData{"ＭＳ 明朝", ""}));
+  const auto out = apply_all_tracked(doc, list, STAMP);
+  EXPECT_EQ(out.revision_ids, (std::vector<std::pair<std::size_t, std::int64_t>>{{0, 2}, {1, 3}, {2, 4}}));
+
+  RevisionIds ids;
+  ids.note_used(2147483647);
+  ids.note_used(1);
+  ids.note_used(3);
+  ids.note_used(-5);  // outside the range: not ours to avoid
+  std::vector<std::int64_t> handed;
+  for (int k = 0; k < 3; ++k) handed.push_back(ids.next());
+  EXPECT_EQ(handed, (std::vector<std::int64_t>{2, 4, 5}));
+}
+
+TEST(TrackedFormatter, each_kind_has_its_own_author_and_every_revision_is_listed_with_its_candidate) {
+  auto doc = doc_of("<w:p><w:r><w:rPr><w:sz w:val=\"28\"/></w:rPr><w:t xml:space=\"preserve\">本文   です</w:t></w:r></w:p>"
+                    "<w:p/><w:p><w:r><w:t>以上</w:t></w:r></w:p>");
+  RevisionStamp stamp = STAMP;
+  stamp.author_per_kind = true;
+  const std::vector<FormattingCandidate> list = {make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 14}),
+                                                 space(0, "本文 です"), make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 1)};
+  const auto out = apply_all_tracked(doc, list, stamp);
+  ASSERT_EQ(out.result.applied, 3);
+  std::map<std::string, std::set<std::int64_t>> by_author;
+  for (const auto& p : doc.paragraphs()) {
+    for (const pugi::xpath_node& x : p.element().select_nodes("descendant::*[@w:author]")) {
+      by_author[x.node().attribute("w:author").value()].insert(std::stoll(x.node().attribute("w:id").value()));
+    }
+  }
+  std::map<std::string, std::set<std::int64_t>> listed;
+  const std::vector<std::string> author_of = {"Quorvel Pactline（文字サイズ統一）", "Quorvel Pactline（空白整理）",
+                                              "Quorvel Pactline（空段落整理）"};
+  for (const auto& [position, id] : out.revision_ids) listed[author_of.at(position)].insert(id);
+  EXPECT_EQ(by_author, listed);
+  EXPECT_EQ(by_author.size(), 3u);
+  EXPECT_EQ(default_stamp("法務部").author_of(CandidateType::FONT_UNIFY), "法務部");
+  // A name no XML part may hold falls back to the names per kind.
+  for (const std::string bad : {"", "a\x01b", "tab\there", "\xFF"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(is_usable_author(bad));
+    EXPECT_EQ(default_stamp(bad).author_of(CandidateType::FONT_UNIFY), "Quorvel Pactline（フォント統一）");
+  }
+  EXPECT_EQ(default_stamp().author_of(CandidateType::FONT_UNIFY), "Quorvel Pactline（フォント統一）");
+}
+
+TEST(TrackedFormatter, the_copy_opens_with_change_tracking_on) {
+  const std::string ct =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+  const std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+      "</Relationships>";
+  const std::string doc_rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId2\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" Target=\"prefs.xml\"/>"
+      "</Relationships>";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:settings xmlns:w=\"" +
+                           std::string(testing::W_NS) + "\">";
+  struct Case {
+    const char* name;
+    std::string settings;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"after the elements the schema puts first, before the rest", head + "<w:zoom w:percent=\"100\"/><w:proofState/>"
+       "<w:defaultTabStop w:val=\"840\"/></w:settings>", head + "<w:zoom w:percent=\"100\"/><w:proofState/><w:trackRevisions/>"
+       "<w:defaultTabStop w:val=\"840\"/></w:settings>"},
+      {"switched off: switched on", head + "<w:trackRevisions w:val=\"false\"/></w:settings>",
+       head + "<w:trackRevisions/></w:settings>"},
+      {"at the end of a part with nothing after it", head + "<w:zoom/></w:settings>",
+       head + "<w:zoom/><w:trackRevisions/></w:settings>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const std::string src = dir.write(
+        "契約書.docx", testing::make_zip({{"[Content_Types].xml", ct}, {"_rels/.rels", rels},
+                                         {"word/document.xml", testing::document_xml(testing::para("甲　　　乙"))},
+                                         {"word/_rels/document.xml.rels", doc_rels}, {"word/prefs.xml", c.settings}}));
+    const auto out = save_with_tracked_changes(src, "", {space(0, "甲　乙")}, STAMP);
+    std::string saved;
+    for (const auto& [name, content] : testing::unzip(testing::read_bytes(out.result.output_path))) {
+      if (name == "word/prefs.xml") saved = content;
+    }
+    EXPECT_EQ(saved, c.expected);
+  }
+}
+
 TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_skipped_and_listed) {
   const std::string by_alice = "w:id=\"9\" w:author=\"Alice\" w:date=\"2025-01-01T00:00:00Z\"";
   struct Case {
@@ -210,6 +307,16 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
       {"join onto an inserted paragraph mark", "<w:p><w:pPr><w:rPr><w:ins " + by_alice +
        "/></w:rPr></w:pPr><w:r><w:t>契約の</w:t></w:r></w:p><w:p><w:r><w:t>目的</w:t></w:r></w:p>",
        make(CandidateType::REMOVE_EXTRA_BREAK, 0)},
+      // A damaged file with text inside properties: recording them would copy the text.
+      {"size of a run whose properties hold a paragraph",
+       "<w:p><w:r><w:rPr><w:p><w:r><w:t>以上</w:t></w:r></w:p><w:sz w:val=\"42\"/></w:rPr><w:t>乙</w:t></w:r></w:p>",
+       make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 21})},
+      {"blanks of a run whose properties hold text",
+       "<w:p><w:r><w:rPr><w:t>以上</w:t></w:rPr><w:t xml:space=\"preserve\">甲　　　乙</w:t></w:r></w:p>",
+       space(0, "甲　乙")},
+      {"spacing of a paragraph whose properties hold text",
+       "<w:p><w:pPr><w:r><w:t>以上</w:t></w:r></w:pPr><w:r><w:t>甲</w:t></w:r></w:p>",
+       make(CandidateType::LINE_SPACING, 0, -1, core::LineSpacingData{1.15, 1.0})},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

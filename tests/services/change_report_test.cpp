@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/docx/docx_error.h"
+#include "app/docx/document.h"
 #include "app/utils/file_utils.h"
 #include "tests/support/docx_builder.h"
 
@@ -85,35 +86,105 @@ TEST(ChangeReport, wording_skips_every_kind_of_blank_and_reads_a_stray_byte_as_o
   EXPECT_EQ(two.compared, 4u);
 }
 
-TEST(ChangeReport, rows_in_reading_order_and_csv_for_spreadsheets) {
+TEST(ChangeReport, one_row_per_proposal_with_its_values_state_and_revisions) {
   FormattingCandidate font("font:3:0", CandidateType::FONT_UNIFY, 3, 0, "甲", "甲");
-  font.reason = "本文の多数派フォント（ＭＳ 明朝）に統一";
+  font.reason = "ＭＳ ゴシック → ＭＳ 明朝 に統一";
+  font.data = core::FontUnifyData{"ＭＳ 明朝", "ＭＳ ゴシック"};
+  FormattingCandidate size("size:3:1", CandidateType::FONT_SIZE_UNIFY, 3, 1, "乙", "乙");
+  size.data = core::FontSizeData{10.5, 14};
   FormattingCandidate sp("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "住所　　　東京", "住所　東京");
   sp.data = core::SpaceData{"住所　東京", true, "signature", {"signature"}};
   sp.unlock();
-  FormattingCandidate br("break:0", CandidateType::REMOVE_EXTRA_BREAK, 0, -1, "He said \"yes\",", "He said \"yes\", ok");
+  FormattingCandidate locked("space:4", CandidateType::NORMALIZE_SPACE, 4, -1, "氏名　　　印", "氏名　印");
+  locked.data = core::SpaceData{"氏名　印", true, "signature", {"signature"}};
+  locked.enabled = false;
+  FormattingCandidate off("indent:5", CandidateType::INDENT_FIX, 5, -1, "本文", "本文");
+  off.data = core::IndentData{0, 266700};
+  off.enabled = false;
+  FormattingCandidate br("break:0", CandidateType::REMOVE_EXTRA_BREAK, 0, -1, "本契約は", "本契約は甲と");
+  br.data = core::BreakData{1, "本契約は甲と", "甲と"};
   FormattingCandidate margin("margin:0", CandidateType::MARGIN_FIX, -1, -1, "", "");
   FormattingCandidate failed("size:2:0", CandidateType::FONT_SIZE_UNIFY, 2, 0, "", "");
 
-  const auto rows = change_rows({font, sp, br, margin, failed}, {"font:3:0", "space:1", "margin:0"},
-                                {{"break:0", "他の人の変更履歴の中です。"}});
-  ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0].paragraph, 0);
-  EXPECT_EQ(rows[1].paragraph, 1);
-  EXPECT_EQ(rows[1].outcome, "見送り：他の人の変更履歴の中です。");
-  EXPECT_EQ(rows[2].paragraph, 2);
-  EXPECT_EQ(rows[2].protection, "解除して適用");
-  EXPECT_EQ(rows[3].kind, "フォント統一");
-  EXPECT_EQ(rows[3].outcome, "適用");
+  const std::vector<FormattingCandidate> list = {font, size, sp, locked, off, br, margin, failed};
+  const auto rows = change_rows(list, {"font:3:0", "size:3:1", "space:1", "margin:0"},
+                                {{"break:0", "他の人の変更履歴の中です。"}}, {{0, 7}, {1, 8}, {1, 12}, {2, 9}});
+  ASSERT_EQ(rows.size(), list.size());
+  struct Row {
+    int paragraph;
+    std::string kind, before, after, state, ids;
+  };
+  const std::vector<Row> expected = {
+      {0, "余白調整", "", "", "適用", ""},
+      {1, "不要改行整理", "本契約は↵甲と", "本契約は甲と", "見送り：他の人の変更履歴の中です。", ""},
+      {2, "空白整理", "住所　　　東京", "住所　東京", "適用（保護を解除）", "9"},
+      {3, "文字サイズ統一", "", "", "適用できず", ""},
+      {4, "フォント統一", "「ＭＳ ゴシック」", "「ＭＳ 明朝」", "適用", "7"},
+      {4, "文字サイズ統一", "14pt", "10.5pt", "適用", "8 12"},
+      {5, "空白整理", "氏名　　　印", "氏名　印", "保護のため未適用", ""},
+      {6, "インデント整理", "左 21pt", "左 0pt", "除外", ""},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].paragraph, expected[i].paragraph);
+    EXPECT_EQ(rows[i].kind, expected[i].kind);
+    if (!expected[i].before.empty()) EXPECT_EQ(rows[i].before, expected[i].before);
+    if (!expected[i].after.empty()) EXPECT_EQ(rows[i].after, expected[i].after);
+    EXPECT_EQ(rows[i].state, expected[i].state);
+    EXPECT_EQ(rows[i].revision_ids, expected[i].ids);
+  }
+}
 
+TEST(ChangeReport, csv_starts_with_its_header_and_never_runs_a_formula) {
+  std::vector<ChangeRow> rows;
+  for (const char* text : {"=1+1", "+81 3", "-5", "@SUM(A1)", "\tx", "\rx", "普通の文"}) {
+    ChangeRow row;
+    row.paragraph = 1;
+    row.kind = "空白整理";
+    row.target = text;
+    row.state = "適用";
+    rows.push_back(row);
+  }
   WordingCheck check;
   check.message = "文言の変更：なし（非空白文字 6 字を照合）";
-  const std::string csv = change_report_csv(rows, check, "C:\\a\\契約書.docx", "C:\\a\\契約書_整形済み.docx");
+  const std::string csv = change_report_csv(rows, check, "C:\\a\\契約書.docx", "=HYPERLINK(\"x\")");
   EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
-  EXPECT_EQ(csv.substr(3, csv.find("\r\n") - 3), "\"文言の変更：なし（非空白文字 6 字を照合）\"");
-  EXPECT_NE(csv.find("\r\n\r\n\"段落\",\"種類\",\"変更前\",\"変更後\",\"理由\",\"保護\",\"結果\"\r\n"), std::string::npos);
-  EXPECT_NE(csv.find("\"1\",\"不要改行整理\",\"He said \"\"yes\"\",\",\"He said \"\"yes\"\", ok\""), std::string::npos);
-  EXPECT_NE(csv.find("\"文書全体\",\"余白調整\""), std::string::npos);
+  EXPECT_EQ(csv.substr(3, csv.find("\r\n") + 2 - 3),
+            "\"条\",\"段落\",\"種類\",\"対象テキスト\",\"変更前\",\"変更後\",\"理由\",\"状態\",\"変更履歴ID\"\r\n");
+  for (const char* cell : {"\"'=1+1\"", "\"'+81 3\"", "\"'-5\"", "\"'@SUM(A1)\"", "\"'\tx\"", "\"'\rx\"",
+                           "\"普通の文\"", "\"'=HYPERLINK(\"\"x\"\")\""}) {
+    SCOPED_TRACE(cell);
+    EXPECT_NE(csv.find(cell), std::string::npos);
+  }
+  // The table, a blank line, then the check and the files.
+  EXPECT_NE(csv.find("\"普通の文\",\"\",\"\",\"\",\"適用\",\"\"\r\n\r\n\"文言の変更：なし（非空白文字 6 字を照合）\"\r\n"
+                     "\"元の文書\",\"C:\\a\\契約書.docx\"\r\n"),
+            std::string::npos);
+}
+
+TEST(ChangeReport, paragraphs_counted_in_reading_order_with_their_article) {
+  const auto doc = docx::WordDocument::from_bytes(testing::docx_from_body(
+      "<w:p><w:r><w:t>業務委託契約書</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>第1条（目的）本契約は</w:t></w:r></w:p>"
+      "<w:tbl><w:tr><w:tc><w:p/><w:p/></w:tc><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>"
+      "<w:p><w:r><w:t>第2条の2　甲は</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>第3条の規定により</w:t></w:r></w:p>"));
+  const ParagraphPlaces places = paragraph_places(doc);
+  struct Case {
+    int index;
+    std::uint32_t number;
+    std::string article;
+  };
+  for (const Case& c : std::vector<Case>{{0, 1, ""}, {1, 2, "第1条（目的）"}, {2, 7, "第2条の2"}, {3, 8, "第2条の2"},
+                                         {-1, 0, ""}, {9, 10, ""}}) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(places.number_of(c.index), c.number);
+    EXPECT_EQ(places.article_of(c.index), c.article);
+  }
+  FormattingCandidate space("space:3", CandidateType::NORMALIZE_SPACE, 3, -1, "x", "x");
+  const auto rows = change_rows({space}, {}, {}, {}, &places);
+  EXPECT_EQ(rows.at(0).paragraph, 8);
+  EXPECT_EQ(rows.at(0).article, "第2条の2");
 }
 
 TEST(ChangeReport, saved_beside_the_output_without_replacing_a_file) {

@@ -285,8 +285,22 @@ TEST(MainWindow, tracked_save_and_the_change_list_from_the_completion_report) {
   EXPECT_EQ(prompts.seen[2].text, "変更一覧を保存しました。\n" +
                                       file_utils::path_string(f.dir.path() / "契約書_整形済み(変更履歴)_変更一覧.csv"));
   const std::string csv = testing::read_bytes(file_utils::path_string(f.dir.path() / "契約書_整形済み(変更履歴)_変更一覧.csv"));
-  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"文言の変更：なし", 0), 0u);
-  EXPECT_NE(csv.find("\"2\",\"空白整理\",\"本文   です\",\"本文 です\""), std::string::npos);
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"条\",\"段落\"", 0), 0u);
+  EXPECT_NE(csv.find("\"2\",\"空白整理\",\"本文   です\",\"本文   です\",\"本文 です\""), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\n\r\n\"文言の変更：なし"), std::string::npos);
+  const auto entries = testing::unzip(testing::read_bytes(file_utils::path_string(f.dir.path() / "契約書_整形済み(変更履歴).docx")));
+  const std::string xml = entries[2].second;
+  EXPECT_NE(xml.find("w:author=\"Quorvel Pactline（"), std::string::npos);
+
+  // One reviewer name for all revisions, from the settings.
+  f.store.set("revision_author", "法務部");
+  prompts.expect("yes_no", "yes");
+  prompts.expect("info");
+  window._on_run_clicked();
+  const std::string one = testing::unzip(
+      testing::read_bytes(file_utils::path_string(f.dir.path() / "契約書_整形済み(変更履歴)(2).docx")))[2].second;
+  EXPECT_NE(one.find("w:author=\"法務部\""), std::string::npos);
+  EXPECT_EQ(one.find("Quorvel"), std::string::npos);
 
   // Unticked, the plain copy; closing the report without the button writes no list.
   window.track_changes_box()->setChecked(false);

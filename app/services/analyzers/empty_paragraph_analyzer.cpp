@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/docx/wml.h"
 #include "app/services/analyzers/break_analyzer.h"
 #include "app/services/analyzers/layout_protection_analyzer.h"
 #include "app/utils/text.h"
@@ -25,6 +26,15 @@ bool EmptyParagraphAnalyzer::_is_signature_block(std::string_view text) {
   if (keywords.found_in(s)) return true;
   return company_marks.found_in(s) && company.search(s);
 }
+
+namespace {
+
+bool is_framed(const docx::Paragraph& paragraph) {
+  const docx::Wml* wml = paragraph.wml();
+  return wml && wml->child(paragraph.ppr(), "framePr");
+}
+
+}  // namespace
 
 std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze(const docx::WordDocument& document,
                                                                        const StyleOptions& style_options) const {
@@ -81,14 +91,23 @@ std::vector<core::FormattingCandidate> EmptyParagraphAnalyzer::analyze_records(
     for (std::size_t j = start; j < end && !keep; ++j) {
       // Deleting a paragraph that only looks empty would lose a page division,
       // a section break, a picture, a bookmark, a field, a list number ...
+      // ... or a frame, which shows its borders and shading even when empty (the first of the
+      // group stays anyway).
       keep = _has_page_break(records[j].handle) || !records[j].handle.is_removable_blank() ||
-             document.structure(j).numbered;
+             document.structure(j).numbered || (j > start && is_framed(records[j].handle));
     }
     if (keep) continue;
     if (end < n && _is_signature_block(records[end].text.view())) continue;
-    const core::SharedText reason("連続する " + std::to_string(size) +
-                                  " 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）");
-    for (std::size_t j = start + 1; j < end; ++j) {
+    // A framed paragraph floats beside the text rather than standing between its lines, and
+    // other clients anchor its frame in the paragraph after it (they keep that one whatever
+    // a tracked copy asks): the separator kept is then that paragraph too.
+    const bool framed = is_framed(records[start].handle);
+    const std::size_t first_removed = start + (framed ? 2 : 1);
+    if (first_removed >= end) continue;
+    const core::SharedText reason(
+        framed ? "連続する " + std::to_string(size) + " 個の空段落のうち 3 個目以降を削除（枠付きの段落と次の1個は保持）"
+               : "連続する " + std::to_string(size) + " 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）");
+    for (std::size_t j = first_removed; j < end; ++j) {
       static const core::SharedText before("（空段落）");
       static const core::SharedText after("（削除）");
       core::FormattingCandidate c("empty:" + std::to_string(j), CANDIDATE_TYPE, static_cast<int>(j), -1, before, after);

@@ -178,8 +178,16 @@ void _format_article_header(docx::WordDocument& document, const FormattingCandid
                           ? core::continued_title_extent(whole)
                           : core::heading_bold_extent(whole);
   if (!extent) throw std::runtime_error("not an article heading");
+  std::vector<docx::Run> runs = p.text_runs();
+  // Checked before anything changes: a heading run that cannot be split leaves it whole.
   std::size_t pos = 0;
-  for (docx::Run& r : p.text_runs()) {
+  for (const docx::Run& r : runs) {
+    if (pos >= *extent) break;
+    pos += r.text().size();
+    if (pos > *extent && r.properties_hold_text()) throw std::runtime_error("heading run cannot be split");
+  }
+  pos = 0;
+  for (docx::Run& r : runs) {
     if (pos >= *extent) break;
     std::string t = r.text();
     const std::size_t begin = pos;
@@ -276,5 +284,15 @@ void _format_normalize_space(docx::WordDocument& document, const FormattingCandi
 ScopedRunCache::ScopedRunCache() : state_(std::make_unique<State>()), previous_(run_cache) { run_cache = state_.get(); }
 
 ScopedRunCache::~ScopedRunCache() { run_cache = previous_; }
+
+void ScopedRunCache::forget() { *state_ = State{}; }
+
+docx::Run run_of(const docx::Paragraph& paragraph, int index) {
+  try {
+    return run_at(paragraph, index);
+  } catch (const std::out_of_range&) {
+    return {};
+  }
+}
 
 }  // namespace pactline::formatting

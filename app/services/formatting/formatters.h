@@ -26,11 +26,17 @@ class ScopedRunCache {
   ~ScopedRunCache();
   ScopedRunCache(const ScopedRunCache&) = delete;
   ScopedRunCache& operator=(const ScopedRunCache&) = delete;
+  // For a caller that changed a run list itself.
+  void forget();
 
  private:
   std::unique_ptr<State> state_;
   State* previous_;
 };
+
+// Run `index` of the paragraph's own runs (from the cache while one is alive), or an empty
+// handle when there is none.
+docx::Run run_of(const docx::Paragraph& paragraph, int index);
 
 // True when the kind's formatter ran to its end; false when there is none or it threw.
 bool apply_candidate(docx::WordDocument& document, const core::FormattingCandidate& candidate);

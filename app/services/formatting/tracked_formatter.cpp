@@ -1,6 +1,10 @@
 #include "app/services/formatting/tracked_formatter.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -10,8 +14,10 @@
 #include "app/core/text_rules.h"
 #include "app/docx/document.h"
 #include "app/docx/form_fields.h"
+#include "app/docx/settings_part.h"
 #include "app/docx/wml.h"
 #include "app/services/formatting/formatters.h"
+#include "app/services/formatting/revision_ids.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
 
@@ -30,6 +36,9 @@ constexpr const char* MSG_BEFORE_SECTION_BREAK =
 constexpr const char* MSG_NOT_PLAIN_TEXT =
     "削除する空白がフィールドや図などと同じ要素の中にあるため、変更履歴付きの保存では適用しませんでした。";
 
+constexpr const char* MSG_TEXT_IN_PROPERTIES =
+    "書式の設定の中に文字を含む不正な構造のため、変更履歴付きの保存では適用しませんでした。";
+
 // A candidate left alone in tracked mode, with the reason the user is shown.
 struct Skip : std::runtime_error {
   explicit Skip(const char* reason = MSG_INSIDE_REVISION) : std::runtime_error(reason) {}
@@ -39,34 +48,59 @@ bool is_revision_wrapper(std::string_view local) {
   return local == "ins" || local == "del" || local == "moveFrom" || local == "moveTo";
 }
 
-struct StringWriter final : pugi::xml_writer {
-  std::string out;
-  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
-
-// The element children of a property element, serialized; `keep` picks which.
-template <typename Keep>
-std::string children_xml(pugi::xml_node props, Keep&& keep) {
-  StringWriter w;
-  for (pugi::xml_node c = props.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && keep(c)) c.print(w, "", pugi::format_raw);
+// Two nodes with the same name, attributes (in order) and content: what serializing both
+// would compare, without writing either.
+bool same_tree(pugi::xml_node a, pugi::xml_node b) {
+  if (a.type() != b.type() || std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0) {
+    return false;
   }
-  return w.out;
+  pugi::xml_attribute x = a.first_attribute();
+  pugi::xml_attribute y = b.first_attribute();
+  for (; x && y; x = x.next_attribute(), y = y.next_attribute()) {
+    if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
+  }
+  if (x || y) return false;
+  pugi::xml_node c = a.first_child();
+  pugi::xml_node d = b.first_child();
+  for (; c && d; c = c.next_sibling(), d = d.next_sibling()) {
+    if (!same_tree(c, d)) return false;
+  }
+  return !c && !d;
+}
+
+// The element children of two property elements that `keep` picks, pairwise the same.
+template <typename Keep>
+bool same_children(pugi::xml_node a, pugi::xml_node b, Keep&& keep) {
+  const auto next = [&](pugi::xml_node n) {
+    while (n && !(n.type() == pugi::node_element && keep(n))) n = n.next_sibling();
+    return n;
+  };
+  pugi::xml_node c = next(a.first_child());
+  pugi::xml_node d = next(b.first_child());
+  for (; c && d; c = next(c.next_sibling()), d = next(d.next_sibling())) {
+    if (!same_tree(c, d)) return false;
+  }
+  return !c && !d;
 }
 
 class Tracker {
  public:
-  Tracker(docx::WordDocument& document, RevisionStamp stamp) : doc_(document), stamp_(std::move(stamp)) {
+  // `first`: the start of the candidate list, which positions in revision_ids count from.
+  Tracker(docx::WordDocument& document, RevisionStamp stamp, const FormattingCandidate* first)
+      : doc_(document), stamp_(std::move(stamp)), first_(first) {
+    for (const CandidateType t : core::ALL_CANDIDATE_TYPES) authors_[core::index_of(t)] = stamp_.author_of(t);
     if (doc_.paragraph_count() == 0) return;
     wml_ = doc_.paragraph(0).wml();
-    // Ids are shared by revisions, bookmarks and comment ranges: start above all of them.
+    mark_owner_.assign(doc_.paragraph_count(), NO_CANDIDATE);
+    holder_ = doc_.paragraph(0).element().root().append_child("pactline-snapshots");
+    make_templates(doc_.paragraph(0).element().root());
+    removed_.assign(doc_.paragraph_count(), false);
+    // Ids are shared by revisions, bookmarks and comment ranges: none of theirs is reused.
     const std::string id = wml_->attribute("id");
     const pugi::xml_node root = doc_.paragraph(0).element().root();
     for (pugi::xml_node n = root.first_child(); n;) {
       if (n.type() == pugi::node_element) {
-        if (const auto value = docx::parse_int(n.attribute(id.c_str()).value()); value && *value >= next_id_) {
-          next_id_ = *value + 1;
-        }
+        if (const auto value = docx::parse_int(n.attribute(id.c_str()).value())) ids_.note_used(*value);
       }
       if (n.first_child()) {
         n = n.first_child();
@@ -77,9 +111,15 @@ class Tracker {
     }
   }
 
+  Tracker(const Tracker&) = delete;
+  Tracker& operator=(const Tracker&) = delete;
+  ~Tracker() { drop_holder(); }
+
   // True when applied; false when the formatter failed or the candidate was skipped.
   bool apply(const FormattingCandidate& c) {
-    scratch_.reset();
+    clear_snapshots();
+    current_ = static_cast<std::size_t>(&c - first_);
+    kind_ = c.candidate_type;
     try {
       switch (c.candidate_type) {
         case CandidateType::FONT_UNIFY:
@@ -104,48 +144,143 @@ class Tracker {
     }
   }
 
-  // Run splitting copies run properties, and with them a w:rPrChange of this save:
-  // give every copy an id of its own.
+  // The joined and removed stretches take their look.
   void finish() {
     if (!wml_ || doc_.paragraph_count() == 0) return;
+    settle_stretches();
+    drop_holder();
+    // A revision with its old properties comes to a few hundred bytes of markup.
+    doc_.expect_growth(revision_ids.size() * 400);
+  }
+
+  std::vector<SkippedCandidate> skipped;
+  std::vector<std::pair<std::size_t, std::int64_t>> revision_ids;
+
+ private:
+  static constexpr std::size_t NO_CANDIDATE = std::numeric_limits<std::size_t>::max();
+
+  // --- revisions ---
+
+  // Run splitting copies run properties, and with them a w:rPrChange of this save: every
+  // copy in `paragraph` gets an id of its own, listed with the candidate of the original.
+  void renumber_copies(pugi::xml_node paragraph) {
     const std::string id = wml_->attribute("id");
-    std::unordered_set<std::string> seen;
-    const pugi::xml_node root = doc_.paragraph(0).element().root();
-    for (pugi::xml_node n = root.first_child(); n;) {
-      if (n.type() == pugi::node_element && ours(n)) {
+    std::unordered_set<std::int64_t> seen;
+    for (pugi::xml_node n = paragraph.first_child(); n && n != paragraph;) {
+      if (n.type() == pugi::node_element && wml_->is(n, "rPrChange") && ours(n)) {
         pugi::xml_attribute a = n.attribute(id.c_str());
-        if (a && !seen.insert(a.value()).second) {
-          a.set_value(std::to_string(next_id_++).c_str());
-          seen.insert(a.value());
+        const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
+        if (value && !seen.insert(*value).second) {
+          if (owner_of_id_.empty()) {
+            for (const auto& [position, made] : revision_ids) owner_of_id_.emplace(made, position);
+          }
+          const std::int64_t fresh = ids_.next();
+          a.set_value(std::to_string(fresh).c_str());
+          seen.insert(fresh);
+          if (const auto it = owner_of_id_.find(*value); it != owner_of_id_.end()) {
+            revision_ids.emplace_back(it->second, fresh);
+            owner_of_id_.emplace(fresh, it->second);
+          }
         }
       }
       if (n.first_child()) {
         n = n.first_child();
         continue;
       }
-      while (n && !n.next_sibling()) n = n.parent();
-      if (n) n = n.next_sibling();
+      while (n != paragraph && !n.next_sibling()) n = n.parent();
+      if (n != paragraph) n = n.next_sibling();
     }
   }
 
-  std::vector<SkippedCandidate> skipped;
+  enum Revision { RUN_CHANGE, PARAGRAPH_CHANGE, DELETION, INSERTION, REVISION_KINDS };
 
- private:
-  // --- revisions ---
+  static std::string_view revision_element(Revision r) {
+    switch (r) {
+      case RUN_CHANGE: return "rPrChange";
+      case PARAGRAPH_CHANGE: return "pPrChange";
+      case DELETION: return "del";
+      case INSERTION: return "ins";
+      case REVISION_KINDS: break;
+    }
+    return "";
+  }
 
-  void stamp(pugi::xml_node revision) {
-    wml_->set_attr(revision, "id", std::to_string(next_id_++));
-    wml_->set_attr(revision, "author", stamp_.author);
-    wml_->set_attr(revision, "date", stamp_.date);
+  static std::string escaped(std::string_view value) {
+    std::string out;
+    for (const char ch : value) {
+      switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += ch;
+      }
+    }
+    return out;
+  }
+
+  // One empty revision element per kind of candidate and of revision, parsed once into the
+  // document: a revision copied from one shares its names, author and date with it instead of
+  // holding copies of its own, which on a long contract came to a good part of the memory.
+  void make_templates(pugi::xml_node root) {
+    std::string xml;
+    const std::string id = wml_->attribute("id");
+    const std::string author = wml_->attribute("author");
+    const std::string date = wml_->attribute("date");
+    for (std::size_t k = 0; k < core::CANDIDATE_KIND_COUNT; ++k) {
+      for (int r = 0; r < REVISION_KINDS; ++r) {
+        const std::string name = wml_->element(revision_element(static_cast<Revision>(r)));
+        xml += "<" + name + " " + id + "=\"0\" " + author + "=\"" + escaped(authors_[k]) + "\" " + date + "=\"" +
+               escaped(stamp_.date) + "\">";
+        if (r == RUN_CHANGE) xml += "<" + wml_->element("rPr") + "/>";
+        if (r == PARAGRAPH_CHANGE) xml += "<" + wml_->element("pPr") + "/>";
+        xml += "</" + name + ">";
+      }
+    }
+    templates_holder_ = root.append_child("pactline-templates");
+    if (!templates_holder_.append_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)) return;
+    pugi::xml_node t = templates_holder_.first_child();
+    for (std::size_t k = 0; k < core::CANDIDATE_KIND_COUNT; ++k) {
+      for (int r = 0; r < REVISION_KINDS && t; ++r, t = t.next_sibling()) templates_[k][static_cast<std::size_t>(r)] = t;
+    }
+  }
+
+  // A new revision element of the candidate being applied, in `parent` before `before`
+  // (at its end when empty, at its start when `at_front`), with a fresh id; a change of
+  // properties holds its (empty) w:rPr or w:pPr.
+  pugi::xml_node new_revision(Revision r, pugi::xml_node parent, pugi::xml_node before = {}, bool at_front = false) {
+    const std::int64_t id = ids_.next();
+    const pugi::xml_node t = templates_[core::index_of(kind_)][static_cast<std::size_t>(r)];
+    pugi::xml_node made;
+    if (t) {
+      made = before ? parent.insert_copy_before(t, before) : at_front ? parent.prepend_copy(t) : parent.append_copy(t);
+      made.first_attribute().set_value(std::to_string(id).c_str());
+    } else {
+      const std::string name = wml_->element(revision_element(r));
+      made = before ? parent.insert_child_before(name.c_str(), before)
+                    : at_front ? parent.prepend_child(name.c_str()) : parent.append_child(name.c_str());
+      wml_->set_attr(made, "id", std::to_string(id));
+      wml_->set_attr(made, "author", authors_[core::index_of(kind_)]);
+      wml_->set_attr(made, "date", stamp_.date);
+      if (r == RUN_CHANGE) made.append_child(wml_->element("rPr").c_str());
+      if (r == PARAGRAPH_CHANGE) made.append_child(wml_->element("pPr").c_str());
+    }
     wml_->mark_modified();
+    revision_ids.emplace_back(current_, id);
+    return made;
+  }
+
+  // This program's name, alone or with any kind's label: an earlier save of ours is not
+  // someone else's work either.
+  bool our_author(std::string_view author) const {
+    return author == stamp_.author || std::find(authors_.begin(), authors_.end(), author) != authors_.end();
   }
 
   bool ours(pugi::xml_node revision) const {
-    return wml_->attr_value(revision, "author") == stamp_.author && wml_->attr_value(revision, "date") == stamp_.date;
+    return wml_->attr_value(revision, "date") == stamp_.date && our_author(wml_->attr_value(revision, "author").value_or(""));
   }
 
   bool foreign(pugi::xml_node revision) const {
-    return revision && wml_->attr_value(revision, "author").value_or("") != stamp_.author;
+    return revision && !our_author(wml_->attr_value(revision, "author").value_or(""));
   }
 
   bool run_foreign(const docx::Run& run, pugi::xml_node paragraph) const {
@@ -153,6 +288,28 @@ class Tracker {
       if (is_revision_wrapper(wml_->local_name(n)) && foreign(n)) return true;
     }
     return foreign(wml_->child(run.rpr(), "rPrChange"));
+  }
+
+  // Properties that hold text (a run or paragraph inside them, as a damaged file may have):
+  // recording their old state, or splitting a run, would copy that text.
+  bool holds_text(pugi::xml_node props) const {
+    if (!props) return false;
+    for (pugi::xml_node n = props.first_child(); n && n != props;) {
+      if (n.type() == pugi::node_element) {
+        const std::string_view local = wml_->local_name(n);
+        if (local == "t" || local == "delText" || local == "instrText" || local == "delInstrText" || local == "r" ||
+            local == "p") {
+          return true;
+        }
+      }
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n != props && !n.next_sibling()) n = n.parent();
+      if (n != props) n = n.next_sibling();
+    }
+    return false;
   }
 
   bool paragraph_foreign(const docx::Paragraph& p) const {
@@ -171,15 +328,39 @@ class Tracker {
     return false;
   }
 
-  pugi::xml_node snapshot(pugi::xml_node node) { return node ? scratch_.append_copy(node) : pugi::xml_node(); }
+  // Old properties are copied into the document itself, beside its root element: a copy
+  // within one document shares the parsed text of names and values instead of allocating
+  // its own, and the revision made of it then costs a fraction of the memory.
+  pugi::xml_node snapshot(pugi::xml_node node) { return node ? holder_.append_copy(node) : pugi::xml_node(); }
+
+  void clear_snapshots() {
+    while (pugi::xml_node c = holder_.first_child()) holder_.remove_child(c);
+  }
+
+  void drop_holder() {
+    for (pugi::xml_node* n : {&holder_, &templates_holder_}) {
+      if (*n) n->parent().remove_child(*n);
+      *n = pugi::xml_node();
+    }
+    templates_ = {};
+  }
 
   bool is_base_ppr_child(pugi::xml_node c) const {
     const std::string_view local = wml_->local_name(c);
     return local != "rPr" && local != "sectPr" && local != "pPrChange";
   }
 
-  std::string base_ppr_xml(pugi::xml_node ppr) const {
-    return children_xml(ppr, [&](pugi::xml_node c) { return is_base_ppr_child(c); });
+  bool same_base_ppr(pugi::xml_node a, pugi::xml_node b) const {
+    return same_children(a, b, [&](pugi::xml_node c) { return is_base_ppr_child(c); });
+  }
+
+  // The first element of another namespace among a property list's children (w14:ligatures,
+  // mc:AlternateContent): the 2006 properties, a change record among them, stand before it.
+  pugi::xml_node first_extension(pugi::xml_node props) const {
+    for (pugi::xml_node c = props.first_child(); c; c = c.next_sibling()) {
+      if (c.type() == pugi::node_element && wml_->local_name(c).empty()) return c;
+    }
+    return {};
   }
 
   // w:rPrChange holding the complete old properties, the last of the run's 2006 properties
@@ -187,13 +368,19 @@ class Tracker {
   void record_run_change(const docx::Run& run, pugi::xml_node old_rpr) {
     pugi::xml_node rpr = run.rpr();
     if (!rpr || wml_->child(rpr, "rPrChange")) return;  // one of this save's already holds the old ones
-    const auto all = [](pugi::xml_node) { return true; };
-    if (children_xml(rpr, all) == children_xml(old_rpr, all)) return;
-    pugi::xml_node change = wml_->property(rpr, "rPrChange");
-    stamp(change);
-    pugi::xml_node inner = change.append_child(wml_->element("rPr").c_str());
-    for (pugi::xml_node c = old_rpr.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element) inner.append_copy(c);
+    if (same_children(rpr, old_rpr, [](pugi::xml_node) { return true; })) return;
+    const pugi::xml_node change = new_revision(RUN_CHANGE, rpr, first_extension(rpr));
+    take_elements(change.first_child(), old_rpr, [](pugi::xml_node) { return true; });
+  }
+
+  // Moves the element children of a snapshot that `keep` picks into `into`: the snapshot
+  // is used once, and moving it within the document copies nothing.
+  template <typename Keep>
+  void take_elements(pugi::xml_node into, pugi::xml_node snapshot_node, Keep&& keep) {
+    for (pugi::xml_node c = snapshot_node.first_child(); c;) {
+      const pugi::xml_node next = c.next_sibling();
+      if (c.type() == pugi::node_element && keep(c)) into.append_move(c);
+      c = next;
     }
   }
 
@@ -202,13 +389,9 @@ class Tracker {
   void record_paragraph_change(pugi::xml_node paragraph, pugi::xml_node old_ppr) {
     pugi::xml_node ppr = wml_->child(paragraph, "pPr");
     if (!ppr || wml_->child(ppr, "pPrChange")) return;
-    if (base_ppr_xml(ppr) == base_ppr_xml(old_ppr)) return;
-    pugi::xml_node change = wml_->property(ppr, "pPrChange");
-    stamp(change);
-    pugi::xml_node inner = change.append_child(wml_->element("pPr").c_str());
-    for (pugi::xml_node c = old_ppr.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element && is_base_ppr_child(c)) inner.append_copy(c);
-    }
+    if (same_base_ppr(ppr, old_ppr)) return;
+    const pugi::xml_node change = new_revision(PARAGRAPH_CHANGE, ppr, first_extension(ppr));
+    take_elements(change.first_child(), old_ppr, [&](pugi::xml_node c) { return is_base_ppr_child(c); });
   }
 
   bool mark_deleted_by_us(pugi::xml_node paragraph) const {
@@ -219,18 +402,21 @@ class Tracker {
   }
 
   // A deleted paragraph mark: on accept the paragraph runs on into the next one.
-  void delete_mark(pugi::xml_node paragraph) {
+  void delete_mark(std::size_t index) {
+    const pugi::xml_node paragraph = doc_.paragraph(index).element();
     if (mark_deleted_by_us(paragraph)) return;
     pugi::xml_node rpr = wml_->property(wml_->properties(paragraph, "pPr"), "rPr");
-    stamp(rpr.prepend_child(wml_->element("del").c_str()));
+    new_revision(DELETION, rpr, {}, true);
+    mark_owner_[index] = current_;
   }
 
   // Gives `paragraph` the base properties `source` holds, recording its own.
   void give_properties(pugi::xml_node paragraph, pugi::xml_node source) {
     pugi::xml_node ppr = wml_->child(paragraph, "pPr");
-    if (base_ppr_xml(ppr) == base_ppr_xml(source)) return;
+    if (holds_text(ppr) || holds_text(source)) return;
+    if (same_base_ppr(ppr, source)) return;
     ppr = wml_->properties(paragraph, "pPr");
-    const pugi::xml_node old = snapshot(ppr);
+    const pugi::xml_node old = wml_->child(ppr, "pPrChange") ? pugi::xml_node() : snapshot(ppr);
     std::vector<pugi::xml_node> gone;
     for (pugi::xml_node c = ppr.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_element && is_base_ppr_child(c)) gone.push_back(c);
@@ -250,12 +436,32 @@ class Tracker {
   }
 
   // Word keeps the properties of the last paragraph of a joined stretch, other clients
-  // those of the first: giving the whole stretch the first one's makes them agree.
-  void give_properties_along(std::size_t from, pugi::xml_node source) {
-    for (std::size_t k = from; k < doc_.paragraph_count(); ++k) {
-      const pugi::xml_node p = doc_.paragraph(k).element();
-      give_properties(p, source);
-      if (!mark_deleted_by_us(p)) break;
+  // those of the first: every paragraph of a stretch of deleted marks takes the look of the
+  // one the plain save keeps, its first paragraph that is not removed. Done once at the end
+  // rather than at each join, which along a chain of joins would go over the chain each time.
+  void settle_stretches() {
+    const std::size_t n = doc_.paragraph_count();
+    for (std::size_t s = 0; s < n;) {
+      if (mark_owner_[s] == NO_CANDIDATE) {
+        ++s;
+        continue;
+      }
+      std::size_t e = s;
+      while (e + 1 < n && mark_owner_[e] != NO_CANDIDATE) ++e;
+      std::size_t kept = s;
+      while (kept <= e && removed_[kept]) ++kept;
+      if (kept <= e) {
+        clear_snapshots();
+        const pugi::xml_node look = snapshot(doc_.paragraph(kept).ppr());
+        for (std::size_t j = s; j <= e; ++j) {
+          if (j == kept) continue;
+          // The revision belongs to the candidate whose deleted mark ties j to the stretch.
+          current_ = mark_owner_[j > s ? j - 1 : j];
+          kind_ = first_[current_].candidate_type;
+          give_properties(doc_.paragraph(j).element(), look);
+        }
+      }
+      s = e + 1;
     }
   }
 
@@ -263,16 +469,28 @@ class Tracker {
   // (a format change inside a deletion would be lost on reject) and goes into w:del.
   void delete_text(const docx::Paragraph& p, const Ranges& ranges) {
     require_deletable(p, ranges);
+    runs_.forget();
     for (auto& [run, local] : p.locate_text(ranges)) {
-      for (auto it = local.rbegin(); it != local.rend(); ++it) {
-        const auto [first, second] = *it;
+      // All cuts of a run at once: one cut at a time rewrites the rest of its text each time.
+      const std::size_t length = run.text().size();
+      std::vector<std::size_t> cuts;
+      for (const auto& [first, second] : local) {
         if (first >= second) continue;  // a run the range only touches, such as a field mark
-        if (second < run.text().size()) run.split_at(second);
-        docx::Run piece = first > 0 ? run.split_at(first) : run;
-        if (!piece) throw std::runtime_error("run split");
-        wrap_deleted(piece);
+        if (first > 0 && (cuts.empty() || cuts.back() < first)) cuts.push_back(first);
+        if (second < length) cuts.push_back(second);
+      }
+      std::vector<docx::Run> pieces = run.split_at_all(cuts);
+      if (pieces.size() != cuts.size() + 1) throw std::runtime_error("run split");
+      for (const auto& [first, second] : local) {
+        if (first >= second) continue;
+        // The piece that starts at `first`: the run itself, or the one after that cut.
+        const auto at = std::lower_bound(cuts.begin(), cuts.end(), first);
+        const std::size_t k = first == 0 ? 0 : static_cast<std::size_t>(at - cuts.begin()) + 1;
+        if (k >= pieces.size() || !pieces[k]) throw std::runtime_error("run split");
+        wrap_deleted(pieces[k]);
       }
     }
+    renumber_copies(p.element());
   }
 
   // Field characters or drawings must never go with the blanks; checked before anything
@@ -281,6 +499,7 @@ class Tracker {
     for (const auto& [run, local] : p.locate_text(ranges)) {
       for (const auto& [first, second] : local) {
         if (first < second && run.has_non_text_content()) throw Skip(MSG_NOT_PLAIN_TEXT);
+        if (first < second && holds_text(run.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
       }
     }
   }
@@ -300,9 +519,7 @@ class Tracker {
     for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
       if (wml_->is(c, "t")) c.set_name(del_text.c_str());
     }
-    pugi::xml_node del = run.parent().insert_child_before(wml_->element("del").c_str(), run);
-    stamp(del);
-    del.append_move(run);
+    new_revision(DELETION, run.parent(), run).append_move(run);
   }
 
   // One inserted ASCII blank before the first visible text of `p`, in that text's look.
@@ -314,10 +531,9 @@ class Tracker {
       return false;
     });
     if (!first) return;
-    pugi::xml_node ins = first.element().parent().insert_child_before(wml_->element("ins").c_str(), first.element());
-    stamp(ins);
+    pugi::xml_node ins = new_revision(INSERTION, first.element().parent(), first.element());
     pugi::xml_node r = ins.append_child(wml_->element("r").c_str());
-    if (const pugi::xml_node rpr = first.rpr()) {
+    if (const pugi::xml_node rpr = first.rpr(); rpr && !holds_text(rpr)) {
       pugi::xml_node copy = r.append_copy(rpr);
       if (pugi::xml_node change = wml_->child(copy, "rPrChange")) copy.remove_child(change);
     }
@@ -333,11 +549,12 @@ class Tracker {
 
   bool run_property(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
-    const auto runs = p.runs();
-    if (c.run_index < 0 || static_cast<std::size_t>(c.run_index) >= runs.size()) return apply_candidate(doc_, c);
-    const docx::Run run = runs[static_cast<std::size_t>(c.run_index)];
+    const docx::Run run = run_of(p, c.run_index);
+    if (!run) return apply_candidate(doc_, c);
+    if (holds_text(run.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
     if (run_foreign(run, p.element())) throw Skip();
-    const pugi::xml_node old = snapshot(run.rpr());
+    // A run that holds a change already keeps it: its old properties are not needed again.
+    const pugi::xml_node old = wml_->child(run.rpr(), "rPrChange") ? pugi::xml_node() : snapshot(run.rpr());
     if (!apply_candidate(doc_, c)) return false;
     record_run_change(run, old);
     return true;
@@ -348,14 +565,16 @@ class Tracker {
     if (!p) return apply_candidate(doc_, c);
     std::unordered_map<const void*, pugi::xml_node> old;
     for (const docx::Run& r : p.text_runs()) {
+      if (holds_text(r.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
       if (run_foreign(r, p.element())) throw Skip();
-      old.emplace(r.element().internal_object(), snapshot(r.rpr()));
+      if (!wml_->child(r.rpr(), "rPrChange")) old.emplace(r.element().internal_object(), snapshot(r.rpr()));
     }
     if (!apply_candidate(doc_, c)) return false;
     // A run split at the end of the heading keeps the old look in its second half.
     for (const docx::Run& r : p.text_runs()) {
       if (const auto it = old.find(r.element().internal_object()); it != old.end()) record_run_change(r, it->second);
     }
+    renumber_copies(p.element());
     return true;
   }
 
@@ -370,9 +589,10 @@ class Tracker {
   bool paragraph_property(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
     if (!p) return apply_candidate(doc_, c);
+    if (holds_text(p.ppr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
     if (paragraph_foreign(p)) throw Skip();
     if (before_bare_section_break(static_cast<std::size_t>(c.paragraph_index))) throw Skip(MSG_BEFORE_SECTION_BREAK);
-    const pugi::xml_node old = snapshot(p.ppr());
+    const pugi::xml_node old = wml_->child(p.ppr(), "pPrChange") ? pugi::xml_node() : snapshot(p.ppr());
     if (!apply_candidate(doc_, c)) return false;
     record_paragraph_change(p.element(), old);
     return true;
@@ -415,6 +635,7 @@ class Tracker {
     }
     const docx::Paragraph back = doc_.paragraph(back_index);
     if (paragraph_foreign(front) || paragraph_foreign(back) || text_foreign(front) || text_foreign(back)) throw Skip();
+    if (holds_text(front.ppr()) || holds_text(back.ppr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
     if (mark_deleted_by_us(front.element())) throw std::runtime_error("joined already");
 
     const std::string front_text = front.text();
@@ -441,10 +662,9 @@ class Tracker {
       const docx::Paragraph gap = doc_.paragraph(index + 1);
       const std::string gap_text = gap.text();
       if (!gap_text.empty() && !mark_deleted_by_us(gap.element())) delete_text(gap, {{0, gap_text.size()}});
-      if (!mark_deleted_by_us(gap.element())) delete_mark(gap.element());
+      delete_mark(index + 1);
     }
-    delete_mark(front.element());
-    give_properties_along(index + 1, snapshot(front.ppr()));
+    delete_mark(index);
     return true;
   }
 
@@ -476,13 +696,14 @@ class Tracker {
       throw std::runtime_error("paragraph is not empty");
     }
     if (paragraph_foreign(p) || text_foreign(p)) throw Skip();
+    if (holds_text(p.ppr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
 
     // Its blanks go too: a deleted mark alone hands them (and its indent) to the next paragraph.
     const std::string text = p.text();
     if (!text.empty()) delete_text(p, {{0, text.size()}});
     if (index + 1 < doc_.paragraph_count() && doc_.adjacent_in_body(index) && !mark_deleted_by_us(p.element())) {
-      give_properties(p.element(), snapshot(doc_.paragraph(index + 1).ppr()));
-      delete_mark(p.element());
+      removed_[index] = true;
+      delete_mark(index);
       return true;
     }
     // The last paragraph, one before a table, or the first of several such: the
@@ -491,16 +712,28 @@ class Tracker {
     const docx::Paragraph prev = doc_.paragraph(index - 1);
     if (prev.has_section_break()) throw std::runtime_error("previous paragraph ends a section");
     if (paragraph_foreign(prev)) throw Skip();
-    delete_mark(prev.element());
-    give_properties_along(index, snapshot(prev.ppr()));
+    removed_[index] = true;
+    delete_mark(index - 1);
     return true;
   }
 
   docx::WordDocument& doc_;
   RevisionStamp stamp_;
+  const FormattingCandidate* first_;
+  std::array<std::string, core::CANDIDATE_KIND_COUNT> authors_;
   docx::Wml* wml_ = nullptr;
-  std::int64_t next_id_ = 1;
-  pugi::xml_document scratch_;  // copies of properties as they were before a candidate
+  RevisionIds ids_;
+  ScopedRunCache runs_;  // the run list of the paragraph last touched, until a run list changes
+  std::size_t current_ = 0;  // the candidate being applied, as its position in the list
+  CandidateType kind_ = CandidateType::FONT_UNIFY;
+  // Per paragraph: who deleted its mark (NO_CANDIDATE: nobody), and whether it is removed.
+  std::vector<std::size_t> mark_owner_;
+  std::vector<bool> removed_;
+  // Revision id -> candidate position, made when the first copy needs it.
+  std::unordered_map<std::int64_t, std::size_t> owner_of_id_;
+  pugi::xml_node holder_;  // copies of properties as they were before a candidate
+  pugi::xml_node templates_holder_;
+  std::array<std::array<pugi::xml_node, REVISION_KINDS>, core::CANDIDATE_KIND_COUNT> templates_{};
 };
 
 }  // namespace
@@ -518,16 +751,35 @@ std::string utc_timestamp(std::chrono::system_clock::time_point when) {
   return buffer;
 }
 
-RevisionStamp default_stamp() { return {APP_NAME, utc_timestamp(std::chrono::system_clock::now())}; }
+std::string RevisionStamp::author_of(CandidateType type) const {
+  return author_per_kind ? author + "（" + std::string(core::label_of(type)) + "）" : author;
+}
+
+bool is_usable_author(std::string_view name) {
+  if (name.empty() || !text::is_valid_utf8(name)) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+RevisionStamp default_stamp(const std::string& single_author) {
+  const std::string date = utc_timestamp(std::chrono::system_clock::now());
+  if (is_usable_author(single_author)) return {single_author, date, false};
+  return {APP_NAME, date, true};
+}
 
 TrackedResult apply_all_tracked(docx::WordDocument& document, const std::vector<FormattingCandidate>& candidates,
                                 const RevisionStamp& stamp) {
-  Tracker tracker(document, stamp);
+  Tracker tracker(document, stamp, candidates.data());
   TrackedResult out;
   out.result = apply_all(document, candidates, {},
                          [&](docx::WordDocument&, const FormattingCandidate& c) { return tracker.apply(c); });
   tracker.finish();
   out.skipped = std::move(tracker.skipped);
+  out.revision_ids = std::move(tracker.revision_ids);
+  std::stable_sort(out.revision_ids.begin(), out.revision_ids.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   out.result.failed -= static_cast<int>(out.skipped.size());
   return out;
 }
@@ -541,6 +793,7 @@ TrackedResult save_with_tracked_changes(const std::string& src_path, const std::
 TrackedResult save_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
                            const std::vector<FormattingCandidate>& candidates, const RevisionStamp& stamp) {
   TrackedResult out = apply_all_tracked(document, candidates, stamp);
+  docx::turn_on_change_tracking(document);
   out.result.output_path = save_under_new_name(document, src_path, output_dir, TRACKED_OUTPUT_SUFFIX);
   logging::get_logger().info("変更履歴付きで整形完了: applied={}, skipped_disabled={}, failed={}, skipped_revisions={}, dst={}",
                              out.result.applied, out.result.skipped_disabled, out.result.failed, out.skipped.size(),

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/candidate.h"
@@ -22,10 +25,20 @@ inline constexpr const char* TRACKED_OUTPUT_SUFFIX = "_整形済み(変更履歴
 struct RevisionStamp {
   std::string author;
   std::string date;  // xsd:dateTime in UTC, "2026-04-01T09:30:00Z"
+  // Each kind's revisions by 「author（the kind's label）」, so that filtering the revisions
+  // by reviewer filters them by kind; false: all of them by `author` alone.
+  bool author_per_kind = false;
+
+  std::string author_of(core::CandidateType type) const;
 };
 
-// The program's name and the current time.
-RevisionStamp default_stamp();
+// A name that can stand as a revision's author: not empty, UTF-8, no control characters
+// (which no XML part may hold).
+bool is_usable_author(std::string_view name);
+
+// The current time, and the program's name with each kind's label; or `single_author`, when
+// usable, for every revision.
+RevisionStamp default_stamp(const std::string& single_author = "");
 std::string utc_timestamp(std::chrono::system_clock::time_point when);
 
 // A switched-on candidate left out because its text lies inside someone else's pending revision.
@@ -37,6 +50,9 @@ struct SkippedCandidate {
 struct TrackedResult {
   FormattingResult result;  // `failed` does not count the skipped candidates
   std::vector<SkippedCandidate> skipped;
+  // The w:id of every revision a candidate made, with the candidate's position in the list
+  // given to the save: ordered by position, each candidate's in the order they were made.
+  std::vector<std::pair<std::size_t, std::int64_t>> revision_ids;
 };
 
 // Applies the switched-on candidates to `document` as tracked changes, in the engine's order.

@@ -1,0 +1,105 @@
+#include "app/services/change_values.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace pactline::services {
+
+namespace {
+
+using core::CandidateType;
+
+// The characters of the target excerpt; a longer text ends in "…".
+constexpr std::size_t TARGET_CHARS = 40;
+
+bool starts_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+std::string excerpt(std::string_view text) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < TARGET_CHARS && end < text.size(); ++n) {
+    do ++end;
+    while (end < text.size() && !starts_character(text[end]));
+  }
+  return end < text.size() ? std::string(text.substr(0, end)) + "…" : std::string(text);
+}
+
+std::string quoted(std::string_view value) {
+  return value.empty() ? "（指定なし）" : "「" + std::string(value) + "」";
+}
+
+// 10.5 → "10.5", 12 → "12", to two decimals at most.
+std::string number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  std::string out = buffer;
+  while (!out.empty() && out.back() == '0') out.pop_back();
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+std::string points(double pt) { return pt > 0 ? number(pt) + "pt" : "（指定なし）"; }
+
+std::string emu_points(std::int64_t emu) { return number(static_cast<double>(emu) / 12700.0) + "pt"; }
+
+// The analysis keeps a multiple of single spacing below 100 and a fixed height in EMU above.
+std::string spacing(double value) {
+  if (value <= 0) return "（指定なし）";
+  if (value >= 100) return "固定 " + emu_points(static_cast<std::int64_t>(value));
+  return number(value) + " 行";
+}
+
+}  // namespace
+
+ChangeValues change_values(const core::FormattingCandidate& c) {
+  ChangeValues out;
+  const std::string_view before_text = c.before_text;
+  out.target = excerpt(before_text);
+  out.before = std::string(before_text);
+  out.after = std::string(std::string_view(c.after_text));
+  switch (c.candidate_type) {
+    case CandidateType::FONT_UNIFY:
+      if (const auto* d = c.data_as<core::FontUnifyData>()) {
+        out.before = quoted(d->src_font);
+        out.after = quoted(d->target_font);
+      }
+      break;
+    case CandidateType::FONT_SIZE_UNIFY:
+      if (const auto* d = c.data_as<core::FontSizeData>()) {
+        out.before = points(d->src_pt);
+        out.after = points(d->target_pt);
+      }
+      break;
+    case CandidateType::LINE_SPACING:
+      if (const auto* d = c.data_as<core::LineSpacingData>()) {
+        out.before = spacing(d->src);
+        out.after = spacing(d->target);
+      }
+      break;
+    case CandidateType::INDENT_FIX:
+      if (const auto* d = c.data_as<core::IndentData>()) {
+        out.before = "左 " + emu_points(d->src_emu);
+        out.after = "左 " + emu_points(d->target_emu);
+      }
+      break;
+    case CandidateType::ARTICLE_HEADER:
+      out.before = "太字なし";
+      out.after = "太字";
+      break;
+    case CandidateType::REMOVE_EXTRA_BREAK:
+      // The two paragraphs, the break between them shown, and the one they become.
+      if (const auto* d = c.data_as<core::BreakData>()) {
+        out.before = std::string(before_text) + "↵" + std::string(std::string_view(d->back_text));
+        if (const core::SharedText* merged = c.merged_text()) out.after = std::string(std::string_view(*merged));
+      }
+      break;
+    case CandidateType::NORMALIZE_SPACE:
+      if (const core::SharedText* normalized = c.normalized_text()) out.after = std::string(std::string_view(*normalized));
+      break;
+    case CandidateType::MARGIN_FIX:
+    case CandidateType::REMOVE_EMPTY_PARAGRAPH:
+      break;
+  }
+  return out;
+}
+
+}  // namespace pactline::services
