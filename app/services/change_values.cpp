@@ -59,8 +59,25 @@ ChangeValues change_values(const core::FormattingCandidate& c) {
   switch (c.candidate_type) {
     case CandidateType::FONT_UNIFY:
       if (const auto* d = c.data_as<core::FontUnifyData>()) {
-        out.before = quoted(d->src_font);
-        out.after = quoted(d->target_font);
+        // Each script that changes: 「ＭＳ ゴシック」→「ＭＳ 明朝」 when one face changes in both,
+        // else 和文「游明朝」→ 和文「ＭＳ 明朝」 and the like.
+        const std::string_view east_to = d->target_east_asia_font();
+        const std::string_view latin_to = d->target_font();
+        const std::string_view east_from = d->src_east_asia_font();
+        const std::string_view latin_from = d->src_font();
+        if (!east_to.empty() && east_to == latin_to && east_from == latin_from) {
+          out.before = quoted(latin_from);
+          out.after = quoted(latin_to);
+        } else {
+          const auto both = [&](std::string_view east, std::string_view latin) {
+            std::string text;
+            if (!east_to.empty()) text += "和文" + quoted(east);
+            if (!latin_to.empty()) text += (text.empty() ? "欧文" : "、欧文") + quoted(latin);
+            return text;
+          };
+          out.before = both(east_from, latin_from);
+          out.after = both(east_to, latin_to);
+        }
       }
       break;
     case CandidateType::FONT_SIZE_UNIFY:

@@ -1,6 +1,6 @@
 #include "app/services/paragraph_places.h"
 
-#include "app/core/article_pattern.h"
+#include "app/core/document_structure.h"
 #include "app/docx/document.h"
 #include "app/docx/wml.h"
 
@@ -16,12 +16,6 @@ const std::string& ParagraphPlaces::article_of(int paragraph_index) const {
   const auto i = static_cast<std::size_t>(paragraph_index);
   if (paragraph_index < 0 || i >= article.size()) return articles.front();
   return articles.at(article[i]);
-}
-
-std::optional<std::string> article_label(std::string_view paragraph_text) {
-  const auto heading = core::match_article_heading(paragraph_text);
-  if (!heading) return std::nullopt;
-  return std::string(paragraph_text.substr(heading->begin, heading->end - heading->begin));
 }
 
 ParagraphPlaces paragraph_places(const docx::WordDocument& document) {
@@ -51,13 +45,21 @@ ParagraphPlaces paragraph_places(const docx::WordDocument& document) {
     }
   }
   if (places.number.size() != count) places.number.clear();  // not the paragraphs indices count
-  std::uint32_t current = 0;
+  // The article each paragraph stands in, as the structural reading tells it: 「第 1 条（目的）」 as
+  // pasted reads 「第1条（目的）」, a caption on the line before a statute's heading is its title.
+  std::vector<std::string> texts;
+  texts.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) texts.push_back(document.paragraph(i).text());
+  const core::DocumentStructure structure(texts);
+  const auto text_of = [&](std::size_t i) { return std::string_view(texts[i]); };
+  std::optional<std::size_t> last;
   for (std::size_t i = 0; i < count; ++i) {
-    if (auto label = article_label(document.paragraph(i).text())) {
-      places.articles.push_back(std::move(*label));
-      current = static_cast<std::uint32_t>(places.articles.size() - 1);
+    const auto heading = structure.article_of(i);
+    if (heading && heading != last) {
+      places.articles.push_back(core::article_label(structure, i, text_of));
+      last = heading;
     }
-    places.article.push_back(current);
+    places.article.push_back(heading ? static_cast<std::uint32_t>(places.articles.size() - 1) : 0);
   }
   return places;
 }

@@ -24,10 +24,7 @@ struct ParagraphPlaces {
   const std::string& article_of(int paragraph_index) const;
 };
 
-// "第3条（秘密保持）" for a paragraph that starts an article, with the bracketed caption
-// that follows the number; nothing for any other. The one place that decides it.
-std::optional<std::string> article_label(std::string_view paragraph_text);
-
+// The places of every body paragraph of `document`.
 ParagraphPlaces paragraph_places(const docx::WordDocument& document);
 
 }  // namespace pactline::services

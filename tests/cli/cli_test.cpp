@@ -189,7 +189,8 @@ TEST(PactlineCli, format_with_tracked_changes_and_a_change_report) {
   EXPECT_FALSE(lines[0].contains("skipped_revisions"));
   EXPECT_EQ(lines[0]["report_path"], dir.path().string() + "/一覧(2).csv");
   // Its rows are taken from the candidates before they are let go for the save.
-  EXPECT_NE(testing::read_bytes(lines[0]["report_path"]).find("\"1\",\"空白整理\",\"本文   です\",\"本文 です\""),
+  EXPECT_NE(testing::read_bytes(lines[0]["report_path"])
+                .find("\"\",\"1\",\"空白整理\",\"本文   です\",\"本文   です\",\"本文 です\",\"連続する空白を整理\",\"適用\""),
             std::string::npos);
 }
 

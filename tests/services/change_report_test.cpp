@@ -89,7 +89,7 @@ TEST(ChangeReport, wording_skips_every_kind_of_blank_and_reads_a_stray_byte_as_o
 TEST(ChangeReport, one_row_per_proposal_with_its_values_state_and_revisions) {
   FormattingCandidate font("font:3:0", CandidateType::FONT_UNIFY, 3, 0, "甲", "甲");
   font.reason = "ＭＳ ゴシック → ＭＳ 明朝 に統一";
-  font.data = core::FontUnifyData{"ＭＳ 明朝", "ＭＳ ゴシック"};
+  font.data = core::FontUnifyData{"ＭＳ 明朝", "ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ ゴシック"};
   FormattingCandidate size("size:3:1", CandidateType::FONT_SIZE_UNIFY, 3, 1, "乙", "乙");
   size.data = core::FontSizeData{10.5, 14};
   FormattingCandidate sp("space:1", CandidateType::NORMALIZE_SPACE, 1, -1, "住所　　　東京", "住所　東京");
@@ -167,7 +167,7 @@ TEST(ChangeReport, paragraphs_counted_in_reading_order_with_their_article) {
       "<w:p><w:r><w:t>業務委託契約書</w:t></w:r></w:p>"
       "<w:p><w:r><w:t>第1条（目的）本契約は</w:t></w:r></w:p>"
       "<w:tbl><w:tr><w:tc><w:p/><w:p/></w:tc><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>"
-      "<w:p><w:r><w:t>第2条の2　甲は</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>第2条の2　甲は、乙に通知する。</w:t></w:r></w:p>"
       "<w:p><w:r><w:t>第3条の規定により</w:t></w:r></w:p>"));
   const ParagraphPlaces places = paragraph_places(doc);
   struct Case {

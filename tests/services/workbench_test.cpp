@@ -29,8 +29,8 @@ std::string contract() {
 }
 
 struct Bench {
-  Bench() {
-    src = dir.write("契約.docx", contract());
+  Bench() : bytes(contract()) {
+    src = dir.write("契約.docx", bytes);
     Workbench::Loaded loaded = Workbench::load(src, Json::object(), Json::object());
     EXPECT_TRUE(loaded.ok()) << loaded.import_error;
     wb.take(std::move(loaded));
@@ -41,6 +41,7 @@ struct Bench {
     return all.empty() ? 0 : all.front();
   }
   const core::FormattingCandidate& at(std::size_t k) const { return wb.candidates()[k]; }
+  std::string bytes;  // the source as written: made again, its zip times could differ
   TempDir dir;
   std::string src;
   Workbench wb;
@@ -177,10 +178,16 @@ TEST(Workbench, saving_marks_the_choices_saved_and_undo_past_it_counts_again) {
   const auto tracked = b.wb.save_tracked(file_utils::path_string(b.dir.path() / "tracked"), {"テスト", "2026-04-01T09:30:00Z"});
   EXPECT_FALSE(b.wb.has_unsaved_choices());
   const auto rows = b.wb.report(tracked);
-  EXPECT_EQ(rows.size(), tracked.result.applied_ids.size() + tracked.skipped.size());
-  EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [&](const ChangeRow& r) { return r.kind == "文字サイズ統一" && r.paragraph == 2; }));
+  // One row per proposal, the one switched off listed as excluded.
+  EXPECT_EQ(rows.size(), b.wb.candidates().size());
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                          [&](const ChangeRow& r) { return r.state == "除外" || r.state == "保護のため未適用"; }),
+            std::count_if(b.wb.candidates().begin(), b.wb.candidates().end(),
+                          [](const core::FormattingCandidate& c) { return !c.enabled; }));
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                          [&](const ChangeRow& r) { return r.kind == "文字サイズ統一" && r.state == "除外"; }));
   // The source is only read.
-  EXPECT_EQ(testing::read_bytes(b.src), contract());
+  EXPECT_EQ(testing::read_bytes(b.src), b.bytes);
 }
 
 TEST(Workbench, a_save_that_fails_names_its_cause_and_keeps_the_choices_unsaved) {
