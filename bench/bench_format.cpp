@@ -74,7 +74,7 @@ void BM_JoinChain(benchmark::State& state) {
   for (int i = 0; i < lines; ++i) body += "<w:p><w:r><w:t>この段落は結合されない。</w:t></w:r></w:p>";
   const std::string bytes = testing::docx_from_body(body);
   const auto candidates =
-      analyzers::BreakAnalyzer().analyze(docx::WordDocument::from_bytes(bytes), nlohmann::ordered_json::object());
+      analyzers::BreakAnalyzer().analyze(docx::WordDocument::from_bytes(bytes), {});
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = docx::WordDocument::from_bytes(bytes);

@@ -13,7 +13,7 @@ namespace {
 void BM_JoinsAndEmptiesPerParagraph(benchmark::State& state) {
   const auto doc = pactline::docx::WordDocument::from_bytes(
       pactline::testing::generated_contract(static_cast<int>(state.range(0))));
-  const auto options = nlohmann::ordered_json::object();
+  const pactline::analyzers::StyleOptions options;
   std::size_t found = 0;
   for (auto _ : state) {
     const pactline::analyzers::ParagraphRecords records(doc);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/config/settings_manager.h"
+#include "app/config/style_options.h"
 #include "app/constants.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
-#include "app/services/analyzers/font_size_analyzer.h"
 #include "app/services/change_report.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/document_session.h"
@@ -157,9 +157,8 @@ Json load_settings(const std::optional<std::string>& path) {
     throw UsageError("設定ファイルが JSON オブジェクトではないか、入れ子が深すぎます: " + *path);
   }
   Json merged = config::merge_with_defaults(*parsed);
-  if (const auto problem = analyzers::font_size_problem(merged.value("style_options", Json::object()))) {
-    throw UsageError(*problem + " " + *path);
-  }
+  const config::StyleOptions style = config::StyleOptions::read(merged.value("style_options", Json::object()));
+  if (!style.problems.empty()) throw UsageError(config::problem_text(style, " ") + " " + *path);
   return merged;
 }
 

@@ -1,5 +1,6 @@
 #include "app/config/default_settings.h"
 
+#include "app/config/style_options.h"
 #include "app/core/candidate_kinds.h"
 
 namespace pactline::config {
@@ -44,24 +45,13 @@ const Json& DEFAULT_SETTINGS() {
   static const Json defaults = [] {
     Json rules = Json::object();
     for (const auto& [key, label] : RULE_LABELS()) rules[key] = true;
-    Json style = Json::object();
-    style["font_policy"] = "majority";
-    // 和文フォント (w:eastAsia) and 欧文フォント (w:ascii / w:hAnsi); "" follows the document's majority.
-    style["east_asia_font"] = "";
-    style["latin_font"] = "";
-    style["font_size"] = 10.5;
-    style["line_spacing"] = 1.15;
-    style["margin_policy"] = "keep_current";
-    style["article_style"] = "keep_notation";
-    style["indent_policy"] = "majority";
-    style["space_normalize_policy"] = "safe";
     Json s = Json::object();
     s["output_dir"] = "";
     s["preview_mode"] = "word_like";
     s["preview_zoom"] = 100;
     s["auto_open_output"] = true;
     s["enabled_rules"] = std::move(rules);
-    s["style_options"] = std::move(style);
+    s["style_options"] = StyleOptions().to_json();
     return s;
   }();
   return defaults;

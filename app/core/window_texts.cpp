@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/config/default_settings.h"
+#include "app/config/style_options.h"
 #include "app/core/protection_labels.h"
 #include "app/utils/file_utils.h"
 
@@ -133,7 +134,8 @@ std::vector<std::string> format_target_lines(const config::SettingsView& setting
   };
   return {"書式の目標:", "  ・和文フォント: " + font("east_asia_font", voted_east_asia),
           "  ・欧文フォント: " + font("latin_font", voted_latin),
-          "  ・文字サイズ: " + number("font_size", 10.5, "%.1fpt"), "  ・行間: " + number("line_spacing", 1.15, "%.2f")};
+          "  ・文字サイズ: " + number("font_size", config::StyleOptions().font_size, "%.1fpt"),
+          "  ・行間: " + number("line_spacing", config::StyleOptions().line_spacing, "%.2f")};
 }
 
 std::string wizard_confirmation_text(const config::SettingsView& draft) {

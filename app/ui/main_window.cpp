@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "app/config/settings_view.h"
+#include "app/config/style_options.h"
 #include "app/constants.h"
 #include "app/core/window_texts.h"
 #include "app/services/checks/contract_checker.h"
@@ -627,6 +628,15 @@ bool MainWindow::_run_in_worker(std::function<void()> work, bool abortable) {
   return true;
 }
 
+void MainWindow::_warn_style_problems(const config::Json& style_options) {
+  const std::string problems = config::problem_text(config::StyleOptions::read(style_options), "\n");
+  if (problems == warned_style_problems_) return;
+  warned_style_problems_ = problems;
+  if (problems.empty()) return;
+  prompter().warning(this, "設定の確認",
+                     qs("設定ファイルの書式の目標に読めない値があります。この設定を使う整形候補は出しません。\n\n" + problems));
+}
+
 bool MainWindow::_confirm_discard(const char* what) {
   if (!workbench_.has_unsaved_choices()) return true;
   return prompter().ask_yes_no(this, "確認", qs(core::discard_question(what)));
@@ -641,6 +651,7 @@ void MainWindow::_import_file(const std::string& path) {
     auto job = std::make_shared<LoadJob>();
     job->path = path;
     job->style_options = settings.style_options;
+    _warn_style_problems(settings.style_options);
     job->enabled_rules = settings.enabled_rules_map();
     job->hook = load_hook;
     bool completed = false;
@@ -699,6 +710,7 @@ std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& p
   try {
     BusyCursor busy;
     const config::SettingsView settings = config::read_settings(settings_.data());
+    _warn_style_problems(settings.style_options);
     // The imported document is analysed as it was read, never parsed again.
     if (workbench_.has_document() && workbench_.imported().src_path == path) {
       return workbench_.session().analyze(settings.style_options, settings.enabled_rules_map());
@@ -712,6 +724,7 @@ std::vector<core::FormattingCandidate> MainWindow::_analyze(const std::string& p
 
 std::optional<services::Workbench::Reanalysis> MainWindow::_reanalyze_if_imported() {
   if (!workbench_.has_document() || loading_) return std::nullopt;
+  _warn_style_problems(config::read_settings(settings_.data()).style_options);
   services::Workbench::Analysis analysis;
   {
     _begin_busy("候補を検出し直しています…");

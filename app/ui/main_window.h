@@ -154,6 +154,9 @@ class MainWindow final : public QWidget {
   bool _run_in_worker(std::function<void()> work, bool abortable);
   // Asks before choices that were not saved are lost; true to go on.
   bool _confirm_discard(const char* what);
+  // Before an analysis: a style option that cannot be read is named to the user, once for
+  // as long as the settings keep it.
+  void _warn_style_problems(const config::Json& style_options);
   // After candidates at `positions` were switched by the workbench: pages, counts and list.
   void _show_switched(const std::vector<std::size_t>& positions);
   void _show_history();
@@ -179,6 +182,7 @@ class MainWindow final : public QWidget {
   services::Workbench workbench_;
   QString last_open_dir_;
   QStringList recent_files_;  // newest first, kept with the window state
+  std::string warned_style_problems_;  // the style options' problems last told, "" for none
   // Imports the user stopped waiting for, still running to their end.
   std::vector<QThread*> abandoned_;
   // The right pane's model, kept up to date switch by switch.

@@ -113,9 +113,11 @@ TEST(DocumentAnalyzer, a_failing_analyzer_contributes_nothing) {
   analyzer.set_analyzer(CandidateType::FONT_SIZE_UNIFY, std::make_unique<Throwing>());
   EXPECT_EQ(kinds(analyzer.analyze(doc, Json::object(), Json::object())),
             (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
-  // A bad option fails only the analyzer that reads it.
+  // A bad option leaves only the analyzer that reads it without findings.
   EXPECT_EQ(kinds(DocumentAnalyzer().analyze(doc, Json::parse(R"({"font_size": "big"})"), Json::object())),
             (std::vector<CandidateType>{CandidateType::FONT_UNIFY, CandidateType::NORMALIZE_SPACE}));
+  EXPECT_EQ(kinds(DocumentAnalyzer().analyze(doc, Json::parse(R"({"latin_font": 1})"), Json::object())),
+            (std::vector<CandidateType>{CandidateType::FONT_SIZE_UNIFY, CandidateType::NORMALIZE_SPACE}));
   analyzer.set_analyzer(CandidateType::FONT_UNIFY, nullptr);
   EXPECT_EQ(kinds(analyzer.analyze(doc, Json::object(), Json::object())),
             std::vector<CandidateType>{CandidateType::NORMALIZE_SPACE});

@@ -10,6 +10,7 @@ namespace pactline::analyzers {
 namespace {
 
 using testing::doc_of;
+using Json = nlohmann::ordered_json;
 
 std::string run(std::string_view rpr, std::string_view text = "文") {
   return "<w:r><w:rPr>" + std::string(rpr) + "</w:rPr><w:t>" + std::string(text) + "</w:t></w:r>";
@@ -21,7 +22,7 @@ TEST(FontAnalyzer, majority_by_runs_with_ties_to_the_first_met) {
   const auto doc = doc_of("<w:p>" + run(ascii("Century")) + run(ascii("ＭＳ 明朝")) + run(ascii("ＭＳ 明朝")) +
                           "</w:p><w:p>" + run(ascii("Century")) + run(ascii("Century")) + run(ascii("ＭＳ 明朝")) +
                           "<w:r><w:t>no font</w:t></w:r></w:p>");
-  const auto found = FontAnalyzer().analyze(doc, StyleOptions::object());
+  const auto found = FontAnalyzer().analyze(doc, StyleOptions());
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].id, "font:0:1");
   EXPECT_EQ(found[1].id, "font:0:2");
@@ -48,11 +49,11 @@ TEST(FontAnalyzer, effective_name_prefers_ascii_then_east_asia) {
 
 TEST(FontAnalyzer, exact_names_empty_runs_and_no_fonts) {
   const auto none = doc_of("<w:p><w:r><w:t>a</w:t></w:r></w:p>");
-  EXPECT_TRUE(FontAnalyzer().analyze(none, StyleOptions::object()).empty());
+  EXPECT_TRUE(FontAnalyzer().analyze(none, StyleOptions()).empty());
   // Full-width and half-width spellings differ; an empty run is still proposed.
   const auto doc = doc_of("<w:p>" + run(ascii("ＭＳ 明朝")) + run(ascii("ＭＳ 明朝")) + run(ascii("MS 明朝"), "") +
                           run(ascii("ms 明朝")) + "</w:p>");
-  const auto found = FontAnalyzer().analyze(doc, StyleOptions::parse(R"({"font_policy": "other"})"));
+  const auto found = FontAnalyzer().analyze(doc, StyleOptions::read(Json::parse(R"({"font_policy": "other"})")));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].before_text, "");
   EXPECT_EQ(found[0].after_text, "");
@@ -123,7 +124,7 @@ TEST(FontAnalyzer, unifies_each_script_to_its_own_target) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const auto doc = doc_of(row.body);
-    const auto found = FontAnalyzer().analyze(doc, StyleOptions::parse(row.options));
+    const auto found = FontAnalyzer().analyze(doc, StyleOptions::read(Json::parse(row.options)));
     ASSERT_EQ(found.size(), row.expected.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
       EXPECT_EQ(found[i].id, row.expected[i].id);
@@ -137,7 +138,7 @@ TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
   // A sentence: a short line alone would read as the title, which keeps its size.
   const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"21\"/>", "本文。") + run("<w:sz w:val=\"24\"/>") +
                           "<w:r><w:t>no size</w:t></w:r>" + run("<w:sz w:val=\"20\"/>") + "</w:p>");
-  const auto found = FontSizeAnalyzer().analyze(doc, StyleOptions::object());
+  const auto found = FontSizeAnalyzer().analyze(doc, StyleOptions());
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].id, "size:0:1");
   EXPECT_EQ(found[0].reason, "12.0pt → 10.5pt に統一");
@@ -145,12 +146,11 @@ TEST(FontSizeAnalyzer, explicit_sizes_other_than_the_target) {
   EXPECT_EQ(found[1].reason, "10.0pt → 10.5pt に統一");
 
   // A target that is no multiple of half a point equals no run size.
-  const auto odd = FontSizeAnalyzer().analyze(doc, StyleOptions::parse(R"({"font_size": 10.3})"));
+  const auto odd = FontSizeAnalyzer().analyze(doc, StyleOptions::read(Json::parse(R"({"font_size": 10.3})")));
   EXPECT_EQ(odd.size(), 3u);
   EXPECT_EQ(odd[0].reason, "10.5pt → 10.3pt に統一");
-  EXPECT_EQ(FontSizeAnalyzer().analyze(doc, StyleOptions::parse(R"({"font_size": "12"})")).size(), 2u);
-  EXPECT_THROW(FontSizeAnalyzer().analyze(doc, StyleOptions::parse(R"({"font_size": "large"})")),
-               std::invalid_argument);
+  EXPECT_EQ(FontSizeAnalyzer().analyze(doc, StyleOptions::read(Json::parse(R"({"font_size": "12"})"))).size(), 2u);
+  EXPECT_TRUE(FontSizeAnalyzer().analyze(doc, StyleOptions::read(Json::parse(R"({"font_size": "large"})"))).empty());
 }
 
 // The body size is for body text: the title, divisions and headings in a size of their own keep it.
@@ -193,7 +193,7 @@ TEST(FontSizeAnalyzer, headings_in_a_size_of_their_own_keep_it) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto found = FontSizeAnalyzer().analyze(doc_of(row.body), StyleOptions::object());
+    const auto found = FontSizeAnalyzer().analyze(doc_of(row.body), StyleOptions());
     std::vector<std::string> got;
     for (const auto& c : found) got.push_back(c.id);
     EXPECT_EQ(got, row.expected);
@@ -206,17 +206,17 @@ TEST(FontSizeAnalyzer, a_target_outside_what_word_accepts_proposes_nothing) {
   const auto doc = doc_of("<w:p>" + run("<w:sz w:val=\"24\"/>", "本契約は、甲乙間の取引に適用する。") + "</w:p>");
   for (const char* size : {"0", "0.5", "-3", "1638.5", "5000", "1e308", "\"0\""}) {
     SCOPED_TRACE(size);
-    const auto options = StyleOptions::parse(std::string(R"({"font_size": )") + size + "}");
-    EXPECT_THROW(FontSizeAnalyzer().analyze(doc, options), std::invalid_argument);
-    const auto problem = font_size_problem(options);
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_NE(problem->find("「font_size」は 1〜1638 ポイント"), std::string::npos) << *problem;
+    const auto options = StyleOptions::read(Json::parse(std::string(R"({"font_size": )") + size + "}"));
+    EXPECT_TRUE(FontSizeAnalyzer().analyze(doc, options).empty());
+    ASSERT_EQ(options.problems.size(), 1u);
+    EXPECT_NE(options.problems[0].message.find("「font_size」は 1〜1638 ポイント"), std::string::npos)
+        << options.problems[0].message;
   }
-  for (const char* size : {"1", "10.5", "1638", "\"large\""}) {
-    EXPECT_EQ(font_size_problem(StyleOptions::parse(std::string(R"({"font_size": )") + size + "}")), std::nullopt)
+  for (const char* size : {"1", "10.5", "1638"}) {
+    EXPECT_TRUE(StyleOptions::read(Json::parse(std::string(R"({"font_size": )") + size + "}")).problems.empty())
         << size;
   }
-  EXPECT_EQ(FontSizeAnalyzer().analyze(doc, StyleOptions::parse(R"({"font_size": 1638})")).size(), 1u);
+  EXPECT_EQ(FontSizeAnalyzer().analyze(doc, StyleOptions::read(Json::parse(R"({"font_size": 1638})"))).size(), 1u);
 }
 
 }  // namespace

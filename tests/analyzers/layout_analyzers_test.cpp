@@ -48,7 +48,7 @@ TEST(LineSpacingAnalyzer, tolerance_is_inclusive_and_fixed_spacing_is_always_pro
   for (const Row& row : rows) {
     SCOPED_TRACE(row.ppr);
     const auto doc = doc_of(para("本文", row.ppr));
-    const auto found = LineSpacingAnalyzer().analyze(doc, Json::object());
+    const auto found = LineSpacingAnalyzer().analyze(doc, {});
     if (!row.reason) {
       EXPECT_TRUE(found.empty());
       continue;
@@ -59,9 +59,9 @@ TEST(LineSpacingAnalyzer, tolerance_is_inclusive_and_fixed_spacing_is_always_pro
     EXPECT_EQ(found[0].before_text, "本文");
     EXPECT_DOUBLE_EQ(found[0].target_line_spacing(), 1.15);
   }
-  const auto exact = LineSpacingAnalyzer().analyze(doc_of(para("x", spacing(360, "exact"))), Json::object());
+  const auto exact = LineSpacingAnalyzer().analyze(doc_of(para("x", spacing(360, "exact"))), {});
   EXPECT_DOUBLE_EQ(exact[0].data_as<core::LineSpacingData>()->src, 228600.0);
-  const auto custom = LineSpacingAnalyzer().analyze(doc_of(para("x", spacing(240))), Json::parse(R"({"line_spacing": 1.0})"));
+  const auto custom = LineSpacingAnalyzer().analyze(doc_of(para("x", spacing(240))), StyleOptions::read(Json::parse(R"({"line_spacing": 1.0})")));
   EXPECT_TRUE(custom.empty());
 }
 
@@ -81,12 +81,14 @@ TEST(LineSpacingAnalyzer, text_numbers_read_alike_for_preview_and_formatter) {
   const auto doc = doc_of(para("本文", spacing(240)));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    Json options = Json::object();
-    options["line_spacing"] = row.text;
+    Json given = Json::object();
+    given["line_spacing"] = row.text;
+    const StyleOptions options = StyleOptions::read(given);
     const double preview = core::_safe_float(core::AnyValue(row.text), -1.0);
     if (!row.value) {
       EXPECT_EQ(preview, -1.0);
-      EXPECT_THROW(LineSpacingAnalyzer().analyze(doc, options), std::invalid_argument);
+      EXPECT_TRUE(LineSpacingAnalyzer().analyze(doc, options).empty());
+      EXPECT_FALSE(options.usable("line_spacing"));
       continue;
     }
     EXPECT_DOUBLE_EQ(preview, *row.value);
@@ -101,9 +103,9 @@ TEST(LineSpacingAnalyzer, text_numbers_read_alike_for_preview_and_formatter) {
 TEST(MarginAnalyzer, only_under_another_policy_one_per_section) {
   const auto doc = doc_of(para("a", "<w:sectPr/>") +
                           "<w:sectPr><w:pgMar w:top=\"1985\" w:right=\"1701\" w:bottom=\"1701\" w:left=\"1701\"/></w:sectPr>");
-  EXPECT_TRUE(MarginAnalyzer().analyze(doc, Json::object()).empty());
-  EXPECT_TRUE(MarginAnalyzer().analyze(doc, Json::parse(R"({"margin_policy": "keep_current"})")).empty());
-  const auto found = MarginAnalyzer().analyze(doc, Json::parse(R"({"margin_policy": "standard"})"));
+  EXPECT_TRUE(MarginAnalyzer().analyze(doc, {}).empty());
+  EXPECT_TRUE(MarginAnalyzer().analyze(doc, StyleOptions::read(Json::parse(R"({"margin_policy": "keep_current"})"))).empty());
+  const auto found = MarginAnalyzer().analyze(doc, StyleOptions::read(Json::parse(R"({"margin_policy": "standard"})")));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].id, "margin:0");
   EXPECT_EQ(found[0].paragraph_index, -1);
@@ -123,15 +125,15 @@ TEST(IndentAnalyzer, majority_of_explicit_body_indents_first_value_wins_ties) {
   const auto doc = doc_of(para("本文一。", i0) + para("本文二。", i420) + para("本文三。", i420) + para("本文四。", i0) +
                           para("本文五。", i420) + para("本文六。", i0) + para("第1条（目的）", "<w:ind w:left=\"840\"/>") +
                           para("\u3000", "<w:ind w:left=\"840\"/>") + para("本文七。"));
-  const auto found = IndentAnalyzer().analyze(doc, Json::object());
+  const auto found = IndentAnalyzer().analyze(doc, {});
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].id, "indent:1");
   EXPECT_EQ(found[1].id, "indent:2");
   EXPECT_EQ(found[2].id, "indent:4");
   EXPECT_EQ(found[0].reason, "インデントを多数派値に揃える");
   EXPECT_EQ(core::extra_json(found[0]).dump(), R"({"target_emu":0,"src_emu":266700})");
-  EXPECT_TRUE(IndentAnalyzer().analyze(doc, Json::parse(R"({"indent_policy": "none"})")).empty());
-  EXPECT_TRUE(IndentAnalyzer().analyze(doc_of(para("本文")), Json::object()).empty());
+  EXPECT_TRUE(IndentAnalyzer().analyze(doc, StyleOptions::read(Json::parse(R"({"indent_policy": "none"})"))).empty());
+  EXPECT_TRUE(IndentAnalyzer().analyze(doc_of(para("本文")), {}).empty());
 }
 
 // Indents carry structure: each level is unified with itself, and what is placed apart keeps its place.
@@ -166,7 +168,7 @@ TEST(IndentAnalyzer, unifies_within_one_structural_level) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto found = IndentAnalyzer().analyze(doc_of(row.body), Json::object());
+    const auto found = IndentAnalyzer().analyze(doc_of(row.body), {});
     std::vector<std::string> got;
     for (const auto& c : found) got.push_back(c.id + ":" + std::to_string(c.target_indent_emu() / 635));
     EXPECT_EQ(got, row.expected);
@@ -238,7 +240,7 @@ TEST(ArticleHeaderAnalyzer, recognises_headings_and_respects_explicit_bold) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto found = ArticleHeaderAnalyzer().analyze(doc_of(row.body), Json::object());
+    const auto found = ArticleHeaderAnalyzer().analyze(doc_of(row.body), {});
     ASSERT_EQ(found.size(), row.reason.empty() ? 0u : 1u);
     if (!found.empty()) {
       EXPECT_EQ(found[0].id, "article:0");
@@ -275,7 +277,7 @@ TEST(ArticleHeaderAnalyzer, captions_are_proposed_where_they_head_text) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto found = ArticleHeaderAnalyzer().analyze(doc_of(row.body), Json::object());
+    const auto found = ArticleHeaderAnalyzer().analyze(doc_of(row.body), {});
     std::vector<std::string> ids;
     for (const auto& c : found) ids.push_back(c.id);
     EXPECT_EQ(ids, row.ids);

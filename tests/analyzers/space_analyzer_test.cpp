@@ -113,7 +113,7 @@ TEST(SpaceAnalyzer, candidates_carry_the_protection_verdict) {
   const auto doc = doc_of(para("本文   です") + para("") + para("     ") + para("乙　　　　印") +
                           "<w:p><w:r><w:t>項目</w:t><w:tab/><w:t xml:space=\"preserve\">値   です</w:t></w:r></w:p>" +
                           para("変更なし"));
-  const auto found = SpaceAnalyzer().analyze(doc, StyleOptions::object());
+  const auto found = SpaceAnalyzer().analyze(doc, StyleOptions());
   ASSERT_EQ(found.size(), 4u);
 
   EXPECT_EQ(found[0].id, "space:0");

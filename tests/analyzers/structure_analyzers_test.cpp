@@ -160,7 +160,7 @@ TEST(BreakAnalyzer, pairs_of_neighbours_only) {
   const auto doc = doc_of(para(front) + para("委託し、乙はこれを受託するものとし") + para("その詳細は別紙に定める。") +
                           para("第2条（委託料）") + para("委託料は別途協議のうえ定めるものとし") +
                           "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>" + para("表の後の段落である。"));
-  const auto found = BreakAnalyzer().analyze(doc, Json::object());
+  const auto found = BreakAnalyzer().analyze(doc, {});
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].id, "break:0");
   EXPECT_EQ(found[1].id, "break:1");
@@ -206,7 +206,7 @@ TEST(BreakAnalyzer, list_items_headings_and_section_ends_are_never_joined) {
     EXPECT_EQ(BreakAnalyzer::_front_structure_ok(doc, 0).second, row.front_label);
     EXPECT_EQ(BreakAnalyzer::_back_structure_ok(doc, 1).second, row.back_label);
     const bool joinable = std::string(row.front_label).empty() && std::string(row.back_label).empty();
-    EXPECT_EQ(BreakAnalyzer().analyze(doc, Json::object()).size(), joinable ? 1u : 0u);
+    EXPECT_EQ(BreakAnalyzer().analyze(doc, {}).size(), joinable ? 1u : 0u);
   }
 }
 
@@ -216,14 +216,14 @@ TEST(BreakAnalyzer, range_markers_between_paragraphs_do_not_stop_a_join) {
   const std::string markers =
       "<w:bookmarkEnd w:id=\"1\"/><w:commentRangeStart w:id=\"2\"/><w:permEnd w:id=\"3\"/>"
       "<w:moveToRangeEnd w:id=\"4\"/><w:proofErr w:type=\"spellStart\"/>";
-  EXPECT_EQ(BreakAnalyzer().analyze(doc_of(front + markers + back), Json::object()).size(), 1u);
-  EXPECT_TRUE(BreakAnalyzer().analyze(doc_of(front + "<w:sdt><w:sdtContent/></w:sdt>" + back), Json::object()).empty());
+  EXPECT_EQ(BreakAnalyzer().analyze(doc_of(front + markers + back), {}).size(), 1u);
+  EXPECT_TRUE(BreakAnalyzer().analyze(doc_of(front + "<w:sdt><w:sdtContent/></w:sdt>" + back), {}).empty());
 }
 
 // Which pairs a document's lines join into: (front, back) by paragraph index.
 std::vector<std::pair<int, std::size_t>> joins_of(const std::string& body) {
   std::vector<std::pair<int, std::size_t>> out;
-  for (const auto& c : BreakAnalyzer().analyze(doc_of(body), Json::object())) {
+  for (const auto& c : BreakAnalyzer().analyze(doc_of(body), {})) {
     out.emplace_back(c.paragraph_index, c.data_as<core::BreakData>()->next_index);
   }
   return out;
@@ -322,14 +322,14 @@ TEST(BreakAnalyzer, joins_only_what_one_sentence_broke) {
 TEST(BreakAnalyzer, a_join_across_a_page_end_names_its_back_and_the_empty_paragraph_goes_with_it) {
   const auto doc = doc_of(paras({"甲は、乙に対し、本契約に定める業務を委託し、乙はこれを", "", "受託する。", "",
                                  "第2条（委託料）"}));
-  const auto joins = BreakAnalyzer().analyze(doc, Json::object());
+  const auto joins = BreakAnalyzer().analyze(doc, {});
   ASSERT_EQ(joins.size(), 1u);
   EXPECT_EQ(joins[0].id, "break:0");
   EXPECT_EQ(joins[0].after_text, "甲は、乙に対し、本契約に定める業務を委託し、乙はこれを受託する。");
   EXPECT_EQ(joins[0].reason, "ページ末の空段落をはさんだ改行で後段落と結合（空段落も削除）");
   EXPECT_EQ(core::extra_json(joins[0])["back_text"], "受託する。");
   // The separator before the heading stays; the page-end one is proposed with its join.
-  const auto empties = EmptyParagraphAnalyzer().analyze(doc, Json::object());
+  const auto empties = EmptyParagraphAnalyzer().analyze(doc, {});
   ASSERT_EQ(empties.size(), 1u);
   EXPECT_EQ(empties[0].id, "empty:1");
   EXPECT_EQ(empties[0].reason, "ページ末で文を分けている空段落を削除（前後の行を結合）");
@@ -381,13 +381,13 @@ TEST(EmptyParagraphAnalyzer, groups_and_their_exceptions) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto found = EmptyParagraphAnalyzer().analyze(doc_of(row.body), Json::object());
+    const auto found = EmptyParagraphAnalyzer().analyze(doc_of(row.body), {});
     std::vector<std::string> ids;
     for (const auto& c : found) ids.push_back(c.id);
     EXPECT_EQ(ids, row.ids);
   }
   const auto five = EmptyParagraphAnalyzer().analyze(
-      doc_of(text + empty + empty + empty + empty + empty + text), Json::object());
+      doc_of(text + empty + empty + empty + empty + empty + text), {});
   EXPECT_EQ(five[2].reason, "連続する 5 個の空段落のうち 2 個目以降を削除（最初の1個は条文区切りとして保持）");
   EXPECT_EQ(core::extra_json(five[2]).dump(), R"({"group_start":1,"group_size":5})");
   EXPECT_EQ(five[2].before_text, "（空段落）");

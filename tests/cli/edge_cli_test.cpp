@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -118,6 +119,29 @@ TEST(PactlineEdges, a_font_size_word_refuses_is_refused_naming_the_setting) {
     EXPECT_NE(r.err.find("「font_size」は 1〜1638 ポイント"), std::string::npos) << r.err;
   }
   EXPECT_FALSE(fs::exists(dir.path() / "a_整形済み.docx"));
+}
+
+// A value the analysis cannot read is refused before any file is read, naming the setting,
+// for every command that reads settings; the same file with good values passes.
+TEST(PactlineEdges, a_style_option_that_cannot_be_read_is_refused_naming_the_setting) {
+  TempDir dir;
+  const std::string file = dir.write("a.docx", testing::docx_from_body(para("第1条（目的）") + para("本文")));
+  const std::string bad = dir.write("bad.json", R"({"style_options": {"line_spacing": "広め", "indent_policy": 2}})");
+  const std::string err = (dir.path() / "err.txt").string();
+  for (const char* command : {"analyze", "model", "format"}) {
+    SCOPED_TRACE(command);
+    const Result r = run_pactline(std::string(command) + " " + quoted(file) + " --settings " + quoted(bad), err);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("設定「line_spacing」は数値で指定してください（指定値: \"広め\"）。 "
+                         "設定「indent_policy」は文字列で指定してください（指定値: 2）。 "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "a_整形済み.docx"));
+  const std::string good = dir.write("good.json", R"({"style_options": {"line_spacing": "1.5", "indent_policy": "none"}})");
+  EXPECT_EQ(run_pactline("analyze " + quoted(file) + " --settings " + quoted(good), err).status, 0);
 }
 
 TEST(PactlineEdges, line_and_paragraph_separators_leave_one_line_per_record) {

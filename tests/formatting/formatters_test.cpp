@@ -162,7 +162,7 @@ TEST(Formatters, article_header_bolds_the_heading_only) {
     EXPECT_EQ(apply_candidate(doc, make(CandidateType::ARTICLE_HEADER, 0)), row.ok);
     EXPECT_EQ(body_xml(doc), row.expected);
     // Once bolded, the heading is not proposed again.
-    EXPECT_TRUE(analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object()).empty());
+    EXPECT_TRUE(analyzers::ArticleHeaderAnalyzer().analyze(doc, {}).empty());
   }
 }
 
@@ -171,7 +171,7 @@ TEST(Formatters, article_header_bolds_the_heading_only) {
 TEST(Formatters, a_heading_title_cut_by_the_line_end_is_bold_whole_after_the_join) {
   auto doc = doc_of(testing::para("第 5 条（代金の支払の") + testing::para("拒絶）買主は、代金を") +
                     testing::para("支払わないことができる。"));
-  const auto found = analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object());
+  const auto found = analyzers::ArticleHeaderAnalyzer().analyze(doc, {});
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].id, "article:0");
   EXPECT_EQ(found[1].id, "article:1");
@@ -182,7 +182,7 @@ TEST(Formatters, a_heading_title_cut_by_the_line_end_is_bold_whole_after_the_joi
             "<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "第 5 条（代金の支払の</w:t></w:r></w:p>"
             "<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "拒絶）</w:t></w:r><w:r>" + t + "買主は、代金を</w:t></w:r></w:p>"
             "<w:p><w:r>" + t + "支払わないことができる。</w:t></w:r></w:p>");
-  EXPECT_TRUE(analyzers::ArticleHeaderAnalyzer().analyze(doc, nlohmann::ordered_json::object()).empty());
+  EXPECT_TRUE(analyzers::ArticleHeaderAnalyzer().analyze(doc, {}).empty());
   // The join moves the bold of the title's end with it.
   EXPECT_TRUE(apply_candidate(doc, make(CandidateType::REMOVE_EXTRA_BREAK, 0)));
   EXPECT_EQ(body_xml(doc).substr(0, body_xml(doc).find("</w:p>")),
@@ -193,8 +193,7 @@ TEST(Formatters, a_heading_title_cut_by_the_line_end_is_bold_whole_after_the_joi
   EXPECT_FALSE(apply_candidate(plain, make(CandidateType::ARTICLE_HEADER, 0)));
   // A line after a heading whose title is closed is no continuation.
   EXPECT_EQ(analyzers::ArticleHeaderAnalyzer()
-                .analyze(doc_of(testing::para("第5条（支払）") + testing::para("拒絶）買主は、")),
-                         nlohmann::ordered_json::object())
+                .analyze(doc_of(testing::para("第5条（支払）") + testing::para("拒絶）買主は、")), {})
                 .size(),
             1u);
 }

@@ -251,6 +251,43 @@ TEST(MainWindow, a_switch_stored_as_zero_reads_off_in_the_summary_the_dialog_and
   EXPECT_TRUE(fs::exists(f.dir.path() / "a_整形済み.docx"));
 }
 
+// A style option the analysis cannot read is named once, when the analysis first meets it;
+// the other kinds are proposed as ever, and a new bad value is named again.
+TEST(MainWindow, a_style_option_that_cannot_be_read_is_named_once) {
+  Fixture f;
+  f.store.data()["style_options"]["line_spacing"] = "広め";
+  const std::string src = f.dir.write("a.docx", sample_docx());
+  MainWindow window(f.store);
+  {
+    ScriptedPrompter prompts;
+    prompts.expect("warning");
+    window._import_file(src);
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.seen[0].title, "設定の確認");
+    EXPECT_NE(prompts.seen[0].text.find("設定「line_spacing」は数値で指定してください（指定値: \"広め\"）。"),
+              std::string::npos)
+        << prompts.seen[0].text;
+  }
+  EXPECT_TRUE(std::any_of(window.candidates().begin(), window.candidates().end(),
+                          [](const auto& c) { return c.candidate_type == CandidateType::NORMALIZE_SPACE; }));
+  {
+    ScriptedPrompter quiet;  // the same settings again: nothing more is shown
+    window._import_file(src);
+    window._reanalyze_if_imported();
+    EXPECT_TRUE(quiet.seen.empty());
+  }
+  config::Json changed = f.store.data();
+  changed["style_options"]["line_spacing"] = 1.5;
+  window.apply_saved_settings(changed);
+  changed["style_options"]["margin_policy"] = 0;
+  ScriptedPrompter again;
+  again.expect("warning");
+  window.apply_saved_settings(changed);
+  ASSERT_EQ(again.seen.size(), 1u);
+  EXPECT_NE(again.seen[0].text.find("設定「margin_policy」"), std::string::npos) << again.seen[0].text;
+  EXPECT_EQ(again.seen[0].text.find("line_spacing"), std::string::npos) << again.seen[0].text;
+}
+
 TEST(MainWindow, a_settings_file_with_a_byte_order_mark_is_no_first_run) {
   TempDir dir;
   const std::string path = dir.write("settings.json", "\xEF\xBB\xBF{\"output_dir\": \"/srv/契約\"}");

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/config/style_options.h"
 #include "app/core/candidate.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/findings.h"
@@ -12,8 +13,8 @@ namespace pactline::analyzers {
 
 class ParagraphRecords;
 
-// The "style_options" map of the settings.
-using StyleOptions = nlohmann::ordered_json;
+// The "style_options" of the settings, read once for every analyzer of a run.
+using StyleOptions = config::StyleOptions;
 
 // One kind of finding. Reads the opened document (never changes it) and the
 // style options, keeps no state between calls, and returns its candidates in

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "app/core/heading_extent.h"
-#include "app/services/analyzers/style_options.h"
 #include "app/utils/text.h"
 
 namespace pactline::analyzers {
@@ -94,8 +93,9 @@ std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze(const docx
 
 std::vector<core::FormattingCandidate> ArticleHeaderAnalyzer::analyze_records(const ParagraphRecords& records,
                                                                               const StyleOptions& style_options) const {
-  const std::string article_style = option_text(style_options, "article_style", "keep_notation");
   std::vector<core::FormattingCandidate> out;
+  if (!style_options.usable("article_style")) return out;
+  const std::string& article_style = style_options.article_style;
   std::array<std::optional<core::SharedText>, REASON_COUNT> reasons;  // each made once, on first use
   const core::DocumentStructure& structure = records.structure();
   // The kind of the next paragraph with text, walking back from the end: one pass.

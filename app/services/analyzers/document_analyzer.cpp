@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/config/settings_view.h"
 #include "app/services/analyzers/article_header_analyzer.h"
 #include "app/services/analyzers/break_analyzer.h"
 #include "app/services/analyzers/empty_paragraph_analyzer.h"
@@ -13,7 +14,6 @@
 #include "app/services/analyzers/margin_analyzer.h"
 #include "app/services/analyzers/paragraph_record.h"
 #include "app/services/analyzers/space_analyzer.h"
-#include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
 
@@ -77,7 +77,7 @@ void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<An
 }
 
 std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::WordDocument& document,
-                                                                 const StyleOptions& style_options,
+                                                                 const nlohmann::ordered_json& style_options,
                                                                  const nlohmann::ordered_json& enabled_rules) const {
   // Reserved once for the most candidates the enabled analyzers can find, and every analyzer
   // writes into it: room never filled is never touched, so it costs address space rather
@@ -108,7 +108,7 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
   return result;
 }
 
-void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const StyleOptions& style_options,
+void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const nlohmann::ordered_json& style_options,
                                     const nlohmann::ordered_json& enabled_rules, const Sink& sink) const {
   std::vector<core::FormattingCandidate> found;
   std::optional<Findings> findings;
@@ -129,23 +129,24 @@ void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const St
       nullptr);
 }
 
-void DocumentAnalyzer::run(const docx::WordDocument& document, const StyleOptions& style_options,
+void DocumentAnalyzer::run(const docx::WordDocument& document, const nlohmann::ordered_json& style_options,
                            const nlohmann::ordered_json& enabled_rules, const Find& find,
                            const std::function<bool()>& drop, const std::function<void()>& keep,
                            const std::function<void(std::size_t)>& expect) const {
-  static const StyleOptions no_options = StyleOptions::object();
-  const StyleOptions& options = style_options.is_object() ? style_options : no_options;
   const bool filter = enabled_rules.is_object() && !enabled_rules.empty();
   std::vector<std::pair<core::CandidateType, const Analyzer*>> enabled;
   for (const RuleRow& row : RULE_TO_TYPE) {
     if (filter) {
       const auto it = enabled_rules.find(std::string(row.rule_key));
-      if (it != enabled_rules.end() && !truthy(*it)) continue;
+      if (it != enabled_rules.end() && !config::is_on(*it)) continue;
     }
     const auto analyzer = registry_.find(row.candidate_type);
     if (analyzer != registry_.end()) enabled.emplace_back(row.candidate_type, analyzer->second.get());
   }
   if (enabled.empty()) return;
+  // A value that cannot be read leaves the analyzers reading it without findings; the
+  // caller tells the user from the same reading.
+  const StyleOptions options = StyleOptions::read(style_options);
   // Every analyzer reads the body from one pass over it. A body that cannot be read leaves
   // every analyzer without findings, as each would fail on it alike.
   std::optional<ParagraphRecords> records;

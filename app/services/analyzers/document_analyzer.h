@@ -32,15 +32,16 @@ class DocumentAnalyzer {
 
   // `enabled_rules` empty or not a map: every rule runs; a key missing from a
   // non-empty map counts as enabled. An analyzer that throws contributes nothing.
+  // `style_options` is the settings' map, read once for all analyzers (StyleOptions::read).
   std::vector<core::FormattingCandidate> analyze(const docx::WordDocument& document,
-                                                 const StyleOptions& style_options,
+                                                 const nlohmann::ordered_json& style_options,
                                                  const nlohmann::ordered_json& enabled_rules) const;
   // The same, handing the candidates to `sink` in order as soon as they are found, an
   // analyzer's at once or, from an analyzer that has settled, a stretch at a time: a caller
   // that writes them out never holds all of them, nor all of one kind. An analyzer that
   // fails after some of its candidates went to the sink ends the analysis with its failure.
   using Sink = Findings::Receiver;
-  void analyze_each(const docx::WordDocument& document, const StyleOptions& style_options,
+  void analyze_each(const docx::WordDocument& document, const nlohmann::ordered_json& style_options,
                     const nlohmann::ordered_json& enabled_rules, const Sink& sink) const;
 
   // Replaces (or, with nullptr, removes) the analyzer of a kind.
@@ -52,7 +53,7 @@ class DocumentAnalyzer {
   // ends the run); else `keep` takes its findings.
   // `expect`, when given, learns the most candidates to come before the first turn.
   using Find = std::function<void(const Analyzer&, const ParagraphRecords&, const StyleOptions&)>;
-  void run(const docx::WordDocument& document, const StyleOptions& style_options,
+  void run(const docx::WordDocument& document, const nlohmann::ordered_json& style_options,
            const nlohmann::ordered_json& enabled_rules, const Find& find, const std::function<bool()>& drop,
            const std::function<void()>& keep, const std::function<void(std::size_t)>& expect) const;
 

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/core/font_script.h"
-#include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
 
@@ -107,8 +106,8 @@ Targets targets_of(const ParagraphRecords& records, const StyleOptions& style_op
                    FontVote& east_asia) {
   count_votes(records, latin, east_asia);
   // A Latin face (Century) has no kana or kanji: only East Asian faces can be the East Asian target.
-  return {target_of(latin, option_text(style_options, "latin_font", ""), any_text_face),
-          target_of(east_asia, option_text(style_options, "east_asia_font", ""), east_asian_face)};
+  return {target_of(latin, style_options.latin_font, any_text_face),
+          target_of(east_asia, style_options.east_asia_font, east_asian_face)};
 }
 
 // "{name} → {target} に統一" when the run's change reads as one face; with the script named
@@ -131,7 +130,7 @@ std::optional<std::string> FontAnalyzer::_determine_target(const docx::WordDocum
   const ParagraphRecords records(document);
   FontVote latin;
   FontVote east_asia;
-  const Targets targets = targets_of(records, StyleOptions::object(), latin, east_asia);
+  const Targets targets = targets_of(records, StyleOptions(), latin, east_asia);
   const std::string* latin_target = targets.latin.name();
   return latin_target ? std::optional<std::string>(*latin_target) : std::nullopt;
 }
@@ -144,6 +143,9 @@ std::vector<core::FormattingCandidate> FontAnalyzer::analyze(const docx::WordDoc
 void FontAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
                                   Findings& out) const {
   // Every "font_policy" votes alike.
+  for (const char* key : {"font_policy", "latin_font", "east_asia_font"}) {
+    if (!style_options.usable(key)) return;
+  }
   FontVote latin;
   FontVote east_asia;
   const Targets targets = targets_of(records, style_options, latin, east_asia);

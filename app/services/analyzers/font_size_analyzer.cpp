@@ -7,7 +7,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/services/analyzers/style_options.h"
 #include "app/utils/text.h"
 
 namespace pactline::analyzers {
@@ -124,19 +123,6 @@ std::vector<bool> own_sizes(const ParagraphRecords& records, const core::Documen
 
 }  // namespace
 
-std::optional<std::string> font_size_problem(const StyleOptions& style_options) {
-  double pt = 0;
-  try {
-    pt = option_number(style_options, "font_size", 10.5);
-  } catch (const std::invalid_argument&) {
-    return std::nullopt;  // no number: the analyzer's own rule drops the size proposals
-  }
-  if (pt >= FONT_SIZE_MIN_PT && pt <= FONT_SIZE_MAX_PT) return std::nullopt;  // NaN fails both
-  char given[64];
-  std::snprintf(given, sizeof given, "%g", pt);
-  return std::string("設定「font_size」は 1〜1638 ポイントの範囲で指定してください（指定値: ") + given + "）。";
-}
-
 std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze(const docx::WordDocument& document,
                                                                  const StyleOptions& style_options) const {
   return analyze_records(ParagraphRecords(document), style_options);
@@ -144,11 +130,9 @@ std::vector<core::FormattingCandidate> FontSizeAnalyzer::analyze(const docx::Wor
 
 void FontSizeAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
                                       Findings& out) const {
-  const double target_pt = option_number(style_options, "font_size", 10.5);
-  // A size Word does not accept would be written into every run with a size of its own.
-  if (!(target_pt >= FONT_SIZE_MIN_PT && target_pt <= FONT_SIZE_MAX_PT)) {
-    throw std::invalid_argument("font_size out of range");
-  }
+  // No number, or a size Word refuses: no target, and the reading of the options says why.
+  if (!style_options.usable("font_size")) return;
+  const double target_pt = style_options.font_size;
   const double target_emu_real = std::trunc(target_pt * docx::EMU_PER_POINT);
   const auto target_emu = static_cast<std::int64_t>(target_emu_real);
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/core/article_pattern.h"
-#include "app/services/analyzers/style_options.h"
 #include "app/utils/text.h"
 
 namespace pactline::analyzers {
@@ -57,7 +56,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze(const docx::WordD
 
 void IndentAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
                                     Findings& out) const {
-  if (option_text(style_options, "indent_policy", "majority") != "majority") return;
+  if (!style_options.usable("indent_policy") || style_options.indent_policy != "majority") return;
 
   const core::DocumentStructure& structure = records.structure();
   struct Voter {

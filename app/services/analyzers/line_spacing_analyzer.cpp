@@ -5,7 +5,6 @@
 #include <map>
 #include <utility>
 
-#include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
 
@@ -16,7 +15,8 @@ std::vector<core::FormattingCandidate> LineSpacingAnalyzer::analyze(const docx::
 
 void LineSpacingAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
                                          Findings& out) const {
-  const double target = option_number(style_options, "line_spacing", 1.15);
+  if (!style_options.usable("line_spacing")) return;
+  const double target = style_options.line_spacing;
   const auto proposed = [&](const std::optional<docx::LineSpacing>& spacing) {
     return spacing && std::isfinite(spacing->value) &&
            !(spacing->is_multiple && std::fabs(spacing->value - target) <= TOLERANCE);

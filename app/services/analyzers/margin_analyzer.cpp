@@ -1,6 +1,5 @@
 #include "app/services/analyzers/margin_analyzer.h"
 
-#include "app/services/analyzers/style_options.h"
 
 namespace pactline::analyzers {
 
@@ -16,9 +15,9 @@ std::vector<core::FormattingCandidate> MarginAnalyzer::analyze_records(const Par
 
 std::vector<core::FormattingCandidate> MarginAnalyzer::analyze(const docx::WordDocument& document,
                                                                const StyleOptions& style_options) const {
-  const std::string policy = option_text(style_options, "margin_policy", "keep_current");
+  const std::string& policy = style_options.margin_policy;
   std::vector<core::FormattingCandidate> out;
-  if (policy == "keep_current") return out;
+  if (!style_options.usable("margin_policy") || policy == "keep_current") return out;
   const auto sections = document.sections();
   for (std::size_t si = 0; si < sections.size(); ++si) {
     const std::string number = std::to_string(si + 1);
