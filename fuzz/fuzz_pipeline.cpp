@@ -19,6 +19,7 @@
 #include "fuzz/time_budget.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::fuzz {
 

@@ -5,6 +5,7 @@
 #include "app/docx/document.h"
 #include "app/core/line_structure.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 

@@ -17,7 +17,7 @@
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 #include "app/utils/new_file.h"
-#include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::docx {
 

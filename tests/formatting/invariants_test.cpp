@@ -15,6 +15,7 @@
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 #include "tests/formatting/corpus_inputs.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"

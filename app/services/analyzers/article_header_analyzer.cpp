@@ -5,6 +5,7 @@
 #include "app/core/heading_extent.h"
 #include "app/services/analyzers/style_options.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::analyzers {
 namespace {
