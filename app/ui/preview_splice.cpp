@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include "app/utils/logger.h"
-
 namespace pactline::ui {
 
 bool PreviewPane::_splice(int first, int old_count, int new_count) {
