@@ -7,6 +7,7 @@
 #include "app/core/document_structure.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
+#include "app/services/formatting/virtual_model.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
 
@@ -34,7 +35,7 @@ void BM_ExtractAndApplyVirtually(benchmark::State& state) {
   for (auto& c : candidates) c.enabled = true;
   for (auto _ : state) {
     benchmark::DoNotOptimize(pactline::core::extract_display_model(doc));
-    benchmark::DoNotOptimize(pactline::core::apply_candidates_virtually(doc, candidates));
+    benchmark::DoNotOptimize(pactline::formatting::apply_candidates_virtually(doc, candidates));
   }
 }
 BENCHMARK(BM_ExtractAndApplyVirtually)->Unit(benchmark::kMillisecond);
@@ -66,7 +67,7 @@ void BM_VirtualByFormattersOnCopy(benchmark::State& state) {
   const PerfContract* contract = perf_contract();
   if (!contract) return state.SkipWithError("../shared/perf is missing");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pactline::core::apply_candidates_virtually(contract->doc, contract->candidates));
+    benchmark::DoNotOptimize(pactline::formatting::apply_candidates_virtually(contract->doc, contract->candidates));
   }
   state.counters["candidates"] = static_cast<double>(contract->candidates.size());
 }

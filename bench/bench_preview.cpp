@@ -17,6 +17,7 @@
 #include "app/core/content_report.h"
 #include "app/docx/document.h"
 #include "app/services/checks/contract_checker.h"
+#include "app/services/formatting/virtual_model.h"
 #include "app/services/import_service.h"
 #include "app/ui/comparison_preview_panel.h"
 #include "app/ui/main_window.h"
@@ -248,7 +249,7 @@ void BM_ImportBefore(benchmark::State& state) {
     const auto candidates = services::analyze_document(src, nlohmann::ordered_json::object(),
                                                        nlohmann::ordered_json::object());
     const auto findings = checks::check_contract(imported.paragraphs);
-    panel.show_documents(styles, core::apply_candidates_virtually(source, candidates),
+    panel.show_documents(styles, formatting::apply_candidates_virtually(source, candidates),
                          core::index_candidates_by_paragraph(candidates));
     benchmark::DoNotOptimize(report);
     benchmark::DoNotOptimize(findings);

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "app/utils/byte_blocks.h"
-#include "app/utils/text.h"
+#include "app/utils/utf8.h"
 #include "cli/object_line.h"
 
 namespace pactline::cli {

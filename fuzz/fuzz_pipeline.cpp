@@ -17,10 +17,12 @@
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/revision_ids.h"
 #include "app/services/formatting/tracked_formatter.h"
+#include "app/services/formatting/virtual_model.h"
 #include "app/services/wording.h"
 #include "fuzz/time_budget.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::fuzz {
 
@@ -179,7 +181,7 @@ void run_pipeline(std::string bytes) {
       if (c.is_protected()) c.unlock();
       c.enabled = true;
     }
-    const auto virtual_model = core::apply_candidates_virtually(doc, candidates);
+    const auto virtual_model = formatting::apply_candidates_virtually(doc, candidates);
     for (std::size_t i = 0; i < virtual_model.size() && i < 50; ++i) {
       core::_compute_paragraph_style(static_cast<int>(i), virtual_model[i], 110, "F");
     }

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "app/utils/file_utils.h"
-#include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::config {
 

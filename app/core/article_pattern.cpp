@@ -3,7 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "app/utils/regex.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 namespace {

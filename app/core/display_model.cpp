@@ -4,8 +4,8 @@
 
 #include "app/docx/document.h"
 #include "app/core/line_structure.h"
-#include "app/core/virtual_model.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 
@@ -60,12 +60,6 @@ std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& docu
 
 std::vector<ParagraphStyle> extract_display_model(const std::string& path) {
   return extract_display_model(docx::WordDocument::open(path));
-}
-
-std::vector<ParagraphStyle> apply_candidates_virtually(const docx::WordDocument& source,
-                                                       const std::vector<FormattingCandidate>& candidates) {
-  docx::WordDocument copy = source.clone();
-  return apply_to_copy(copy, candidates);
 }
 
 std::map<int, std::vector<const FormattingCandidate*>> index_candidates_by_paragraph(

@@ -68,13 +68,6 @@ ParagraphStyle display_style(const docx::Paragraph& paragraph);
 std::vector<ParagraphStyle> extract_display_model(const std::string& path);
 std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& document);
 
-// The model of the copy that formatting would save: the formatters themselves applied, in the
-// engine's order, to an in-memory copy of `source`, so that the right pane shows on every field
-// what is saved. `modification_types` holds the kinds that changed each paragraph. `source`
-// is not changed.
-std::vector<ParagraphStyle> apply_candidates_virtually(const docx::WordDocument& source,
-                                                       const std::vector<FormattingCandidate>& candidates);
-
 // Paragraph index -> its candidates in list order (document-level ones left out).
 std::map<int, std::vector<const FormattingCandidate*>> index_candidates_by_paragraph(
     const std::vector<FormattingCandidate>& candidates);

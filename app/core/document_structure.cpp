@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "app/core/structure_chars.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/core/numeral.h"
 
-#include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 namespace {

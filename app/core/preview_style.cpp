@@ -8,6 +8,7 @@
 
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/core/document_structure.h"
-#include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 namespace {

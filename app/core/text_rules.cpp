@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/utils/regex.h"
 #include "app/utils/text.h"
+#include "app/utils/text_search.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::core {
 

@@ -12,12 +12,14 @@
 
 #include "app/docx/docx_error.h"
 #include "app/docx/package.h"
+#include "app/docx/paragraph_list.h"
+#include "app/docx/part_decoding.h"
+#include "app/docx/relationships.h"
 #include "app/docx/wml.h"
 #include "app/docx/xml_parse.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
 #include "app/utils/new_file.h"
-#include "app/utils/text.h"
 
 namespace pactline::docx {
 
@@ -25,104 +27,10 @@ namespace {
 
 constexpr const char* MSG_UNREADABLE = "ファイルを読み込めませんでした。";
 constexpr const char* MSG_NO_MAIN_PART = "Word 文書の本文（document.xml）が見つかりません。";
-constexpr const char* MSG_BAD_XML = "文書の XML が壊れています。";
 constexpr const char* MSG_DOCTYPE = "文書に DTD 宣言が含まれているため開けません。";
 constexpr const char* MSG_NOT_WORD = "Word 文書ではありません。";
 constexpr const char* MSG_TOO_DEEP = "文書の構造が深すぎるため開けません。";
 constexpr const char* MSG_SOURCE_TOO_LARGE = "ファイルが大きすぎるため開けません（上限 512 MB）。";
-constexpr const char* MSG_NUL = "文書に使用できない文字（NUL）が含まれているため開けません。";
-constexpr const char* MSG_BAD_UTF8 = "文書の文字コードが UTF-8 として正しくないため開けません。";
-
-// Only UTF-8 and UTF-16 are read: a part in another encoding would be read as UTF-8
-// and saved with its bytes unchanged but relabelled, which garbles the text.
-std::string unsupported_encoding_message(std::string_view name) {
-  // The name comes from the file: printable ASCII only, and short.
-  std::string shown;
-  for (char c : name.substr(0, 40)) shown += (c > 0x20 && c < 0x7F) ? c : '?';
-  return "文書の文字コード（" + shown +
-         "）には対応していないため開けません。UTF-8 または UTF-16 で保存し直してください。";
-}
-
-// The main part as UTF-8: UTF-16 (marked by a byte-order mark, or recognised by its
-// first character '<') is converted; anything else is taken as UTF-8 and checked.
-std::string to_utf8_part(std::string bytes) {
-  auto is16 = [&](bool big) {
-    if (bytes.size() >= 2) {
-      const auto b0 = static_cast<unsigned char>(bytes[0]);
-      const auto b1 = static_cast<unsigned char>(bytes[1]);
-      if (big ? (b0 == 0xFE && b1 == 0xFF) : (b0 == 0xFF && b1 == 0xFE)) return true;
-      if (big ? (b0 == 0 && b1 == '<') : (b0 == '<' && b1 == 0)) return true;
-    }
-    return false;
-  };
-  const bool big = is16(true);
-  if (!big && !is16(false)) return bytes;
-  if (bytes.size() % 2 != 0) throw DocxError(MSG_BAD_XML);
-  std::string out;
-  out.reserve(bytes.size());
-  auto unit = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return big ? static_cast<char32_t>((a << 8) | b) : static_cast<char32_t>((b << 8) | a);
-  };
-  for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    char32_t cp = unit(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      if (i + 3 >= bytes.size()) throw DocxError(MSG_BAD_XML);
-      const char32_t low = unit(i + 2);
-      if (low < 0xDC00 || low > 0xDFFF) throw DocxError(MSG_BAD_XML);
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-      i += 2;
-    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-      throw DocxError(MSG_BAD_XML);
-    }
-    text::append_utf8(out, cp);
-  }
-  return out;
-}
-
-// The encoding named in the XML declaration at the start of `xml`, or "" when none is.
-std::string declared_encoding(std::string_view xml) {
-  if (xml.rfind("\xEF\xBB\xBF", 0) == 0) xml.remove_prefix(3);
-  if (xml.rfind("<?xml", 0) != 0) return {};
-  const auto end = xml.find("?>");
-  const std::string_view decl = xml.substr(0, end == std::string_view::npos ? 0 : end);
-  const auto key = decl.find("encoding");
-  if (key == std::string_view::npos) return {};
-  auto pos = decl.find_first_of("\"'", key);
-  if (pos == std::string_view::npos) return {};
-  const auto close = decl.find(decl[pos], pos + 1);
-  if (close == std::string_view::npos) return {};
-  return std::string(decl.substr(pos + 1, close - pos - 1));
-}
-
-bool is_utf8_or_16(std::string_view name) {
-  static constexpr std::string_view KNOWN[] = {"utf-8", "utf8", "utf-16", "utf-16le", "utf-16be", "utf16"};
-  for (std::string_view k : KNOWN) {
-    if (name.size() == k.size() &&
-        std::equal(name.begin(), name.end(), k.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// A NUL character, raw or as a character reference (&#0; &#x00; ...), which the
-// parser would take as the end of the text and so silently drop what follows.
-bool contains_nul(std::string_view xml) {
-  if (xml.find('\0') != std::string_view::npos) return true;
-  for (auto at = xml.find("&#"); at != std::string_view::npos; at = xml.find("&#", at + 2)) {
-    std::size_t i = at + 2;
-    const bool hex = i < xml.size() && (xml[i] == 'x' || xml[i] == 'X');
-    if (hex) ++i;
-    const std::size_t digits = i;
-    while (i < xml.size() && xml[i] == '0') ++i;
-    if (i > digits && i < xml.size() && xml[i] == ';') return true;
-  }
-  return false;
-}
 
 // Real documents nest a few dozen levels (tables in tables); far deeper is hostile.
 constexpr int MAX_XML_DEPTH = 512;
@@ -161,74 +69,10 @@ bool deeper_than(const pugi::xml_node& root, int limit, NodeVisitor* visitor) {
 constexpr unsigned PARSE_OPTIONS = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration |
                                    pugi::parse_doctype;
 
-// The main part named by the package relationships, "word/document.xml" otherwise.
-std::string find_main_part(const Package& package) {
-  if (package.contains("_rels/.rels")) {
-    std::string rels = package.read("_rels/.rels", 16ull * 1024 * 1024);
-    pugi::xml_document doc;
-    if (parse_in_place(doc, rels, pugi::parse_default)) {
-      for (pugi::xml_node rel = doc.document_element().first_child(); rel; rel = rel.next_sibling()) {
-        const std::string_view type = rel.attribute("Type").value();
-        constexpr std::string_view suffix = "/officeDocument";
-        if (type.size() < suffix.size() || type.substr(type.size() - suffix.size()) != suffix) continue;
-        std::string target = rel.attribute("Target").value();
-        while (!target.empty() && target.front() == '/') target.erase(0, 1);
-        if (target.rfind("./", 0) == 0) target.erase(0, 2);
-        if (!target.empty() && package.contains(target)) return target;
-      }
-    }
-  }
-  return "word/document.xml";
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 struct StringWriter final : pugi::xml_writer {
   std::string out;
   void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
-
-// The part that the main part's relationships name with a type ending in `suffix`, or ""
-// when none of them names a part of the package.
-std::string find_related_part(const Package& package, const std::string& main_part, std::string_view suffix) {
-  const auto slash = main_part.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : main_part.substr(0, slash + 1);
-  const std::string rels_name = folder + "_rels/" + main_part.substr(folder.size()) + ".rels";
-  if (package.contains(rels_name)) {
-    std::string rels = package.read(rels_name, 16ull * 1024 * 1024);
-    pugi::xml_document doc;
-    if (parse_in_place(doc, rels, pugi::parse_default)) {
-      for (pugi::xml_node rel = doc.document_element().first_child(); rel; rel = rel.next_sibling()) {
-        const std::string_view type = rel.attribute("Type").value();
-        if (type.size() < suffix.size() || type.substr(type.size() - suffix.size()) != suffix) continue;
-        if (std::string_view(rel.attribute("TargetMode").value()) == "External") continue;
-        std::string target = rel.attribute("Target").value();
-        if (!target.empty() && target.front() == '/') {
-          target.erase(0, 1);
-        } else {
-          if (target.rfind("./", 0) == 0) target.erase(0, 2);
-          target = folder + target;
-        }
-        if (package.contains(target)) return target;
-      }
-    }
-  }
-  return "";
-}
-
-// The styles part, next to the main part when no relationship names one.
-std::string find_styles_part(const Package& package, const std::string& main_part) {
-  std::string named = find_related_part(package, main_part, "/styles");
-  if (!named.empty()) return named;
-  const auto slash = main_part.rfind('/');
-  return (slash == std::string::npos ? "" : main_part.substr(0, slash + 1)) + "styles.xml";
-}
 
 constexpr std::uint64_t MAX_STYLES_BYTES = 64ull * 1024 * 1024;
 
@@ -239,39 +83,6 @@ pugi::xml_node own_ppr(pugi::xml_node paragraph, const Wml& wml) {
   while (first && first.type() != pugi::node_element) first = first.next_sibling();
   return wml.is(first, "pPr") ? first : pugi::xml_node();
 }
-
-// The body's paragraphs, with a gap where the last removal happened: removals
-// that walk through the document in one direction (the engine goes from the end
-// backwards) cost the distance walked, not the number of paragraphs behind them.
-class ParagraphList {
- public:
-  void push_back(pugi::xml_node p) {
-    move_gap(size());
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(gap_start_), p);
-    ++gap_start_;
-  }
-  std::size_t size() const { return items_.size() - gap_size_; }
-  pugi::xml_node operator[](std::size_t i) const { return items_[i < gap_start_ ? i : i + gap_size_]; }
-  void erase(std::size_t i) {
-    move_gap(i);
-    ++gap_size_;
-  }
-
- private:
-  void move_gap(std::size_t to) {
-    const auto at = [this](std::size_t k) { return items_.begin() + static_cast<std::ptrdiff_t>(k); };
-    if (to < gap_start_) {
-      std::move_backward(at(to), at(gap_start_), at(gap_start_ + gap_size_));
-    } else if (to > gap_start_) {
-      std::move(at(gap_start_ + gap_size_), at(to + gap_size_), at(gap_start_));
-    }
-    gap_start_ = to;
-  }
-
-  std::vector<pugi::xml_node> items_;
-  std::size_t gap_start_ = 0;
-  std::size_t gap_size_ = 0;
-};
 
 }  // namespace
 
@@ -337,12 +148,7 @@ WordDocument WordDocument::from_bytes(std::string bytes, NodeVisitor* visitor) {
   auto impl = std::make_unique<Impl>(std::move(bytes));
   impl->part_name = find_main_part(*impl->package);
   if (!impl->package->contains(impl->part_name)) throw DocxError(MSG_NO_MAIN_PART);
-  impl->buffer = to_utf8_part(impl->package->read(impl->part_name));
-  if (const std::string enc = declared_encoding(impl->buffer); !enc.empty() && !is_utf8_or_16(enc)) {
-    throw DocxError(unsupported_encoding_message(enc));
-  }
-  if (!text::is_valid_utf8(impl->buffer)) throw DocxError(MSG_BAD_UTF8);
-  if (contains_nul(impl->buffer)) throw DocxError(MSG_NUL);
+  impl->buffer = decode_main_part(impl->package->read(impl->part_name));
 
   const pugi::xml_parse_result parsed = parse_in_place(impl->xml, impl->buffer, PARSE_OPTIONS, pugi::encoding_utf8);
   if (!parsed) throw DocxError(MSG_BAD_XML);

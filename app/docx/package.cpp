@@ -7,7 +7,7 @@
 
 #include "app/docx/deflate_codec.h"
 #include "app/docx/docx_error.h"
-#include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::docx {
 

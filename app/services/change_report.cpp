@@ -19,7 +19,7 @@
 #include "app/services/output_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
-#include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::services {
 

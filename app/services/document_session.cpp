@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/core/virtual_model.h"
+#include "app/services/formatting/virtual_model.h"
 #include "app/docx/document.h"
 #include "app/docx/package.h"
 #include "app/services/analyzers/document_analyzer.h"
@@ -141,7 +141,7 @@ void DocumentSession::display_model_each(const std::function<void(core::Paragrap
 void DocumentSession::virtual_model_once(const std::vector<core::FormattingCandidate>& candidates,
                                          const std::function<void(core::ParagraphStyle&&)>& each) && {
   docx::WordDocument document = std::move(*this).take_document();
-  core::apply_to_copy_each(document, candidates, each);
+  formatting::apply_to_copy_each(document, candidates, each);
 }
 
 Wording DocumentSession::take_source_wording() {

@@ -9,6 +9,7 @@
 
 #include "app/utils/byte_blocks.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::services {
 

@@ -98,7 +98,7 @@ Workbench::Analysis Workbench::analyze(const nlohmann::ordered_json& style_optio
   return out;
 }
 
-std::optional<core::VirtualModel> Workbench::take(Loaded&& loaded) {
+std::optional<formatting::VirtualModel> Workbench::take(Loaded&& loaded) {
   session_ = std::move(loaded.session);
   styles_ = std::move(loaded.styles);
   report_ = std::move(loaded.report);
@@ -117,7 +117,7 @@ std::optional<core::VirtualModel> Workbench::take(Loaded&& loaded) {
   return std::move(loaded.virtual_model);
 }
 
-Workbench::Reanalysis Workbench::adopt_analysis(Analysis&& analysis, std::optional<core::VirtualModel>* model) {
+Workbench::Reanalysis Workbench::adopt_analysis(Analysis&& analysis, std::optional<formatting::VirtualModel>* model) {
   Reanalysis out;
   std::unordered_map<std::string, State> chosen;
   for (std::size_t k = 0; k < candidates_.size(); ++k) {

@@ -12,7 +12,7 @@
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
 #include "app/core/finding.h"
-#include "app/core/virtual_model.h"
+#include "app/services/formatting/virtual_model.h"
 #include "app/services/change_report.h"
 #include "app/services/document_session.h"
 #include "app/services/paragraph_places.h"
@@ -37,7 +37,7 @@ class Workbench {
     std::vector<core::ParagraphStyle> styles;
     std::optional<core::ContentReport> report;  // absent when it could not be made
     std::vector<core::FormattingCandidate> candidates;
-    std::optional<core::VirtualModel> virtual_model;  // absent when it failed: made again when shown
+    std::optional<formatting::VirtualModel> virtual_model;  // absent when it failed: made again when shown
     std::vector<core::Finding> findings;
     std::vector<std::string> article_labels;  // per paragraph: the article it stands in
     std::unordered_map<std::string, std::size_t> ids;  // candidate id -> its first position
@@ -52,7 +52,7 @@ class Workbench {
   // A fresh analysis of the document, for `adopt_analysis`; reads the workbench only.
   struct Analysis {
     std::vector<core::FormattingCandidate> candidates;
-    std::optional<core::VirtualModel> virtual_model;
+    std::optional<formatting::VirtualModel> virtual_model;
   };
   Analysis analyze(const nlohmann::ordered_json& style_options, const nlohmann::ordered_json& enabled_rules) const;
 
@@ -64,10 +64,10 @@ class Workbench {
 
   // Takes an import that succeeded (`loaded.ok()`); the earlier document, its choices and
   // their history are dropped. Returns the virtual model the load made, if any.
-  std::optional<core::VirtualModel> take(Loaded&& loaded);
+  std::optional<formatting::VirtualModel> take(Loaded&& loaded);
   // Replaces the candidates with those of a new analysis, keeping each choice where the same
   // proposal exists. The returned model is absent when a kept choice makes the load's model wrong.
-  Reanalysis adopt_analysis(Analysis&& analysis, std::optional<core::VirtualModel>* model = nullptr);
+  Reanalysis adopt_analysis(Analysis&& analysis, std::optional<formatting::VirtualModel>* model = nullptr);
   Reanalysis reanalyze(const nlohmann::ordered_json& style_options, const nlohmann::ordered_json& enabled_rules);
   void clear();
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/core/window_texts.h"
+#include "app/services/window_texts.h"
 #include "app/services/change_report.h"
 #include "app/ui/prompter.h"
 #include "app/ui/widgets_kit.h"
@@ -27,7 +27,7 @@ void show_completion_report(QWidget* parent, const std::string& report_text, con
   std::string text = report_text + "\n\n" + check.message;
   std::vector<std::string> skipped_ids;
   for (const auto& s : outcome.skipped) skipped_ids.push_back(s.id);
-  if (!skipped_ids.empty()) text += "\n\n" + core::skipped_candidates_text(skipped_ids, candidates);
+  if (!skipped_ids.empty()) text += "\n\n" + services::skipped_candidates_text(skipped_ids, candidates);
   const int action =
       prompter().info_with_actions(parent, "整形完了", qs(text), {OPEN_FILE_LABEL, OPEN_FOLDER_LABEL, SAVE_REPORT_LABEL});
   if (action == 0 || action == 1) {

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/display_model.h"
-#include "app/core/window_texts.h"
+#include "app/services/window_texts.h"
 #include "app/ui/widgets_kit.h"
 
 namespace pactline::ui {
@@ -71,7 +71,7 @@ int virtual_paragraph_index(std::size_t paragraph_count, const std::vector<core:
   if (original < 0 || static_cast<std::size_t>(original) >= paragraph_count) return -1;
   // The same correspondence the coupled scrolling uses: a removed paragraph maps to
   // whatever now stands in its place.
-  return paragraph_correspondence(paragraph_count, candidates).left_to_right[static_cast<std::size_t>(original)];
+  return services::paragraph_correspondence(paragraph_count, candidates).left_to_right[static_cast<std::size_t>(original)];
 }
 
 }  // namespace pactline::ui

@@ -29,7 +29,7 @@
 #include "app/config/settings_view.h"
 #include "app/config/style_options.h"
 #include "app/constants.h"
-#include "app/core/window_texts.h"
+#include "app/services/window_texts.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
@@ -50,13 +50,13 @@
 
 namespace pactline::ui {
 
-using core::_parse_dnd_paths;
-using core::display_error_text;
-using core::docx_paths;
-using core::engine_error_text;
-using core::join_lines;
-using core::ParagraphCorrespondence;
-using core::unexpected_error_text;
+using services::_parse_dnd_paths;
+using services::display_error_text;
+using services::docx_paths;
+using services::engine_error_text;
+using services::join_lines;
+using services::ParagraphCorrespondence;
+using services::unexpected_error_text;
 
 namespace {
 
@@ -455,7 +455,7 @@ void MainWindow::_begin_busy(const QString& message) {
 }
 
 void MainWindow::_refresh_output_dir_label() {
-  output_dir_label_->setText(qs(core::output_dir_label(config::read_settings(settings_.data()))));
+  output_dir_label_->setText(qs(services::output_dir_label(config::read_settings(settings_.data()))));
 }
 
 void MainWindow::_update_dnd_status_hint() {
@@ -639,7 +639,7 @@ void MainWindow::_warn_style_problems(const config::Json& style_options) {
 
 bool MainWindow::_confirm_discard(const char* what) {
   if (!workbench_.has_unsaved_choices()) return true;
-  return prompter().ask_yes_no(this, "確認", qs(core::discard_question(what)));
+  return prompter().ask_yes_no(this, "確認", qs(services::discard_question(what)));
 }
 
 void MainWindow::_import_file(const std::string& path) {
@@ -696,7 +696,7 @@ void MainWindow::_import_file(const std::string& path) {
     _refresh_recent_menu();
     findings_->show_findings(std::move(findings));
     file_info_label_->setText(
-        qs(core::file_info_text(imported()->file_name, imported()->file_size, imported()->paragraph_count)));
+        qs(services::file_info_text(imported()->file_name, imported()->file_size, imported()->paragraph_count)));
     _refresh_title();
     _refresh_preview(job->pages ? &*job->pages : nullptr);
     _refresh_summary();
@@ -748,7 +748,7 @@ std::optional<services::Workbench::Reanalysis> MainWindow::_reanalyze_if_importe
 void MainWindow::_preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks,
                                  BlocksBefore& right_blocks) {
   const auto& list = candidates();
-  correspondence_ = paragraph_correspondence(workbench_.original_styles().size(), list);
+  correspondence_ = services::paragraph_correspondence(workbench_.original_styles().size(), list);
   correspondence_list_ = list.data();
   correspondence_list_size_ = list.size();
   left_to_right = correspondence_->left_to_right;
@@ -805,7 +805,7 @@ void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
   }
   const auto& list = candidates();
   const auto& original = workbench_.original_styles();
-  const core::VirtualModel::Change change = virtual_->update(workbench_.session().document(), list, switched);
+  const formatting::VirtualModel::Change change = virtual_->update(workbench_.session().document(), list, switched);
   // Only a removal or a join changes which paragraph shows which, and only within its stretch.
   std::optional<std::vector<int>> left_to_right;
   const bool same_list = correspondence_ && correspondence_list_ == list.data() &&
@@ -816,8 +816,8 @@ void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
                            ? virtual_->reach_of(static_cast<std::size_t>(switched.paragraph_index))
                            : std::nullopt;
     if (!reach ||
-        !core::update_correspondence(*correspondence_, list, *reach->candidates, reach->first, reach->last)) {
-      correspondence_ = paragraph_correspondence(original.size(), list);
+        !services::update_correspondence(*correspondence_, list, *reach->candidates, reach->first, reach->last)) {
+      correspondence_ = services::paragraph_correspondence(original.size(), list);
       correspondence_list_ = list.data();
       correspondence_list_size_ = list.size();
     }
@@ -846,7 +846,7 @@ void MainWindow::_refresh_action_bar() {
 }
 
 void MainWindow::_show_action_stats() {
-  action_stats_label_->setText(qs(core::action_stats_text_of(imported() ? &tally_.summary() : nullptr)));
+  action_stats_label_->setText(qs(services::action_stats_text_of(imported() ? &tally_.summary() : nullptr)));
   run_button_->setEnabled(imported() != nullptr);
 }
 
@@ -857,15 +857,15 @@ void MainWindow::_refresh_summary() {
 
 void MainWindow::_show_summary() {
   auto lines = imported() ? services::format_summary_lines(*imported(), tally_)
-                          : core::no_document_summary_lines(config::read_settings(settings_.data()));
+                          : services::no_document_summary_lines(config::read_settings(settings_.data()));
   if (imported()) {
     lines.emplace_back();
-    for (auto& line : core::format_target_lines(config::read_settings(settings_.data()), &candidates())) {
+    for (auto& line : services::format_target_lines(config::read_settings(settings_.data()), &candidates())) {
       lines.push_back(std::move(line));
     }
   }
   if (imported() && content_report()) {
-    for (auto& line : left_alone_lines(*content_report())) lines.push_back(std::move(line));
+    for (auto& line : services::left_alone_lines(*content_report())) lines.push_back(std::move(line));
   }
   summary_text_->setPlainText(qs(join_lines(lines)));
 }
@@ -880,7 +880,7 @@ void MainWindow::_on_proposal_toggle(std::size_t position) {
     if (position >= candidates().size()) return;
     const core::FormattingCandidate& c = candidates()[position];
     const bool unlock = c.is_locked();
-    if (unlock && !prompter().ask_yes_no(this, "保護候補の解除", qs(unlock_question(c)))) return;
+    if (unlock && !prompter().ask_yes_no(this, "保護候補の解除", qs(services::unlock_question(c)))) return;
     if (!tally_.counts(candidates())) tally_ = core::CandidateTally(candidates());
     tally_.remove(c);
     workbench_.toggle(position, unlock);
@@ -900,11 +900,11 @@ void MainWindow::_on_set_enabled(const std::vector<std::size_t>& positions, bool
     if (enabled && workbench_.any_locked(positions)) {
       std::size_t locked = 0;
       for (std::size_t k : positions) locked += k < candidates().size() && candidates()[k].is_locked() ? 1 : 0;
-      unlock = prompter().ask_yes_no(this, "保護候補の解除", qs(core::bulk_unlock_question(locked)));
+      unlock = prompter().ask_yes_no(this, "保護候補の解除", qs(services::bulk_unlock_question(locked)));
     }
     const auto changed = workbench_.set_enabled(positions, enabled, unlock);
     _show_switched(changed);
-    _set_status(qs(core::bulk_switch_status(changed.size(), enabled)));
+    _set_status(qs(services::bulk_switch_status(changed.size(), enabled)));
   });
 }
 
@@ -985,7 +985,7 @@ void MainWindow::_on_run_clicked() {
     const std::string folder = output_dir.empty()
                                    ? file_utils::path_string(file_utils::u8path(imported()->src_path).parent_path())
                                    : output_dir;
-    if (!prompter().ask_yes_no_default_yes(this, "整形の実行確認", qs(run_confirmation_text(candidates(), folder, tracked)))) {
+    if (!prompter().ask_yes_no_default_yes(this, "整形の実行確認", qs(services::run_confirmation_text(candidates(), folder, tracked)))) {
       return;
     }
     formatting::TrackedResult outcome;
@@ -1007,15 +1007,15 @@ void MainWindow::_on_run_clicked() {
       prompter().error(this, "整形エラー", qs(engine_error_text("保存に失敗しました", output_dir)));
       return;
     }
-    const auto protection = _build_protection_summary(candidates());
+    const auto protection = services::_build_protection_summary(candidates());
     const std::string file_name = file_utils::path_string(file_utils::u8path(result.output_path).filename());
-    _set_status(qs(core::saved_status_text(file_name, result.applied, result.skipped_disabled)));
+    _set_status(qs(services::saved_status_text(file_name, result.applied, result.skipped_disabled)));
     show_completion_report(this,
-                           core::completion_report(result.summary_lines(), result.applied, result.skipped_disabled,
+                           services::completion_report(result.summary_lines(), result.applied, result.skipped_disabled,
                                                    result.output_path, protection),
                            imported()->src_path, outcome, candidates(), workbench_.paragraph_places());
     if (settings.auto_open_output && !prompter().open_path(qs(result.output_path))) {
-      prompter().warning(this, "情報", qs(core::auto_open_failed_text()));
+      prompter().warning(this, "情報", qs(services::auto_open_failed_text()));
     }
   });
 }
@@ -1036,7 +1036,7 @@ void MainWindow::store_settings(const config::Json& new_settings) {
   } catch (const std::exception& e) {
     // The window goes on with the new settings in memory.
     logging::log_error_with_details("settings.json の保存に失敗", e);
-    prompter().error(this, "エラー", qs(core::settings_not_saved_text()));
+    prompter().error(this, "エラー", qs(services::settings_not_saved_text()));
   }
   _refresh_output_dir_label();
 }
@@ -1047,7 +1047,7 @@ void MainWindow::apply_wizard_result(const config::Json& new_settings) {
     store_settings(new_settings);
     const auto kept = analysis_changes ? _reanalyze_if_imported() : std::nullopt;
     _refresh_summary();
-    _set_status(qs("初期設定を保存しました。" + (kept ? core::kept_choices_text(kept->changed_before, kept->kept) : "")));
+    _set_status(qs("初期設定を保存しました。" + (kept ? services::kept_choices_text(kept->changed_before, kept->kept) : "")));
   });
 }
 
@@ -1060,7 +1060,7 @@ void MainWindow::apply_saved_settings(const config::Json& new_settings) {
     preview_->set_zoom(config::read_settings(settings_.data()).preview_zoom);
     const auto kept = analysis_changes ? _reanalyze_if_imported() : std::nullopt;
     _refresh_summary();
-    _set_status(qs("設定を保存しました。" + (kept ? core::kept_choices_text(kept->changed_before, kept->kept) : "")));
+    _set_status(qs("設定を保存しました。" + (kept ? services::kept_choices_text(kept->changed_before, kept->kept) : "")));
   });
 }
 

@@ -13,8 +13,8 @@
 #include "app/core/candidate_tally.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
-#include "app/core/virtual_model.h"
-#include "app/core/window_texts.h"
+#include "app/services/formatting/virtual_model.h"
+#include "app/services/window_texts.h"
 #include "app/services/document_session.h"
 #include "app/services/import_service.h"
 #include "app/services/workbench.h"
@@ -186,12 +186,12 @@ class MainWindow final : public QWidget {
   // Imports the user stopped waiting for, still running to their end.
   std::vector<QThread*> abandoned_;
   // The right pane's model, kept up to date switch by switch.
-  std::optional<core::VirtualModel> virtual_;
+  std::optional<formatting::VirtualModel> virtual_;
   bool virtual_ready_ = false;  // computed with the import, for the first drawing
   // Kept up to date switch by switch as well: the counts of the candidates, which after-model
   // paragraph shows each original one (for the list it was worked out on).
   core::CandidateTally tally_;
-  std::optional<core::ParagraphCorrespondence> correspondence_;
+  std::optional<services::ParagraphCorrespondence> correspondence_;
   const core::FormattingCandidate* correspondence_list_ = nullptr;
   std::size_t correspondence_list_size_ = 0;
   bool loading_ = false;        // an import is under way in the worker thread

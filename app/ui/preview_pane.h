@@ -16,6 +16,7 @@
 
 #include "app/core/display_model.h"
 #include "app/core/preview_style.h"
+#include "app/ui/page_text_edit.h"
 
 class QLabel;
 class QScrollBar;
@@ -38,8 +39,6 @@ inline constexpr int SHEET_PARAGRAPHS = 1500;
 // How far before the paragraph it was opened for a stretch starts.
 inline constexpr int SHEET_LEAD = 20;
 inline constexpr const char* PLACEHOLDER_EMPTY = "（空段落）";
-// The frame of the page that has the keyboard.
-inline constexpr const char* FOCUS_FRAME_COLOR = "#1f6feb";
 // Behind the paragraph a jump from the lists landed on.
 inline constexpr const char* JUMP_HIGHLIGHT_BG = "#d6e6ff";
 
@@ -47,45 +46,6 @@ using ToggleCallback = std::function<void(const std::string& candidate_id)>;
 using CandidatesByParagraph = std::map<int, std::vector<const core::FormattingCandidate*>>;
 // One-line blocks drawn before paragraph position k (k = the count: after the last one).
 using BlocksBefore = std::map<int, std::vector<QString>>;
-
-// An installed family for a document's font: the name itself when installed; a
-// missing face maps to an installed CJK family of its kind (明朝 and Latin serif
-// faces to a serif family, the others to a sans family), so that each run is drawn
-// in one face instead of glyphs of two families.
-QString _display_family(const QString& requested, const QString& default_family);
-
-// The installed family first in the preference list, else the toolkit's UI font.
-QString _resolve_default_family();
-
-// The read-only text area of a page: marker clicks, hand pointer and tooltips.
-class PageTextEdit final : public QTextEdit {
- public:
-  explicit PageTextEdit(QWidget* parent) : QTextEdit(parent) {}
-  std::function<void(const QString& anchor)> on_anchor_click;
-  std::function<void(const QString& anchor, const QPoint& global)> on_anchor_hover;  // "" when over no marker
-  // Moves the keyboard focus to the next (or previous) marker; false when there is none.
-  // `from` >= 0: start there, that marker included.
-  std::function<bool(bool next, int from)> on_focus_marker;
-  // Ctrl+Home / Ctrl+End: the start (false) or the end (true) of the whole document.
-  std::function<void(bool end)> on_document_edge;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
-  void paintEvent(QPaintEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override {
-    QTextEdit::focusInEvent(event);
-    viewport()->update();
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    QTextEdit::focusOutEvent(event);
-    viewport()->update();
-  }
-};
 
 // One page view: a header with title and counter, and a white sheet on a grey
 // desk on which a display model is drawn, 60 paragraphs per step.

@@ -15,7 +15,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/core/window_texts.h"
+#include "app/services/window_texts.h"
 #include "app/ui/prompter.h"
 #include "app/ui/settings_dialog.h"
 #include "app/ui/widgets_kit.h"
@@ -177,7 +177,7 @@ void SetupWizard::_render_step() {
       confirmation_->setFont(ui_font(10));
       confirmation_->setFrameShape(QFrame::NoFrame);
       confirmation_->setStyleSheet("QTextEdit { background: #fafafa; }");
-      confirmation_->setPlainText(qs(core::wizard_confirmation_text(shown)));
+      confirmation_->setPlainText(qs(services::wizard_confirmation_text(shown)));
       confirmation_->setReadOnly(true);
       content_layout_->addWidget(confirmation_, 1);  // the summary fills its step
       break;

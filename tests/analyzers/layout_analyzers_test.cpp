@@ -12,6 +12,7 @@
 
 #include "app/core/display_model.h"
 #include "app/core/preview_style.h"
+#include "app/services/formatting/virtual_model.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
 namespace pactline::analyzers {
@@ -94,7 +95,7 @@ TEST(LineSpacingAnalyzer, text_numbers_read_alike_for_preview_and_formatter) {
     EXPECT_DOUBLE_EQ(preview, *row.value);
     const auto found = LineSpacingAnalyzer().analyze(doc, options);
     ASSERT_EQ(found.size(), 1u);
-    const auto saved = core::apply_candidates_virtually(doc, found);
+    const auto saved = formatting::apply_candidates_virtually(doc, found);
     ASSERT_TRUE(saved[0].line_spacing);
     EXPECT_DOUBLE_EQ(*saved[0].line_spacing, *row.value);
   }

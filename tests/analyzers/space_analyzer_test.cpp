@@ -6,8 +6,10 @@
 #include <filesystem>
 
 #include "app/core/text_rules.h"
-#include "app/utils/text.h"
 
+#include "app/utils/regex.h"
+#include "app/utils/text.h"
+#include "app/utils/utf8.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
 namespace pactline::analyzers {

@@ -2,11 +2,12 @@
 #include "app/services/analyzers/break_analyzer.h"
 #include "app/services/analyzers/empty_paragraph_analyzer.h"
 #include "app/services/analyzers/layout_protection_analyzer.h"
-#include "app/utils/text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/utils/regex.h"
+#include "app/utils/text_search.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
 namespace pactline::analyzers {

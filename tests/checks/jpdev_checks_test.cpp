@@ -13,6 +13,7 @@
 #include "app/docx/document.h"
 #include "app/services/checks/contract_checker.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 #include "tests/support/docx_builder.h"
 
 namespace pactline::checks {

@@ -6,11 +6,13 @@
 #include <limits>
 
 #include "app/docx/document.h"
+#include "app/services/formatting/virtual_model.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
 namespace pactline::core {
 namespace {
 
+using formatting::apply_candidates_virtually;
 using testing::doc_of;
 using testing::para;
 

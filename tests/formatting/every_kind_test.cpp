@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/core/candidate_kinds.h"
-#include "app/core/virtual_model.h"
+#include "app/services/formatting/virtual_model.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
@@ -76,12 +76,12 @@ TEST(EveryKind, is_analysed_saved_plainly_saved_tracked_and_previewed) {
   // What the preview shows: the kinds that changed each paragraph of the copy, and the
   // paragraphs taken out of it.
   std::map<CandidateType, int> shown;
-  const core::VirtualModel model(source, candidates);
+  const formatting::VirtualModel model(source, candidates);
   for (const core::ParagraphStyle& p : model.paragraphs()) {
     for (CandidateType t : p.modification_types) ++shown[t];
   }
   auto copy = source.clone();
-  EXPECT_EQ(core::apply_to_copy(copy, candidates, [&](const FormattingCandidate& c) { ++shown[c.candidate_type]; }),
+  EXPECT_EQ(formatting::apply_to_copy(copy, candidates, [&](const FormattingCandidate& c) { ++shown[c.candidate_type]; }),
             model.paragraphs());
 
   for (const core::CandidateKind& kind : core::CANDIDATE_KINDS) {

@@ -11,9 +11,11 @@
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/services/formatting/engine.h"
+#include "app/services/formatting/virtual_model.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 #include "tests/formatting/corpus_inputs.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
@@ -88,7 +90,7 @@ TEST(Invariants, formatting_everything_keeps_the_promises) {
     }
 
     // The preview's right pane shows exactly the texts the saved file holds.
-    const auto virtual_model = core::apply_candidates_virtually(docx::WordDocument::open(src), candidates);
+    const auto virtual_model = formatting::apply_candidates_virtually(docx::WordDocument::open(src), candidates);
     std::vector<std::string> shown;
     for (const auto& p : virtual_model) shown.push_back(p.text);
     std::vector<std::string> saved;

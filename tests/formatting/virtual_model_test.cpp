@@ -9,8 +9,8 @@
 
 #include "app/core/candidate_tally.h"
 #include "app/core/display_model.h"
-#include "app/core/virtual_model.h"
-#include "app/core/window_texts.h"
+#include "app/services/formatting/virtual_model.h"
+#include "app/services/window_texts.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "app/services/formatting/engine.h"
@@ -71,7 +71,7 @@ TEST(VirtualModel, equals_the_model_of_the_saved_copy_on_every_field) {
     const auto found = testing::analyzed(src, true);
     if (!found) continue;  // refused with a message: nothing to show
     const auto& candidates = *found;
-    auto shown = core::apply_candidates_virtually(docx::WordDocument::open(src), candidates);
+    auto shown = formatting::apply_candidates_virtually(docx::WordDocument::open(src), candidates);
     const FormattingResult result =
         FormattingEngine().apply_and_save(src, file_utils::path_string(dir.path() / "out"), candidates);
     const auto saved = core::extract_display_model(result.output_path);
@@ -116,10 +116,10 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
     auto candidates = analyzers::DocumentAnalyzer().analyze(
         *source, Json::parse(R"({"margin_policy": "report"})"), Json::object());
     if (candidates.empty()) continue;
-    core::VirtualModel model(*source, candidates);
-    ASSERT_EQ(model.paragraphs(), core::apply_candidates_virtually(*source, candidates));
+    formatting::VirtualModel model(*source, candidates);
+    ASSERT_EQ(model.paragraphs(), formatting::apply_candidates_virtually(*source, candidates));
     const std::size_t count = source->paragraph_count();
-    core::ParagraphCorrespondence map = core::paragraph_correspondence(count, candidates);
+    services::ParagraphCorrespondence map = services::paragraph_correspondence(count, candidates);
     core::CandidateTally tally(candidates);
     services::ImportedDocument imported;
     imported.paragraph_count = count;
@@ -132,20 +132,20 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
       tally.add(c);
       ASSERT_EQ(services::format_summary_lines(imported, tally), services::format_summary_lines(imported, candidates));
       const auto before = model.paragraphs();
-      const core::VirtualModel::Change change = model.update(*source, candidates, c);
+      const formatting::VirtualModel::Change change = model.update(*source, candidates, c);
       if (!c.is_document_level() && core::is_destructive(c.candidate_type)) {
         const auto reach = model.reach_of(static_cast<std::size_t>(c.paragraph_index));
         ASSERT_TRUE(reach);
-        if (core::update_correspondence(map, candidates, *reach->candidates, reach->first, reach->last)) {
+        if (services::update_correspondence(map, candidates, *reach->candidates, reach->first, reach->last)) {
           ++mapped_locally;
         } else {
-          map = core::paragraph_correspondence(count, candidates);
+          map = services::paragraph_correspondence(count, candidates);
         }
       }
-      const auto whole_map = core::paragraph_correspondence(count, candidates);
+      const auto whole_map = services::paragraph_correspondence(count, candidates);
       ASSERT_EQ(map.left_to_right, whole_map.left_to_right) << c.id;
       ASSERT_EQ(map.kept_before, whole_map.kept_before) << c.id;
-      const auto whole = core::apply_candidates_virtually(*source, candidates);
+      const auto whole = formatting::apply_candidates_virtually(*source, candidates);
       ASSERT_EQ(model.paragraphs().size(), whole.size()) << c.id;
       for (std::size_t i = 0; i < whole.size(); ++i) {
         ASSERT_TRUE(model.paragraphs()[i] == whole[i]) << c.id << " paragraph " << i << "\n incremental: "

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/core/display_model.h"
+#include "app/services/formatting/virtual_model.h"
 #include "app/utils/file_utils.h"
 #include "tests/analyzers/analyzer_fixtures.h"
 
@@ -66,7 +67,7 @@ TEST(DocumentSession, formats_what_was_read_and_saves_what_the_engine_saves) {
   }
 
   // The model after the switches, computed on the kept parse itself, is the one of a copy.
-  const auto on_copy = core::apply_candidates_virtually(session.document(), candidates);
+  const auto on_copy = formatting::apply_candidates_virtually(session.document(), candidates);
   auto for_model = DocumentSession::open(src);
   std::vector<core::ParagraphStyle> on_kept;
   std::move(for_model).virtual_model_once(candidates, [&](core::ParagraphStyle&& p) { on_kept.push_back(std::move(p)); });

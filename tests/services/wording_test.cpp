@@ -16,6 +16,7 @@
 #include "app/docx/document.h"
 #include "app/services/change_report.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 #include "tests/support/docx_builder.h"
 #include "tests/support/generated_contract.h"
 #include "tests/support/mixed_texts.h"

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/ui/comparison_preview_panel.h"
+#include "app/ui/preview_fonts.h"
 #include "app/ui/preview_markers.h"
 #include "app/ui/text_tooltip.h"
 #include "app/utils/logger.h"

@@ -1,4 +1,3 @@
-#include "app/utils/text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/utils/regex.h"
+#include "app/utils/text.h"
+#include "app/utils/text_search.h"
+#include "app/utils/utf8.h"
 #include "tests/support/mixed_texts.h"
 
 namespace pactline::text {

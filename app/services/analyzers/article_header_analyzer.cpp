@@ -4,6 +4,7 @@
 
 #include "app/core/heading_extent.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::analyzers {
 namespace {

@@ -2,7 +2,10 @@
 
 #include "app/core/document_structure.h"
 #include "app/core/text_rules.h"
+#include "app/utils/regex.h"
 #include "app/utils/text.h"
+#include "app/utils/text_search.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::analyzers {
 

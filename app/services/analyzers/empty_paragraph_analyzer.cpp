@@ -5,7 +5,9 @@
 #include "app/docx/wml.h"
 #include "app/services/analyzers/break_analyzer.h"
 #include "app/services/analyzers/layout_protection_analyzer.h"
+#include "app/utils/regex.h"
 #include "app/utils/text.h"
+#include "app/utils/text_search.h"
 
 namespace pactline::analyzers {
 

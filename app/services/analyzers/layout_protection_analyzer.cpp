@@ -1,6 +1,9 @@
 #include "app/services/analyzers/layout_protection_analyzer.h"
 
+#include "app/utils/regex.h"
 #include "app/utils/text.h"
+#include "app/utils/text_search.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::analyzers {
 

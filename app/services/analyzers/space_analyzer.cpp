@@ -8,6 +8,7 @@
 #include "app/core/text_rules.h"
 #include "app/services/analyzers/layout_protection_analyzer.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::analyzers {
 

@@ -5,7 +5,9 @@
 #include <set>
 
 #include "app/services/checks/contract_outline.h"
+#include "app/utils/regex.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::checks {
 namespace {

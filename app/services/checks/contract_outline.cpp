@@ -4,6 +4,7 @@
 
 #include "app/core/article_pattern.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::checks {
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/services/checks/contract_outline.h"
+#include "app/utils/regex.h"
 #include "app/utils/text.h"
 
 namespace pactline::checks {

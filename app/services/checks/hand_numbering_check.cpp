@@ -6,6 +6,7 @@
 
 #include "app/services/checks/contract_outline.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::checks {
 namespace {

@@ -20,6 +20,7 @@
 #include "app/services/formatting/revision_ids.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
+#include "app/utils/utf8.h"
 
 namespace pactline::formatting {
 

@@ -1,4 +1,4 @@
-#include "app/core/virtual_model.h"
+#include "app/services/formatting/virtual_model.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,10 +7,17 @@
 #include <numeric>
 #include <vector>
 
+#include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/services/formatting/engine.h"
 
-namespace pactline::core {
+namespace pactline::formatting {
+
+using core::BreakData;
+using core::CandidateType;
+using core::FormattingCandidate;
+using core::KindSet;
+using core::ParagraphStyle;
 
 namespace {
 
@@ -86,7 +93,7 @@ void apply_to_copy_each(docx::WordDocument& copy, const std::vector<FormattingCa
   // Joins keep the front's element, removals drop theirs: no more elements than paragraphs.
   ChangedKinds changed(copy.paragraph_count());
   std::size_t count = copy.paragraph_count();
-  formatting::apply_all(copy, candidates, [&](const FormattingCandidate& c, bool applied) {
+  apply_all(copy, candidates, [&](const FormattingCandidate& c, bool applied) {
     // A join that found no next paragraph succeeds without a change; one across a page end
     // takes the empty paragraph too.
     const bool took = copy.paragraph_count() < count;
@@ -100,7 +107,7 @@ void apply_to_copy_each(docx::WordDocument& copy, const std::vector<FormattingCa
     if (p) changed.insert(p.node_id(), c.candidate_type);
   });
   for (const docx::Paragraph& p : copy.paragraphs()) {
-    ParagraphStyle style = display_style(p);
+    ParagraphStyle style = core::display_style(p);
     if (!changed.empty()) {
       if (const KindSet* kinds = changed.find(p.node_id())) style.modification_types = *kinds;
     }
@@ -119,6 +126,12 @@ std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::v
       },
       took_paragraph);
   return out;
+}
+
+std::vector<ParagraphStyle> apply_candidates_virtually(const docx::WordDocument& source,
+                                                       const std::vector<FormattingCandidate>& candidates) {
+  docx::WordDocument copy = source.clone();
+  return apply_to_copy(copy, candidates);
 }
 
 VirtualModel::VirtualModel(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates) {
@@ -216,4 +229,4 @@ VirtualModel::Change VirtualModel::update(const docx::WordDocument& source,
   return change;
 }
 
-}  // namespace pactline::core
+}  // namespace pactline::formatting

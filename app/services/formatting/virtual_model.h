@@ -12,22 +12,29 @@ namespace pactline::docx {
 class WordDocument;
 }
 
-namespace pactline::core {
+namespace pactline::formatting {
 
 // Applies the switched-on candidates to `copy` (the formatters themselves, in the engine's
 // order) and gives the model of the result, each paragraph with the kinds that changed it.
 // `took_paragraph` hears of every candidate that took a paragraph out of the body.
-std::vector<ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
-                                          const std::function<void(const FormattingCandidate&)>& took_paragraph = {});
+std::vector<core::ParagraphStyle> apply_to_copy(docx::WordDocument& copy, const std::vector<core::FormattingCandidate>& candidates,
+                                          const std::function<void(const core::FormattingCandidate&)>& took_paragraph = {});
 // The same model handed to `each` a paragraph at a time, in order, and never held whole.
-void apply_to_copy_each(docx::WordDocument& copy, const std::vector<FormattingCandidate>& candidates,
-                        const std::function<void(ParagraphStyle&&)>& each,
-                        const std::function<void(const FormattingCandidate&)>& took_paragraph = {});
+void apply_to_copy_each(docx::WordDocument& copy, const std::vector<core::FormattingCandidate>& candidates,
+                        const std::function<void(core::ParagraphStyle&&)>& each,
+                        const std::function<void(const core::FormattingCandidate&)>& took_paragraph = {});
 
 // The virtual model kept up to date one switched candidate at a time. The body falls into
 // stretches that no join or removal can reach across (whatever the candidates' states), and
 // the model is the stretches' results one after the other; a switch recomputes the one
 // stretch of its candidate, on a copy of that stretch alone.
+// The model of the copy that formatting would save: the formatters themselves applied, in the
+// engine's order, to an in-memory copy of `source`, so that the right pane shows on every field
+// what is saved. `modification_types` holds the kinds that changed each paragraph. `source`
+// is not changed.
+std::vector<core::ParagraphStyle> apply_candidates_virtually(const docx::WordDocument& source,
+                                                             const std::vector<core::FormattingCandidate>& candidates);
+
 class VirtualModel {
  public:
   // Where an update replaced paragraphs of the model: `removed` paragraphs from `first` on
@@ -40,9 +47,9 @@ class VirtualModel {
 
   VirtualModel() = default;
   // The whole model, as apply_candidates_virtually gives it.
-  VirtualModel(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates);
+  VirtualModel(const docx::WordDocument& source, const std::vector<core::FormattingCandidate>& candidates);
 
-  const std::vector<ParagraphStyle>& paragraphs() const { return model_; }
+  const std::vector<core::ParagraphStyle>& paragraphs() const { return model_; }
 
   // The source paragraphs first..last that a switch of a candidate of paragraph `paragraph` can
   // change, and the candidates of these paragraphs (positions in the list, in list order).
@@ -56,8 +63,8 @@ class VirtualModel {
   // Brings the model up to date after `changed` was switched. `source` and `candidates` are
   // those of the construction (the same list, changed in place only); should the list have been
   // replaced meanwhile, the whole model is computed again.
-  Change update(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates,
-                const FormattingCandidate& changed);
+  Change update(const docx::WordDocument& source, const std::vector<core::FormattingCandidate>& candidates,
+                const core::FormattingCandidate& changed);
 
  private:
   struct Stretch {
@@ -66,13 +73,13 @@ class VirtualModel {
     std::size_t shown = 0;  // paragraphs of the model that come from it
     std::vector<std::size_t> candidates;  // positions in the list, in list order
   };
-  void build(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates);
+  void build(const docx::WordDocument& source, const std::vector<core::FormattingCandidate>& candidates);
 
   std::vector<Stretch> stretches_;
   std::vector<std::size_t> stretch_of_;  // source paragraph -> its stretch
-  std::vector<ParagraphStyle> model_;
-  const FormattingCandidate* list_data_ = nullptr;
+  std::vector<core::ParagraphStyle> model_;
+  const core::FormattingCandidate* list_data_ = nullptr;
   std::size_t list_size_ = 0;
 };
 
-}  // namespace pactline::core
+}  // namespace pactline::formatting

@@ -1,4 +1,4 @@
-#include "app/core/window_texts.h"
+#include "app/services/window_texts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,13 @@
 #include "app/core/protection_labels.h"
 #include "app/utils/file_utils.h"
 
-namespace pactline::core {
+namespace pactline::services {
+
+using core::CandidateSummary;
+using core::BreakData;
+using core::CandidateType;
+using core::ContentReport;
+using core::FormattingCandidate;
 
 namespace {
 
@@ -450,4 +456,4 @@ std::string engine_error_text(const std::string& what, const std::string& output
   return "整形を実行できませんでした。詳しい内容はログに記録しました。";
 }
 
-}  // namespace pactline::core
+}  // namespace pactline::services

@@ -11,7 +11,7 @@
 
 // The texts and decisions of the main window as plain functions, without widgets, so
 // that the window shows them and the command line could print them.
-namespace pactline::core {
+namespace pactline::services {
 
 // Dropped data in list form: blank-separated items, an item with blanks wrapped in braces.
 std::vector<std::string> _parse_dnd_paths(std::string_view data);
@@ -21,26 +21,26 @@ std::vector<std::string> docx_paths(const std::vector<std::string>& paths);
 std::string output_dir_label(const config::SettingsView& settings);
 std::string file_info_text(const std::string& file_name, std::uint64_t file_size, std::size_t paragraph_count);
 // The statistics text of the action bar; `candidates` absent when no document is imported.
-std::string action_stats_text(const std::vector<FormattingCandidate>* candidates);
+std::string action_stats_text(const std::vector<core::FormattingCandidate>* candidates);
 // The same from the counts of the candidates; `summary` absent when no document is imported.
-std::string action_stats_text_of(const CandidateSummary* summary);
+std::string action_stats_text_of(const core::CandidateSummary* summary);
 // The summary shown while no document is imported.
 std::vector<std::string> no_document_summary_lines(const config::SettingsView& settings);
 // The formatting targets of the settings: 和文フォント, 欧文フォント, size and line spacing. With the
 // candidates of an imported document, a face left to the majority is named as the vote chose it.
 std::vector<std::string> format_target_lines(const config::SettingsView& settings,
-                                             const std::vector<FormattingCandidate>* candidates = nullptr);
+                                             const std::vector<core::FormattingCandidate>* candidates = nullptr);
 // The summary's section on what the formatting leaves alone; empty when nothing is.
-std::vector<std::string> left_alone_lines(const ContentReport& report);
+std::vector<std::string> left_alone_lines(const core::ContentReport& report);
 // The last step of the first-run wizard: what will be stored.
 std::string wizard_confirmation_text(const config::SettingsView& draft);
 
 // "位置合わせ／署名欄": the reasons of a protected candidate without the word 保護.
-std::string _protection_label(const FormattingCandidate& candidate);
-std::string unlock_question(const FormattingCandidate& candidate);
-std::string run_confirmation_text(const std::vector<FormattingCandidate>& candidates);
+std::string _protection_label(const core::FormattingCandidate& candidate);
+std::string unlock_question(const core::FormattingCandidate& candidate);
+std::string run_confirmation_text(const std::vector<core::FormattingCandidate>& candidates);
 // The same naming where the copy goes and whether it records the changes as tracked changes.
-std::string run_confirmation_text(const std::vector<FormattingCandidate>& candidates, const std::string& folder,
+std::string run_confirmation_text(const std::vector<core::FormattingCandidate>& candidates, const std::string& folder,
                                   bool tracked);
 // Before choices that were not saved are lost by `action` (「ウィンドウを閉じる」…).
 std::string discard_question(std::string_view action);
@@ -49,14 +49,14 @@ std::string bulk_unlock_question(std::size_t locked);
 std::string bulk_switch_status(std::size_t changed, bool enabled);
 // After a re-analysis: how many of the switched choices were carried over; "" when none were switched.
 std::string kept_choices_text(std::size_t changed_before, std::size_t kept);
-std::vector<std::string> _build_protection_summary(const std::vector<FormattingCandidate>& candidates);
+std::vector<std::string> _build_protection_summary(const std::vector<core::FormattingCandidate>& candidates);
 // The completion box after a save; `summary_lines` are the engine's lines per kind.
 std::string completion_report(const std::vector<std::string>& summary_lines, int applied, int skipped_disabled,
                               const std::string& output_path, const std::vector<std::string>& protection_lines);
 // The completion box's list of the candidates a save with tracked changes left alone,
 // by id; "" when there are none.
 std::string skipped_candidates_text(const std::vector<std::string>& skipped_ids,
-                                    const std::vector<FormattingCandidate>& candidates);
+                                    const std::vector<core::FormattingCandidate>& candidates);
 // The status line after a save; `file_name` without its folder.
 std::string saved_status_text(const std::string& file_name, int applied, int skipped_disabled);
 std::string auto_open_failed_text();
@@ -76,13 +76,13 @@ struct ParagraphCorrespondence {
   std::vector<int> left_to_right;  // original paragraph -> after-model paragraph showing it
   std::vector<int> kept_before;    // k -> after-model paragraphs that come from originals before k (k = 0..count)
 };
-ParagraphCorrespondence paragraph_correspondence(std::size_t count, const std::vector<FormattingCandidate>& candidates);
+ParagraphCorrespondence paragraph_correspondence(std::size_t count, const std::vector<core::FormattingCandidate>& candidates);
 // Brings `map` up to date after removals or joins of paragraphs first..last were switched, where
 // `local` (positions in `candidates`) are all the candidates of those paragraphs and no removal or
 // join reaches across first or last. Only that stretch is worked out again; what follows shifts.
 // false, with `map` unchanged, when that does not hold or the stretch decides what paragraphs
 // before it show (nothing kept from it on): then the whole correspondence must be computed.
-bool update_correspondence(ParagraphCorrespondence& map, const std::vector<FormattingCandidate>& candidates,
+bool update_correspondence(ParagraphCorrespondence& map, const std::vector<core::FormattingCandidate>& candidates,
                            const std::vector<std::size_t>& local, std::size_t first, std::size_t last);
 
-}  // namespace pactline::core
+}  // namespace pactline::services

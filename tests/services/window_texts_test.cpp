@@ -1,11 +1,16 @@
-#include "app/core/window_texts.h"
+#include "app/services/window_texts.h"
 
 #include <gtest/gtest.h>
 
 #include "app/config/default_settings.h"
 
-namespace pactline::core {
+namespace pactline::services {
 namespace {
+
+using core::CandidateType;
+using core::FontUnifyData;
+using core::FormattingCandidate;
+using core::SpaceData;
 
 TEST(WindowTexts, drop_list_parsing) {
   struct Row {
@@ -201,4 +206,4 @@ TEST(WindowTexts, failures_are_told_in_sentences_of_ours) {
 }
 
 }  // namespace
-}  // namespace pactline::core
+}  // namespace pactline::services
