@@ -296,24 +296,7 @@ void Run::erase_text(const std::vector<std::pair<std::size_t, std::size_t>>& ran
   wml_->mark_modified();
 }
 
-bool Run::properties_hold_text() const {
-  const pugi::xml_node props = rpr();
-  if (!props) return false;
-  for (pugi::xml_node n = props.first_child(); n && n != props;) {
-    if (n.type() == pugi::node_element &&
-        (wml_->is(n, "t") || wml_->is(n, "delText") || wml_->is(n, "instrText") || wml_->is(n, "delInstrText") ||
-         wml_->is(n, "r") || wml_->is(n, "p"))) {
-      return true;
-    }
-    if (n.first_child()) {
-      n = n.first_child();
-      continue;
-    }
-    while (n != props && !n.next_sibling()) n = n.parent();
-    if (n != props) n = n.next_sibling();
-  }
-  return false;
-}
+bool Run::properties_hold_text() const { return wml_->holds_text(rpr()); }
 
 Run Run::split_at(std::size_t offset) {
   if (!*this || offset == 0 || properties_hold_text()) return {};

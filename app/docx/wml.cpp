@@ -172,4 +172,24 @@ pugi::xml_node Wml::property(pugi::xml_node props, std::string_view local) const
   return props.append_child(name.c_str());
 }
 
+bool Wml::holds_text(pugi::xml_node props) const {
+  if (!props) return false;
+  for (pugi::xml_node n = props.first_child(); n && n != props;) {
+    if (n.type() == pugi::node_element) {
+      const std::string_view local = local_name(n);
+      if (local == "t" || local == "delText" || local == "instrText" || local == "delInstrText" || local == "r" ||
+          local == "p") {
+        return true;
+      }
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != props && !n.next_sibling()) n = n.parent();
+    if (n != props) n = n.next_sibling();
+  }
+  return false;
+}
+
 }  // namespace pactline::docx

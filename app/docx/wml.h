@@ -41,6 +41,9 @@ class Wml {
   pugi::xml_node properties(pugi::xml_node owner, std::string_view local) const;
   // A child of w:pPr or w:rPr, created in its schema position when missing.
   pugi::xml_node property(pugi::xml_node props, std::string_view local) const;
+  // Whether a property list holds text (a run, a paragraph or a text element inside it, as a
+  // damaged file may have): copying or splitting what it belongs to would copy that text.
+  bool holds_text(pugi::xml_node props) const;
 
   // Set by every change, so that an untouched part is saved byte for byte.
   void mark_modified() { modified_ = true; }

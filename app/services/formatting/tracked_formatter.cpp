@@ -291,27 +291,8 @@ class Tracker {
     return foreign(wml_->child(run.rpr(), "rPrChange"));
   }
 
-  // Properties that hold text (a run or paragraph inside them, as a damaged file may have):
-  // recording their old state, or splitting a run, would copy that text.
-  bool holds_text(pugi::xml_node props) const {
-    if (!props) return false;
-    for (pugi::xml_node n = props.first_child(); n && n != props;) {
-      if (n.type() == pugi::node_element) {
-        const std::string_view local = wml_->local_name(n);
-        if (local == "t" || local == "delText" || local == "instrText" || local == "delInstrText" || local == "r" ||
-            local == "p") {
-          return true;
-        }
-      }
-      if (n.first_child()) {
-        n = n.first_child();
-        continue;
-      }
-      while (n != props && !n.next_sibling()) n = n.parent();
-      if (n != props) n = n.next_sibling();
-    }
-    return false;
-  }
+  // Properties that hold text: recording their old state, or splitting a run, would copy it.
+  bool holds_text(pugi::xml_node props) const { return wml_->holds_text(props); }
 
   bool paragraph_foreign(const docx::Paragraph& p) const {
     const pugi::xml_node ppr = p.ppr();
