@@ -180,8 +180,6 @@ void print_text_line(const std::string& line) {
   std::fflush(stdout);
 }
 
-void print_line(const Json& j) { print_text_line(dump(j)); }
-
 // One record of format: the members that name files are written so that a name that is no
 // UTF-8 still names its file.
 void print_record(const Json& record) {

@@ -78,7 +78,9 @@ TEST(StyleOptions, a_bad_value_is_named_and_leaves_only_its_own_option_unusable)
     EXPECT_FALSE(r.usable(row.key));
     EXPECT_TRUE(r.usable(row.key == std::string("font_size") ? "line_spacing" : "font_size"));
     EXPECT_EQ(r.to_json()[row.key], defaults.to_json()[row.key]);
-    if (row.key != std::string("latin_font")) EXPECT_EQ(r.latin_font, "Century");  // the rest is read on
+    if (row.key != std::string("latin_font")) {
+      EXPECT_EQ(r.latin_font, "Century");  // the rest is read on
+    }
   }
 }
 

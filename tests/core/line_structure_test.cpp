@@ -92,7 +92,9 @@ TEST(ReadLine, reads_headings_divisions_and_stand_alone_lines) {
     const LineStructure line = read_line(text);
     EXPECT_EQ(line.kind, row.kind);
     EXPECT_EQ(line.inline_body, row.inline_body);
-    if (row.head) EXPECT_EQ(text.substr(line.head_begin, line.title_end - line.head_begin), row.head);
+    if (row.head) {
+      EXPECT_EQ(text.substr(line.head_begin, line.title_end - line.head_begin), row.head);
+    }
   }
 }
 

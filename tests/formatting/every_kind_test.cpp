@@ -90,7 +90,9 @@ TEST(EveryKind, is_analysed_saved_plainly_saved_tracked_and_previewed) {
     EXPECT_EQ(plain.applied_for(kind.type), found[kind.type]) << "plain save";
     EXPECT_EQ(tracked.result.applied_for(kind.type), found[kind.type]) << "tracked save";
     // A candidate of the whole document (the margins) changes no paragraph: the list names it.
-    if (!only_document_level[kind.type]) EXPECT_GE(shown[kind.type], 1) << "preview";
+    if (!only_document_level[kind.type]) {
+      EXPECT_GE(shown[kind.type], 1) << "preview";
+    }
   }
 }
 

@@ -128,8 +128,12 @@ TEST(ChangeReport, one_row_per_proposal_with_its_values_state_and_revisions) {
     SCOPED_TRACE(i);
     EXPECT_EQ(rows[i].paragraph, expected[i].paragraph);
     EXPECT_EQ(rows[i].kind, expected[i].kind);
-    if (!expected[i].before.empty()) EXPECT_EQ(rows[i].before, expected[i].before);
-    if (!expected[i].after.empty()) EXPECT_EQ(rows[i].after, expected[i].after);
+    if (!expected[i].before.empty()) {
+      EXPECT_EQ(rows[i].before, expected[i].before);
+    }
+    if (!expected[i].after.empty()) {
+      EXPECT_EQ(rows[i].after, expected[i].after);
+    }
     EXPECT_EQ(rows[i].state, expected[i].state);
     EXPECT_EQ(rows[i].revision_ids, expected[i].ids);
   }

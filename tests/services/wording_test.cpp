@@ -39,7 +39,9 @@ std::optional<Wording> tree_wording(std::string xml) {
 
 // Scans `xml` after some wording already read; whether the scan took it.
 bool scanned_alike(const std::string& xml) {
-  Wording scanned{"前", 1};
+  Wording scanned;
+  scanned.text = "前";
+  scanned.chars = 1;
   const bool took = scan_wording(xml, scanned);
   if (!took) {
     EXPECT_EQ(scanned.text, "前") << "a declined scan leaves the wording as it was";

@@ -95,7 +95,9 @@ TEST(ProposalList, lists_every_proposal_with_what_it_changes_and_filters_them) {
   // Reading order, the article each stands in, and from → to.
   bool found_size = false;
   for (int row = 0; row < w.list()->visible_rows(); ++row) {
-    if (row > 0) EXPECT_LE(w.at_row(row - 1).paragraph_index, w.at_row(row).paragraph_index);
+    if (row > 0) {
+      EXPECT_LE(w.at_row(row - 1).paragraph_index, w.at_row(row).paragraph_index);
+    }
     const auto model_row = w.table()->model()->index(row, ProposalTableModel::CHANGE);
     if (w.at_row(row).id == "size:1:0") {
       found_size = true;

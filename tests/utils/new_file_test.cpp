@@ -142,7 +142,9 @@ TEST(WriteNewFileDeathTest, a_signal_during_a_save_leaves_nothing_and_a_kill_is_
     EXPECT_EXIT(save_until_stopped(dir.path(), SIGKILL, stage), ::testing::KilledBySignal(SIGKILL), "");
     const auto left = names_in(dir.path());
     EXPECT_EQ(left.size(), stage == "reserved" ? 2u : 1u);
-    if (stage == "reserved") EXPECT_EQ(fs::file_size(dir.path() / "契約書_整形済み.docx"), 0u);
+    if (stage == "reserved") {
+      EXPECT_EQ(fs::file_size(dir.path() / "契約書_整形済み.docx"), 0u);
+    }
     // The next save comes a minute later.
     for (const auto& e : fs::directory_iterator(dir.path())) {
       fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::minutes(1));
