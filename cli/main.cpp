@@ -131,8 +131,9 @@ exit status
   0  success (for check: whatever is found)
   1  a document could not be read, formatted or saved (the reason is printed on
      standard error, in Japanese)
-  2  wrong usage, or a settings file that cannot be read or holds a value out of
-     range (font_size: 1 to 1638 points)
+  2  wrong usage, or a settings file that cannot be read or holds a value that
+     cannot be used (a style option that is no number or text as it should be, or
+     font_size outside 1 to 1638 points); the message names the setting
   3  (format --report) every copy was saved, but a change list could not be written
 )";
 
