@@ -132,8 +132,132 @@ StructuralView::StructuralView(std::string_view text, std::size_t limit) {
       return;
     }
   }
+  // Well-formed text goes stretch by stretch: the bytes between two blank runs are copied at
+  // once, and what the blanks' rule asks of the characters kept before them (the last two,
+  // whether they close a 第… construct) is read back off the view. Malformed text goes
+  // character by character (`by_character`), where a stray byte counts as one.
   std::size_t characters = 0;
-  for (std::size_t pos = first; pos < last;) {
+  std::size_t pos = first;
+  bool first_run_seen = false;
+  const auto blank_at = [&](std::size_t at) {
+    const unsigned char b = static_cast<unsigned char>(text[at]);
+    if (b == 0x20) return std::size_t{1};
+    if (b == 0xC2 && at + 1 < last && static_cast<unsigned char>(text[at + 1]) == 0xA0) return std::size_t{2};
+    if (b == 0xE3 && at + 2 < last && text[at + 1] == '\x80' && text[at + 2] == '\x80') return std::size_t{3};
+    return std::size_t{0};
+  };
+  const auto last_char_before = [&](std::size_t end) {  // of view_, well-formed
+    std::size_t start = end;
+    do --start;
+    while (start > 0 && (static_cast<unsigned char>(view_[start]) & 0xC0) == 0x80);
+    std::size_t at = start;
+    return std::pair{text::decode_next(view_, at), start};
+  };
+  bool by_character = false;
+  while (pos < last && !by_character) {
+    // A stretch of characters that are no blank.
+    const std::size_t begin = pos;
+    std::size_t count = 0;
+    while (pos < last && blank_at(pos) == 0) {
+      if (characters + count + 1 > limit) break;
+      const unsigned char b = static_cast<unsigned char>(text[pos]);
+      pos += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      ++count;
+    }
+    pos = std::min(pos, last);
+    if (pos > begin) {
+      if (!text::is_valid_utf8(text.substr(begin, pos - begin))) {
+        pos = begin;
+        by_character = true;
+        break;
+      }
+      if (stretches_.empty() || begin != end_of_kept) {
+        stretches_.push_back({static_cast<std::uint32_t>(view_.size()), static_cast<std::uint32_t>(begin)});
+      }
+      view_.append(text.data() + begin, pos - begin);
+      end_of_kept = pos;
+      characters += count;
+      kept += count;
+      if (!first_run_seen) {
+        // The digits that open the line, as long as nothing else came before the first blank.
+        std::size_t at = 0;
+        leading_digits_end = 0;
+        while (at < view_.size()) {
+          std::size_t next = at;
+          if (!is_arabic(text::decode_next(view_, next))) break;
+          at = next;
+          ++leading_digits_end;
+        }
+      }
+    }
+    if (pos >= last) break;
+    if (blank_at(pos) == 0) {  // the limit, inside a stretch
+      truncated_ = true;
+      break;
+    }
+    if (++characters > limit) {
+      truncated_ = true;
+      break;
+    }
+    // A blank run, and the two characters after it.
+    const std::size_t run_begin = pos;
+    while (pos < last && blank_at(pos) != 0) pos += blank_at(pos);
+    std::size_t peek = pos;
+    const char32_t next = text::decode_next(text, peek);
+    const char32_t after_next = peek < last ? text::decode_next(text, peek) : 0;
+    char32_t p_now = 0;
+    char32_t p2_now = 0;
+    bool dai_now = false;
+    if (!view_.empty()) {
+      auto [last_cp, start] = last_char_before(view_.size());
+      p_now = last_cp;
+      if (start > 0) p2_now = last_char_before(start).first;
+      // Inside 第…: the characters back to the last 第 are all numerals, units or の.
+      std::size_t end = view_.size();
+      while (end > 0) {
+        auto [c, at] = last_char_before(end);
+        if (c == U'第') {
+          dai_now = true;
+          break;
+        }
+        if (!(is_numeral(c) || is_dai_unit(c) || c == U'の')) break;
+        end = at;
+      }
+    }
+    const std::size_t digits_end = first_run_seen ? static_cast<std::size_t>(-1) : leading_digits_end;
+    first_run_seen = true;
+    if (!drop_blanks(p2_now, p_now, kept, dai_now, digits_end, next, after_next)) {
+      if (stretches_.empty() || run_begin != end_of_kept) {
+        stretches_.push_back({static_cast<std::uint32_t>(view_.size()), static_cast<std::uint32_t>(run_begin)});
+      }
+      for (std::size_t b = run_begin; b < pos;) {
+        const std::size_t n = blank_at(b);
+        view_.append(text.data() + b, n);
+        b += n;
+        ++kept;
+      }
+      end_of_kept = pos;
+    }
+  }
+  if (by_character) {
+    // Rebuild the state the character walk needs from what was kept so far.
+    leading = !first_run_seen && kept == leading_digits_end;
+    if (!view_.empty()) {
+      std::size_t at = 0;
+      while (at < view_.size()) {
+        const char32_t cp = text::decode_next(view_, at);
+        if (cp == U'第') {
+          in_dai = true;
+        } else if (!(is_numeral(cp) || is_dai_unit(cp) || cp == U'の')) {
+          in_dai = false;
+        }
+        p2 = p;
+        p = cp;
+      }
+    }
+    if (first_run_seen) leading = false;
+  }
+  for (; by_character && pos < last;) {
     if (++characters > limit) {
       truncated_ = true;
       break;
