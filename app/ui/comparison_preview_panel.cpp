@@ -109,6 +109,7 @@ void ComparisonPreviewPanel::show_documents(std::vector<core::ParagraphStyle> or
   left_blocks_ = left_blocks;
   syncing_ = true;  // drawing from the top: neither pane follows the other meanwhile
   left->show_document(std::move(original), std::move(candidates_by_para), std::move(left_blocks), original_total_);
+  if (between_pages) between_pages();
   // The right page draws no markers.
   right->show_document(std::move(virtual_model), {}, std::move(right_blocks));
   syncing_ = false;

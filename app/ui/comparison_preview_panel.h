@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,8 @@ class ComparisonPreviewPanel final : public QWidget {
                        std::size_t removed, std::size_t inserted, std::optional<std::vector<int>> left_to_right,
                        BlocksBefore right_blocks);
   void clear();
+  // Called between the first drawing of the left page and that of the right one, when set.
+  std::function<void()> between_pages;
   void show_placeholder(const QString& message);
   void set_zoom(int percent);
   // Puts paragraph `original_index` at the top of the left page and `virtual_index` at the top of

@@ -70,6 +70,12 @@ struct EndOfLoading {
   }
 };
 
+// Lowers a flag however the scope that raised it leaves.
+struct LoweredOnExit {
+  bool& flag;
+  ~LoweredOnExit() { flag = false; }
+};
+
 // The wait cursor for the blocking steps of a handler.
 struct BusyCursor {
   BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -363,6 +369,7 @@ QWidget* MainWindow::_build_main_split() {
       pages_and_list, [this](const std::string& id) { _on_candidate_toggle(id); },
       config::read_settings(settings_.data()).preview_zoom);
   preview_->setObjectName("preview");
+  preview_->between_pages = [this] { _between_steps(); };
   preview_->setMinimumHeight(200);
   proposals_ = new ProposalList(pages_and_list);
   proposals_->setMinimumHeight(140);
@@ -374,6 +381,7 @@ QWidget* MainWindow::_build_main_split() {
   proposals_->on_undo = [this] { _on_undo(); };
   proposals_->on_redo = [this] { _on_redo(); };
   proposals_->on_close = [this] { _set_proposal_list_visible(false); };
+  proposals_->between_stretches = [this] { _between_steps(); };
   pages_and_list->addWidget(preview_);
   pages_and_list->addWidget(proposals_);
   pages_and_list->setStretchFactor(0, 3);
@@ -452,6 +460,10 @@ void MainWindow::_begin_busy(const QString& message) {
   _set_status(message);
   // Painted now, before the work starts.
   status_label_->repaint();
+}
+
+void MainWindow::_between_steps() {
+  if (taking_in_) QCoreApplication::processEvents();
 }
 
 void MainWindow::_refresh_output_dir_label() {
@@ -667,7 +679,8 @@ void MainWindow::_import_file(const std::string& path) {
             if (l.ok() && l.virtual_model) {
               // The candidates' buffer moves into the workbench as it is, so these pointers stay true.
               job->pages.emplace(MainWindow::PreparedPages{
-                  l.styles, l.virtual_model->paragraphs(), core::index_candidates_by_paragraph(l.candidates)});
+                  l.styles, l.virtual_model->paragraphs(), core::index_candidates_by_paragraph(l.candidates),
+                  ProposalTableModel::reading_order(l.candidates)});
             }
           },
           true);
@@ -688,20 +701,33 @@ void MainWindow::_import_file(const std::string& path) {
       return;
     }
     std::vector<core::Finding> findings = std::move(loaded.findings);
-    // Only now does the window take the new document.
-    virtual_ = workbench_.take(std::move(loaded));
-    virtual_ready_ = virtual_.has_value();
-    last_open_dir_ = qs(file_utils::path_string(file_utils::u8path(imported()->src_path).parent_path()));
-    recent_files_ = with_recent_file(recent_files_, qs(imported()->src_path));
-    _refresh_recent_menu();
-    findings_->show_findings(std::move(findings));
-    file_info_label_->setText(
-        qs(services::file_info_text(imported()->file_name, imported()->file_size, imported()->paragraph_count)));
-    _refresh_title();
-    _refresh_preview(job->pages ? &*job->pages : nullptr);
-    _refresh_summary();
-    _refresh_action_bar();
-    _show_history();
+    {
+      // A long contract takes a while to show: the event loop runs between the steps, and the
+      // user's input is still dropped, as while it loads.
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      const EndOfLoading restore{loading_};
+      loading_ = true;
+      const InputBlocker blocker(nullptr);
+      taking_in_ = true;
+      const LoweredOnExit steps_done{taking_in_};
+      // Only now does the window take the new document.
+      virtual_ = workbench_.take(std::move(loaded));
+      virtual_ready_ = virtual_.has_value();
+      last_open_dir_ = qs(file_utils::path_string(file_utils::u8path(imported()->src_path).parent_path()));
+      recent_files_ = with_recent_file(recent_files_, qs(imported()->src_path));
+      _refresh_recent_menu();
+      findings_->show_findings(std::move(findings));
+      file_info_label_->setText(
+          qs(services::file_info_text(imported()->file_name, imported()->file_size, imported()->paragraph_count)));
+      _refresh_title();
+      _between_steps();
+      _refresh_preview(job->pages ? &*job->pages : nullptr);
+      _between_steps();
+      _refresh_summary();
+      _between_steps();
+      _refresh_action_bar();
+      _show_history();
+    }
     _set_status(qs("取り込み完了: " + imported()->file_name + " / 候補 " + std::to_string(candidates().size()) + " 件"));
   });
 }
@@ -774,6 +800,7 @@ void MainWindow::_refresh_preview(PreparedPages* prepared) {
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
+  _between_steps();
   if (made_with_model) {
     preview_->show_documents(std::move(prepared->original), std::move(prepared->after),
                              std::move(prepared->by_paragraph), std::move(left_to_right), std::move(left_blocks),
@@ -783,7 +810,9 @@ void MainWindow::_refresh_preview(PreparedPages* prepared) {
                              core::index_candidates_by_paragraph(candidates()), std::move(left_to_right),
                              std::move(left_blocks), std::move(right_blocks));
   }
-  proposals_->show_candidates(&candidates(), &workbench_.article_labels());
+  _between_steps();
+  proposals_->show_candidates(&candidates(), &workbench_.article_labels(),
+                              made_with_model ? std::move(prepared->list_order) : std::vector<std::size_t>{});
 }
 
 void MainWindow::_refresh_virtual_only() {

@@ -58,6 +58,7 @@ class MainWindow final : public QWidget {
     std::vector<core::ParagraphStyle> original;
     std::vector<core::ParagraphStyle> after;
     std::map<int, std::vector<const core::FormattingCandidate*>> by_paragraph;
+    std::vector<std::size_t> list_order;  // the proposal list's rows
   };
   void _refresh_preview(PreparedPages* prepared = nullptr);
   void _refresh_virtual_only();
@@ -90,6 +91,9 @@ class MainWindow final : public QWidget {
   void _set_status(const QString& message);
   // Sets the wait cursor and paints `message` at once, before a long step starts.
   void _begin_busy(const QString& message);
+  // Between two steps of taking in an imported document: the event loop runs (painting,
+  // timers), the user's input is dropped as while the document loads.
+  void _between_steps();
   void _refresh_output_dir_label();
   // A drop: the dropped paths (from URLs, or from list-form text).
   void handle_dropped_paths(const std::vector<std::string>& paths);
@@ -195,6 +199,7 @@ class MainWindow final : public QWidget {
   const core::FormattingCandidate* correspondence_list_ = nullptr;
   std::size_t correspondence_list_size_ = 0;
   bool loading_ = false;        // an import is under way in the worker thread
+  bool taking_in_ = false;      // the window takes in an imported document, step by step
 
   ComparisonPreviewPanel* preview_ = nullptr;
   QLabel* status_label_ = nullptr;

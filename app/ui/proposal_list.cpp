@@ -25,39 +25,59 @@ namespace {
 
 // Rows changed one by one up to this many; past it the whole state column is announced once.
 constexpr std::size_t ROW_BY_ROW = 64;
+// Rows the table and its filter take in at a time, each stretch a few milliseconds.
+constexpr std::size_t ROWS_AT_A_TIME = 20000;
 
 bool contains(std::string_view haystack, const std::string& needle) { return haystack.find(needle) != std::string_view::npos; }
 
 }  // namespace
 
+std::vector<std::size_t> ProposalTableModel::reading_order(const std::vector<FormattingCandidate>& candidates) {
+  std::vector<std::size_t> order(candidates.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  // By paragraph, the list's order within one (usually the list's own order already).
+  const auto by_paragraph = [&](std::size_t a, std::size_t b) {
+    return candidates[a].paragraph_index < candidates[b].paragraph_index;
+  };
+  if (!std::is_sorted(order.begin(), order.end(), by_paragraph)) {
+    std::stable_sort(order.begin(), order.end(), by_paragraph);
+  }
+  return order;
+}
+
 void ProposalTableModel::reset(const std::vector<FormattingCandidate>* candidates,
-                               const std::vector<std::string>* articles) {
+                               const std::vector<std::string>* articles, std::vector<std::size_t> order) {
   beginResetModel();
   candidates_ = candidates;
   articles_ = articles;
   const std::size_t n = candidates_ ? candidates_->size() : 0;
   change_.clear();  // made when first asked for
   change_made_.clear();
-  order_.resize(n);
+  order_ = order.size() == n ? std::move(order) : candidates_ ? reading_order(*candidates_) : std::vector<std::size_t>{};
   row_of_.resize(n);
-  for (std::size_t k = 0; k < n; ++k) order_[k] = k;
-  // Reading order: by paragraph, the list's order within one (usually the list's own order already).
-  const auto by_paragraph = [&](std::size_t a, std::size_t b) {
-    return (*candidates_)[a].paragraph_index < (*candidates_)[b].paragraph_index;
-  };
-  if (candidates_ && !std::is_sorted(order_.begin(), order_.end(), by_paragraph)) {
-    std::stable_sort(order_.begin(), order_.end(), by_paragraph);
-  }
   for (std::size_t r = 0; r < n; ++r) row_of_[order_[r]] = static_cast<int>(r);
+  // The views learn of the rows stretch by stretch (show_more).
+  shown_ = std::min(n, ROWS_AT_A_TIME);
   endResetModel();
 }
 
+bool ProposalTableModel::show_more(std::size_t count) {
+  const std::size_t n = order_.size();
+  if (shown_ < n && count > 0) {
+    const std::size_t last = std::min(n, shown_ + count);
+    beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(last - 1));
+    shown_ = last;
+    endInsertRows();
+  }
+  return shown_ < n;
+}
+
 long ProposalTableModel::position_of(int row) const {
-  return row >= 0 && static_cast<std::size_t>(row) < order_.size() ? static_cast<long>(order_[static_cast<std::size_t>(row)]) : -1;
+  return row >= 0 && static_cast<std::size_t>(row) < shown_ ? static_cast<long>(order_[static_cast<std::size_t>(row)]) : -1;
 }
 
 int ProposalTableModel::row_of(std::size_t position) const {
-  return position < row_of_.size() ? row_of_[position] : -1;
+  return position < row_of_.size() && static_cast<std::size_t>(row_of_[position]) < shown_ ? row_of_[position] : -1;
 }
 
 void ProposalTableModel::sort(int column, Qt::SortOrder order) {
@@ -140,7 +160,7 @@ const FormattingCandidate* ProposalTableModel::candidate(int row) const {
 }
 
 int ProposalTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || !candidates_ ? 0 : static_cast<int>(order_.size());
+  return parent.isValid() || !candidates_ ? 0 : static_cast<int>(shown_);
 }
 
 int ProposalTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : COLUMN_COUNT; }
@@ -355,13 +375,16 @@ ProposalList::ProposalList(QWidget* parent) : QWidget(parent) {
 }
 
 void ProposalList::show_candidates(const std::vector<FormattingCandidate>* candidates,
-                                   const std::vector<std::string>* articles) {
+                                   const std::vector<std::string>* articles, std::vector<std::size_t> order) {
   candidates_ = candidates;
-  model_->reset(candidates, articles);
+  model_->reset(candidates, articles, std::move(order));
   // The reader's chosen order stays from one document to the next.
   const auto* header = table_->horizontalHeader();
   if (header->sortIndicatorSection() != ProposalTableModel::PARAGRAPH || header->sortIndicatorOrder() != Qt::AscendingOrder) {
     model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+  }
+  for (bool more = model_->show_more(0); more; more = model_->show_more(ROWS_AT_A_TIME)) {
+    if (between_stretches) between_stretches();
   }
   update_heading();
   update_buttons();

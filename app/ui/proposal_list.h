@@ -28,7 +28,14 @@ class ProposalTableModel final : public QAbstractTableModel {
   explicit ProposalTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
   // `candidates` and `articles` (per paragraph) must outlive the model or the next reset.
-  void reset(const std::vector<core::FormattingCandidate>* candidates, const std::vector<std::string>* articles);
+  // `order`: their reading_order when made beforehand, else empty. The views first get only
+  // the first rows; show_more hands them the others.
+  void reset(const std::vector<core::FormattingCandidate>* candidates, const std::vector<std::string>* articles,
+             std::vector<std::size_t> order = {});
+  // The positions of `candidates` in reading order: by paragraph, the list's order within one.
+  static std::vector<std::size_t> reading_order(const std::vector<core::FormattingCandidate>& candidates);
+  // The rows past those the views have, `count` more of them; false once all are there.
+  bool show_more(std::size_t count);
   // What row `row` changes, made the first time it is asked for.
   const std::string& change_of(std::size_t row) const;
   // The states of the candidates at these positions changed.
@@ -50,6 +57,7 @@ class ProposalTableModel final : public QAbstractTableModel {
   const std::vector<std::string>* articles_ = nullptr;
   std::vector<std::size_t> order_;  // row -> position
   std::vector<int> row_of_;         // position -> row
+  std::size_t shown_ = 0;           // rows the views have been told of: the first rows of order_
   // Per row, made when first shown or searched: a long contract's list has a hundred thousand rows.
   mutable std::vector<std::string> change_;
   mutable std::vector<bool> change_made_;
@@ -82,11 +90,15 @@ class ProposalList final : public QWidget {
  public:
   explicit ProposalList(QWidget* parent);
 
+  // `order`: the candidates' ProposalTableModel::reading_order when made beforehand, else empty.
   void show_candidates(const std::vector<core::FormattingCandidate>* candidates,
-                       const std::vector<std::string>* articles);
+                       const std::vector<std::string>* articles, std::vector<std::size_t> order = {});
   void clear();
   void states_changed(const std::vector<std::size_t>& positions);
   void set_history(bool can_undo, bool can_redo);
+  // Called between stretches of rows handed to the table, when set: a long contract's list has
+  // half a million rows, too many to take in without letting the event loop run.
+  std::function<void()> between_stretches;
 
   // Positions (in the list of candidates) of the selected rows, in row order.
   std::vector<std::size_t> selected_positions() const;
