@@ -2,30 +2,15 @@
 #include "cli/commands.h"
 
 #include <iostream>
-#include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/core/content_report.h"
-#include "app/core/display_model.h"
-#include "app/services/change_report.h"
-#include "app/services/checks/contract_checker.h"
 #include "app/services/document_session.h"
-#include "app/services/formatting/engine.h"
-#include "app/services/formatting/tracked_formatter.h"
-#include "app/services/import_service.h"
 #include "cli/candidate_json.h"
-#include "cli/json_text.h"
 #include "cli/object_line.h"
-#include "cli/paragraph_json.h"
 
 namespace pactline::cli {
-namespace {
-
-using cli::ObjectLine;
-
-}  // namespace
 
 int run_analyze(const CommandLine& line) {
   const auto& files = line.files;
@@ -63,6 +48,5 @@ int run_analyze(const CommandLine& line) {
     return 1;
   }
 }
-
 
 }  // namespace pactline::cli
