@@ -27,6 +27,13 @@ bool is_counter(char32_t c) {
 // Blanks that extraction inserts; tabs are kept, they carry layout.
 bool is_inserted_blank(char32_t c) { return c == U' ' || c == U'\u3000' || c == U'\u00A0'; }
 
+// Whether a 第… construct is open after `cp`, given whether it was before: 第 opens one, and
+// numerals, their units and の go on with it.
+bool dai_after(bool open, char32_t cp) {
+  if (cp == U'第') return true;
+  return open && (is_numeral(cp) || is_dai_unit(cp) || cp == U'の');
+}
+
 // Whether the blanks between `before` (the characters kept so far) and `next` are extraction's.
 bool drop_blanks(char32_t p2, char32_t p, std::size_t kept, bool in_dai, std::size_t leading_digits_end,
                  char32_t next, char32_t after_next) {
@@ -94,11 +101,7 @@ StructuralView::StructuralView(std::string_view text, std::size_t limit) {
     }
     view_.append(text.data() + begin, end - begin);
     end_of_kept = end;
-    if (cp == U'第') {
-      in_dai = true;
-    } else if (!(is_numeral(cp) || is_dai_unit(cp) || cp == U'の')) {
-      in_dai = false;
-    }
+    in_dai = dai_after(in_dai, cp);
     p2 = p;
     p = cp;
     ++kept;
@@ -246,11 +249,7 @@ StructuralView::StructuralView(std::string_view text, std::size_t limit) {
       std::size_t at = 0;
       while (at < view_.size()) {
         const char32_t cp = text::decode_next(view_, at);
-        if (cp == U'第') {
-          in_dai = true;
-        } else if (!(is_numeral(cp) || is_dai_unit(cp) || cp == U'の')) {
-          in_dai = false;
-        }
+        in_dai = dai_after(in_dai, cp);
         p2 = p;
         p = cp;
       }
