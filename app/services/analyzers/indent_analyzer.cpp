@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include "app/core/article_pattern.h"
 #include "app/utils/text.h"
 
 namespace pactline::analyzers {
@@ -70,7 +69,8 @@ void IndentAnalyzer::append_records(const ParagraphRecords& records, const Style
     const std::optional<std::int64_t> indent = records[pi].left_indent_emu();
     if (!indent) continue;
     const std::string_view text = records[pi].text;
-    if (text::is_blank(text) || core::is_article_heading(text)) continue;
+    if (text::is_blank(text)) continue;
+    // Headings get no level: the structural reading tells them, pasted 「第 1 条」 included.
     const std::optional<std::string> level = level_of(structure[pi], text);
     if (!level || aligned_apart(records[pi].handle)) continue;
     voters.push_back({pi, *indent, &*levels.insert(*level).first});
