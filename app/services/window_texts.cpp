@@ -14,7 +14,6 @@
 namespace pactline::services {
 
 using core::CandidateSummary;
-using core::BreakData;
 using core::CandidateType;
 using core::ContentReport;
 using core::FormattingCandidate;
@@ -285,131 +284,6 @@ std::string join_lines(const std::vector<std::string>& lines) {
     out += lines[i];
   }
   return out;
-}
-
-ParagraphCorrespondence paragraph_correspondence(std::size_t count,
-                                                 const std::vector<FormattingCandidate>& candidates) {
-  // The same order as the formatter: removals from the highest paragraph down.
-  std::vector<const FormattingCandidate*> destructive;
-  for (const auto& c : candidates) {
-    if (c.enabled && c.paragraph_index >= 0 && is_destructive(c.candidate_type)) destructive.push_back(&c);
-  }
-  std::stable_sort(destructive.begin(), destructive.end(),
-                   [](const auto* a, const auto* b) { return a->paragraph_index > b->paragraph_index; });
-  std::vector<bool> live(count, true);
-  std::vector<int> absorbed_into(count, -1);  // joined into that paragraph
-  auto live_from = [&](std::size_t i) {
-    while (i < count && !live[i]) ++i;
-    return i;
-  };
-  for (const auto* c : destructive) {
-    const std::size_t at = live_from(static_cast<std::size_t>(c->paragraph_index));
-    if (at >= count) continue;
-    if (c->candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) {
-      live[at] = false;
-    } else {
-      std::size_t next = live_from(at + 1);
-      // A join across a page end takes the empty paragraph before its back too.
-      if (const auto* join = c->data_as<BreakData>(); join && next < count && next < join->next_index) {
-        live[next] = false;
-        absorbed_into[next] = static_cast<int>(at);
-        next = live_from(next + 1);
-      }
-      if (next >= count) continue;
-      live[next] = false;
-      absorbed_into[next] = static_cast<int>(at);
-    }
-  }
-  ParagraphCorrespondence out;
-  out.kept_before.assign(count + 1, 0);
-  std::vector<int> rank(count, -1);
-  int kept = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    out.kept_before[i] = kept;
-    if (live[i]) rank[i] = kept++;
-  }
-  out.kept_before[count] = kept;
-  out.left_to_right.assign(count, -1);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t j = i;
-    while (!live[j] && absorbed_into[j] >= 0) j = static_cast<std::size_t>(absorbed_into[j]);
-    // A removed empty paragraph is shown by whatever now stands in its place.
-    const int r = live[j] ? rank[j] : std::min(out.kept_before[j], kept - 1);
-    out.left_to_right[i] = r;
-  }
-  return out;
-}
-
-bool update_correspondence(ParagraphCorrespondence& map, const std::vector<FormattingCandidate>& candidates,
-                           const std::vector<std::size_t>& local, std::size_t first, std::size_t last) {
-  const std::size_t count = map.left_to_right.size();
-  if (first > last || last >= count || map.kept_before.size() != count + 1) return false;
-  const bool at_end = last + 1 == count;
-  // As paragraph_correspondence does it, on the stretch alone.
-  std::vector<const FormattingCandidate*> destructive;
-  for (std::size_t k : local) {
-    if (k >= candidates.size()) return false;
-    const FormattingCandidate& c = candidates[k];
-    if (!c.enabled || c.paragraph_index < 0 || !is_destructive(c.candidate_type)) continue;
-    const auto at = static_cast<std::size_t>(c.paragraph_index);
-    if (at < first || at > last) return false;
-    destructive.push_back(&c);
-  }
-  std::stable_sort(destructive.begin(), destructive.end(),
-                   [](const auto* a, const auto* b) { return a->paragraph_index > b->paragraph_index; });
-  const std::size_t n = last - first + 1;
-  std::vector<bool> live(n, true);
-  std::vector<int> absorbed_into(n, -1);
-  auto live_from = [&](std::size_t i) {
-    while (i < n && !live[i]) ++i;
-    return i;
-  };
-  for (const auto* c : destructive) {
-    const std::size_t at = live_from(static_cast<std::size_t>(c->paragraph_index) - first);
-    if (at >= n) {
-      if (!at_end) return false;  // it would reach the next stretch
-      continue;
-    }
-    if (c->candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) {
-      live[at] = false;
-    } else {
-      std::size_t next = live_from(at + 1);
-      if (const auto* join = c->data_as<BreakData>(); join && next < n && first + next < join->next_index) {
-        live[next] = false;
-        absorbed_into[next] = static_cast<int>(at);
-        next = live_from(next + 1);
-      }
-      if (next >= n) {
-        if (!at_end) return false;
-        continue;
-      }
-      live[next] = false;
-      absorbed_into[next] = static_cast<int>(at);
-    }
-  }
-  std::vector<int> kept_before(n + 1, 0);
-  std::vector<int> rank(n, -1);
-  int kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    kept_before[i] = kept;
-    if (live[i]) rank[i] = kept++;
-  }
-  kept_before[n] = kept;
-  const int base = map.kept_before[first];
-  const int delta = kept - (map.kept_before[last + 1] - base);
-  const int total = map.kept_before[count] + delta;
-  // A removed paragraph before the stretch stands for the first one kept after it; only when
-  // none is kept from the stretch on does it depend on the stretch.
-  if (base >= map.kept_before[count] || base >= total) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::size_t j = i;
-    while (!live[j] && absorbed_into[j] >= 0) j = static_cast<std::size_t>(absorbed_into[j]);
-    map.left_to_right[first + i] = live[j] ? base + rank[j] : std::min(base + kept_before[j], total - 1);
-  }
-  for (std::size_t i = last + 1; i < count; ++i) map.left_to_right[i] += delta;
-  for (std::size_t k = first + 1; k <= last + 1; ++k) map.kept_before[k] = base + kept_before[k - first];
-  for (std::size_t k = last + 2; k <= count; ++k) map.kept_before[k] += delta;
-  return true;
 }
 
 std::vector<std::string> left_alone_lines(const ContentReport& report) {

@@ -70,19 +70,4 @@ std::string settings_not_saved_text();
 // else a sentence chosen by what failed. `output_dir` "" means the source's folder.
 std::string engine_error_text(const std::string& what, const std::string& output_dir);
 
-// How the paragraphs of the document meet those of the after-model once the enabled
-// removals and joins are applied.
-struct ParagraphCorrespondence {
-  std::vector<int> left_to_right;  // original paragraph -> after-model paragraph showing it
-  std::vector<int> kept_before;    // k -> after-model paragraphs that come from originals before k (k = 0..count)
-};
-ParagraphCorrespondence paragraph_correspondence(std::size_t count, const std::vector<core::FormattingCandidate>& candidates);
-// Brings `map` up to date after removals or joins of paragraphs first..last were switched, where
-// `local` (positions in `candidates`) are all the candidates of those paragraphs and no removal or
-// join reaches across first or last. Only that stretch is worked out again; what follows shifts.
-// false, with `map` unchanged, when that does not hold or the stretch decides what paragraphs
-// before it show (nothing kept from it on): then the whole correspondence must be computed.
-bool update_correspondence(ParagraphCorrespondence& map, const std::vector<core::FormattingCandidate>& candidates,
-                           const std::vector<std::size_t>& local, std::size_t first, std::size_t last);
-
 }  // namespace pactline::services

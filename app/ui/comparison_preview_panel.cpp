@@ -82,30 +82,15 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   right->text->viewport()->installEventFilter(this);
 }
 
-namespace {
-
-std::vector<int> inverse(const std::vector<int>& map) {
-  std::vector<int> out;
-  for (int i = 0; i < static_cast<int>(map.size()); ++i) {
-    const int j = map[static_cast<std::size_t>(i)];
-    if (j < 0) continue;
-    if (out.size() <= static_cast<std::size_t>(j)) out.resize(static_cast<std::size_t>(j) + 1, -1);
-    if (out[static_cast<std::size_t>(j)] < 0) out[static_cast<std::size_t>(j)] = i;
-  }
-  return out;
-}
-
-}  // namespace
-
 void ComparisonPreviewPanel::show_documents(std::vector<core::ParagraphStyle> original,
                                             std::vector<core::ParagraphStyle> virtual_model,
-                                            CandidatesByParagraph candidates_by_para, std::vector<int> left_to_right,
+                                            CandidatesByParagraph candidates_by_para,
+                                            formatting::ParagraphCorrespondence correspondence,
                                             BlocksBefore left_blocks, BlocksBefore right_blocks) {
   has_original_ = true;
   original_styles_.clear();  // the left page holds it; kept here only while that page is cleared
   original_total_ = original.size();
-  left_to_right_ = std::move(left_to_right);
-  right_to_left_ = inverse(left_to_right_);
+  correspondence_ = std::move(correspondence);
   left_blocks_ = left_blocks;
   syncing_ = true;  // drawing from the top: neither pane follows the other meanwhile
   left->show_document(std::move(original), std::move(candidates_by_para), std::move(left_blocks), original_total_);
@@ -117,9 +102,9 @@ void ComparisonPreviewPanel::show_documents(std::vector<core::ParagraphStyle> or
 
 void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> virtual_model,
                                            const CandidatesByParagraph& candidates_by_para,
-                                           std::vector<int> left_to_right, BlocksBefore right_blocks) {
-  left_to_right_ = std::move(left_to_right);
-  right_to_left_ = inverse(left_to_right_);
+                                           formatting::ParagraphCorrespondence correspondence,
+                                           BlocksBefore right_blocks) {
+  correspondence_ = std::move(correspondence);
   const auto [right_top, right_within] = right->top_paragraph();
   const bool right_at_start = right->scrollbar->value() == right->scrollbar->minimum();
   syncing_ = true;
@@ -137,12 +122,9 @@ void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> vir
 
 void ComparisonPreviewPanel::update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model,
                                              std::size_t first, std::size_t removed, std::size_t inserted,
-                                             std::optional<std::vector<int>> left_to_right,
+                                             std::optional<formatting::ParagraphCorrespondence> correspondence,
                                              BlocksBefore right_blocks) {
-  if (left_to_right) {
-    left_to_right_ = std::move(*left_to_right);
-    right_to_left_ = inverse(left_to_right_);
-  }
+  if (correspondence) correspondence_ = std::move(*correspondence);
   // Neither page follows the other while each keeps its own place.
   syncing_ = true;
   if (has_original_ && original_index >= 0) left->redraw_paragraph(original_index);
@@ -190,9 +172,7 @@ void ComparisonPreviewPanel::_handle_toggle(const std::string& cand_id) {
 }
 
 int ComparisonPreviewPanel::corresponding(const PreviewPane* from, int pi) const {
-  const auto& map = from == left ? left_to_right_ : right_to_left_;
-  if (pi < 0 || static_cast<std::size_t>(pi) >= map.size()) return -1;
-  return map[static_cast<std::size_t>(pi)];
+  return from == left ? correspondence_.copy_of(pi) : correspondence_.first_source_of(pi);
 }
 
 void ComparisonPreviewPanel::follow(PreviewPane* from, PreviewPane* to) {

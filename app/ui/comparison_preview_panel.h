@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/services/formatting/paragraph_correspondence.h"
 #include "app/ui/preview_pane.h"
 
 namespace pactline::ui {
@@ -15,22 +16,23 @@ class ComparisonPreviewPanel final : public QWidget {
  public:
   ComparisonPreviewPanel(QWidget* parent, ToggleCallback on_toggle = {}, int zoom_percent = 100);
 
-  // `left_to_right`: for each original paragraph, the after-model paragraph that shows it
-  // (empty: the panes are coupled by fraction only). Blocks are drawn between paragraphs.
+  // `correspondence`: which paragraph of the after-model shows which original one (none: the
+  // panes are coupled by fraction only). Blocks are drawn between paragraphs.
   // Both models by value: a caller done with them moves them in.
   void show_documents(std::vector<core::ParagraphStyle> original,
                       std::vector<core::ParagraphStyle> virtual_model, CandidatesByParagraph candidates_by_para,
-                      std::vector<int> left_to_right = {},
+                      formatting::ParagraphCorrespondence correspondence = {},
                       BlocksBefore left_blocks = {}, BlocksBefore right_blocks = {});
   // Redraws both pages after a change of the candidates, keeping the reader's place.
   void update_states(std::vector<core::ParagraphStyle> virtual_model, const CandidatesByParagraph& candidates_by_para,
-                     std::vector<int> left_to_right = {}, BlocksBefore right_blocks = {});
+                     formatting::ParagraphCorrespondence correspondence = {}, BlocksBefore right_blocks = {});
   // After one candidate of paragraph `original_index` was switched: the left page draws that
   // paragraph again (its markers), the right page only the `inserted` paragraphs of
   // `virtual_model` from `first` on that took the place of `removed` ones. Both pages stay
-  // where the reader had them. `left_to_right` absent: the paragraphs still meet as before.
+  // where the reader had them. `correspondence` absent: the paragraphs still meet as before.
   void update_switched(int original_index, const std::vector<core::ParagraphStyle>& virtual_model, std::size_t first,
-                       std::size_t removed, std::size_t inserted, std::optional<std::vector<int>> left_to_right,
+                       std::size_t removed, std::size_t inserted,
+                       std::optional<formatting::ParagraphCorrespondence> correspondence,
                        BlocksBefore right_blocks);
   void clear();
   // Called between the first drawing of the left page and that of the right one, when set.
@@ -65,8 +67,7 @@ class ComparisonPreviewPanel final : public QWidget {
   int corresponding(const PreviewPane* from, int pi) const;
 
   ToggleCallback on_toggle_;
-  std::vector<int> left_to_right_;
-  std::vector<int> right_to_left_;
+  formatting::ParagraphCorrespondence correspondence_;
   BlocksBefore left_blocks_;
   int wheel_rest_ = 0;  // part of a notch not yet scrolled (high-resolution wheels)
   bool syncing_ = false;

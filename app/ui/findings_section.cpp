@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "app/core/display_model.h"
-#include "app/services/window_texts.h"
 #include "app/ui/widgets_kit.h"
 
 namespace pactline::ui {
@@ -64,14 +63,6 @@ void FindingsSection::activate(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= findings_.size()) return;
   const auto& paragraphs = findings_[static_cast<std::size_t>(row)].paragraphs;
   if (!paragraphs.empty() && on_activate) on_activate(paragraphs.front());
-}
-
-int virtual_paragraph_index(std::size_t paragraph_count, const std::vector<core::FormattingCandidate>& candidates,
-                            int original) {
-  if (original < 0 || static_cast<std::size_t>(original) >= paragraph_count) return -1;
-  // The same correspondence the coupled scrolling uses: a removed paragraph maps to
-  // whatever now stands in its place.
-  return services::paragraph_correspondence(paragraph_count, candidates).left_to_right[static_cast<std::size_t>(original)];
 }
 
 }  // namespace pactline::ui

@@ -5,7 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "app/core/candidate.h"
 #include "app/core/finding.h"
 
 class QLabel;
@@ -34,10 +33,5 @@ class FindingsSection final : public QWidget {
   QLabel* heading_ = nullptr;
   QListWidget* list_ = nullptr;
 };
-
-// Where original paragraph `original` stands in the model after the enabled candidates: the
-// paragraph it was joined into, or the next one that stays when it is removed; -1 if none stays.
-int virtual_paragraph_index(std::size_t paragraph_count, const std::vector<core::FormattingCandidate>& candidates,
-                            int original);
 
 }  // namespace pactline::ui

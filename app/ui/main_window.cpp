@@ -55,7 +55,6 @@ using services::display_error_text;
 using services::docx_paths;
 using services::engine_error_text;
 using services::join_lines;
-using services::ParagraphCorrespondence;
 using services::unexpected_error_text;
 
 namespace {
@@ -771,13 +770,13 @@ std::optional<services::Workbench::Reanalysis> MainWindow::_reanalyze_if_importe
   return kept;
 }
 
-void MainWindow::_preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks,
+void MainWindow::_preview_layout(formatting::ParagraphCorrespondence& correspondence, BlocksBefore& left_blocks,
                                  BlocksBefore& right_blocks) {
   const auto& list = candidates();
-  correspondence_ = services::paragraph_correspondence(workbench_.original_styles().size(), list);
+  correspondence_.emplace(workbench_.original_styles().size(), list);
   correspondence_list_ = list.data();
   correspondence_list_size_ = list.size();
-  left_to_right = correspondence_->left_to_right;
+  correspondence = *correspondence_;
   _table_blocks(&left_blocks, right_blocks);
 }
 
@@ -787,7 +786,7 @@ void MainWindow::_table_blocks(BlocksBefore* left_blocks, BlocksBefore& right_bl
     const QString text = qs(core::table_placeholder_text(table));
     const std::size_t before = std::min(table.before_paragraph, workbench_.original_styles().size());
     if (left_blocks) (*left_blocks)[static_cast<int>(before)].push_back(text);
-    right_blocks[correspondence_->kept_before[before]].push_back(text);
+    right_blocks[correspondence_->copies_before(before)].push_back(text);
   }
 }
 
@@ -796,18 +795,18 @@ void MainWindow::_refresh_preview(PreparedPages* prepared) {
   const bool made_with_model = prepared && virtual_ready_ && virtual_;
   if (!virtual_ready_ || !virtual_) virtual_.emplace(workbench_.session().document(), candidates());
   virtual_ready_ = false;
-  std::vector<int> left_to_right;
+  formatting::ParagraphCorrespondence correspondence;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
-  _preview_layout(left_to_right, left_blocks, right_blocks);
+  _preview_layout(correspondence, left_blocks, right_blocks);
   _between_steps();
   if (made_with_model) {
     preview_->show_documents(std::move(prepared->original), std::move(prepared->after),
-                             std::move(prepared->by_paragraph), std::move(left_to_right), std::move(left_blocks),
+                             std::move(prepared->by_paragraph), std::move(correspondence), std::move(left_blocks),
                              std::move(right_blocks));
   } else {
     preview_->show_documents(workbench_.original_styles(), virtual_->paragraphs(),
-                             core::index_candidates_by_paragraph(candidates()), std::move(left_to_right),
+                             core::index_candidates_by_paragraph(candidates()), std::move(correspondence),
                              std::move(left_blocks), std::move(right_blocks));
   }
   _between_steps();
@@ -818,12 +817,12 @@ void MainWindow::_refresh_preview(PreparedPages* prepared) {
 void MainWindow::_refresh_virtual_only() {
   if (!workbench_.has_document()) return;
   virtual_.emplace(workbench_.session().document(), candidates());
-  std::vector<int> left_to_right;
+  formatting::ParagraphCorrespondence correspondence;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
-  _preview_layout(left_to_right, left_blocks, right_blocks);
+  _preview_layout(correspondence, left_blocks, right_blocks);
   preview_->update_states(virtual_->paragraphs(), core::index_candidates_by_paragraph(candidates()),
-                          std::move(left_to_right), std::move(right_blocks));
+                          std::move(correspondence), std::move(right_blocks));
 }
 
 void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
@@ -836,35 +835,34 @@ void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
   const auto& original = workbench_.original_styles();
   const formatting::VirtualModel::Change change = virtual_->update(workbench_.session().document(), list, switched);
   // Only a removal or a join changes which paragraph shows which, and only within its stretch.
-  std::optional<std::vector<int>> left_to_right;
+  std::optional<formatting::ParagraphCorrespondence> correspondence;
   const bool same_list = correspondence_ && correspondence_list_ == list.data() &&
                          correspondence_list_size_ == list.size() &&
-                         correspondence_->left_to_right.size() == original.size();
+                         correspondence_->source_count() == original.size();
   if (!same_list || (!switched.is_document_level() && core::is_destructive(switched.candidate_type))) {
     const auto reach = switched.paragraph_index >= 0 && same_list
                            ? virtual_->reach_of(static_cast<std::size_t>(switched.paragraph_index))
                            : std::nullopt;
     if (!reach ||
-        !services::update_correspondence(*correspondence_, list, *reach->candidates, reach->first, reach->last)) {
-      correspondence_ = services::paragraph_correspondence(original.size(), list);
+        !correspondence_->update(list, *reach->candidates, reach->first, reach->last)) {
+      correspondence_.emplace(original.size(), list);
       correspondence_list_ = list.data();
       correspondence_list_size_ = list.size();
     }
-    left_to_right = correspondence_->left_to_right;
+    correspondence = *correspondence_;
   }
   BlocksBefore right_blocks;
   _table_blocks(nullptr, right_blocks);
   // The markers keep pointing at the same records, so the left page needs only that paragraph.
   preview_->update_switched(switched.paragraph_index, virtual_->paragraphs(), change.first, change.removed,
-                            change.inserted, std::move(left_to_right), std::move(right_blocks));
+                            change.inserted, std::move(correspondence), std::move(right_blocks));
 }
 
 void MainWindow::_on_finding_activated(int paragraph_index) {
   if (!workbench_.has_document()) return;
-  const int right = correspondence_ && paragraph_index >= 0 &&
-                            static_cast<std::size_t>(paragraph_index) < correspondence_->left_to_right.size()
-                        ? correspondence_->left_to_right[static_cast<std::size_t>(paragraph_index)]
-                        : virtual_paragraph_index(workbench_.original_styles().size(), candidates(), paragraph_index);
+  const int right = correspondence_ ? correspondence_->copy_of(paragraph_index)
+                                    : formatting::ParagraphCorrespondence(workbench_.original_styles().size(), candidates())
+                                          .copy_of(paragraph_index);
   preview_->scroll_to_paragraph(paragraph_index, right);
   preview_->highlight_paragraph(paragraph_index, right);
 }

@@ -13,6 +13,7 @@
 #include "app/core/candidate_tally.h"
 #include "app/core/content_report.h"
 #include "app/core/display_model.h"
+#include "app/services/formatting/paragraph_correspondence.h"
 #include "app/services/formatting/virtual_model.h"
 #include "app/services/window_texts.h"
 #include "app/services/document_session.h"
@@ -172,7 +173,8 @@ class MainWindow final : public QWidget {
   void _refresh_title();
   void _refresh_recent_menu();
   // Where the after-page places each table block, and which of its paragraphs shows each original one.
-  void _preview_layout(std::vector<int>& left_to_right, BlocksBefore& left_blocks, BlocksBefore& right_blocks);
+  void _preview_layout(formatting::ParagraphCorrespondence& correspondence, BlocksBefore& left_blocks,
+                       BlocksBefore& right_blocks);
   // The table blocks of both pages, placed by the correspondence at hand.
   void _table_blocks(BlocksBefore* left_blocks, BlocksBefore& right_blocks) const;
   void _show_summary();
@@ -195,7 +197,7 @@ class MainWindow final : public QWidget {
   // Kept up to date switch by switch as well: the counts of the candidates, which after-model
   // paragraph shows each original one (for the list it was worked out on).
   core::CandidateTally tally_;
-  std::optional<services::ParagraphCorrespondence> correspondence_;
+  std::optional<formatting::ParagraphCorrespondence> correspondence_;
   const core::FormattingCandidate* correspondence_list_ = nullptr;
   std::size_t correspondence_list_size_ = 0;
   bool loading_ = false;        // an import is under way in the worker thread

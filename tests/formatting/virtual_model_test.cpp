@@ -9,8 +9,8 @@
 
 #include "app/core/candidate_tally.h"
 #include "app/core/display_model.h"
+#include "app/services/formatting/paragraph_correspondence.h"
 #include "app/services/formatting/virtual_model.h"
-#include "app/services/window_texts.h"
 #include "app/docx/document.h"
 #include "app/services/analyzers/document_analyzer.h"
 #include "app/services/formatting/engine.h"
@@ -119,7 +119,7 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
     formatting::VirtualModel model(*source, candidates);
     ASSERT_EQ(model.paragraphs(), formatting::apply_candidates_virtually(*source, candidates));
     const std::size_t count = source->paragraph_count();
-    services::ParagraphCorrespondence map = services::paragraph_correspondence(count, candidates);
+    ParagraphCorrespondence map(count, candidates);
     core::CandidateTally tally(candidates);
     services::ImportedDocument imported;
     imported.paragraph_count = count;
@@ -136,15 +136,13 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
       if (!c.is_document_level() && core::is_destructive(c.candidate_type)) {
         const auto reach = model.reach_of(static_cast<std::size_t>(c.paragraph_index));
         ASSERT_TRUE(reach);
-        if (services::update_correspondence(map, candidates, *reach->candidates, reach->first, reach->last)) {
+        if (map.update(candidates, *reach->candidates, reach->first, reach->last)) {
           ++mapped_locally;
         } else {
-          map = services::paragraph_correspondence(count, candidates);
+          map = ParagraphCorrespondence(count, candidates);
         }
       }
-      const auto whole_map = services::paragraph_correspondence(count, candidates);
-      ASSERT_EQ(map.left_to_right, whole_map.left_to_right) << c.id;
-      ASSERT_EQ(map.kept_before, whole_map.kept_before) << c.id;
+      ASSERT_EQ(map, ParagraphCorrespondence(count, candidates)) << c.id;
       const auto whole = formatting::apply_candidates_virtually(*source, candidates);
       ASSERT_EQ(model.paragraphs().size(), whole.size()) << c.id;
       for (std::size_t i = 0; i < whole.size(); ++i) {

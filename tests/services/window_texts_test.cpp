@@ -114,37 +114,6 @@ TEST(WindowTexts, confirmation_and_protection_summary) {
             "署名欄・位置合わせレイアウトが崩れないか、\n整形後の Word を必ず確認してください。\n\n実行しますか？");
 }
 
-TEST(WindowTexts, paragraph_correspondence_follows_removals_and_joins) {
-  auto make = [](CandidateType type, int pi, bool enabled = true) {
-    FormattingCandidate c("c" + std::to_string(pi), type, pi, -1, "", "");
-    c.enabled = enabled;
-    return c;
-  };
-  struct Row {
-    const char* name;
-    std::vector<FormattingCandidate> candidates;
-    std::vector<int> left_to_right;
-    std::vector<int> kept_before;
-  };
-  const Row rows[] = {
-      {"nothing removed", {make(CandidateType::ARTICLE_HEADER, 1)}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
-      {"empty paragraph 1 removed", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 1)}, {0, 1, 1, 2}, {0, 1, 1, 2, 3}},
-      {"1 and 2 joined into 0",
-       {make(CandidateType::REMOVE_EXTRA_BREAK, 0), make(CandidateType::REMOVE_EXTRA_BREAK, 1)},
-       {0, 0, 0, 1},
-       {0, 1, 1, 1, 2}},
-      {"a switched-off removal changes nothing", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 2, false)},
-       {0, 1, 2, 3}, {0, 1, 2, 3, 4}},
-      {"the last one removed", {make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 3)}, {0, 1, 2, 2}, {0, 1, 2, 3, 3}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const auto map = paragraph_correspondence(4, row.candidates);
-    EXPECT_EQ(map.left_to_right, row.left_to_right);
-    EXPECT_EQ(map.kept_before, row.kept_before);
-  }
-}
-
 TEST(WindowTexts, wizard_confirmation_lists_what_will_be_stored) {
   config::Json draft = config::get_default_settings();
   draft["output_dir"] = "D:/契約";

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "app/services/formatting/paragraph_correspondence.h"
 #include "app/ui/comparison_preview_panel.h"
 #include "app/ui/findings_section.h"
 #include "app/ui/main_window.h"
@@ -18,22 +19,6 @@ namespace {
 using core::CandidateType;
 using core::FormattingCandidate;
 using testing::para;
-
-TEST(FindingsSection, original_paragraphs_map_to_the_page_after_joins_and_removals) {
-  std::vector<FormattingCandidate> list;
-  list.emplace_back("empty:1", CandidateType::REMOVE_EMPTY_PARAGRAPH, 1, -1, "", "");
-  list.emplace_back("break:3", CandidateType::REMOVE_EXTRA_BREAK, 3, -1, "", "");
-  list.emplace_back("font:0:0", CandidateType::FONT_UNIFY, 0, 0, "", "");
-  list.emplace_back("empty:5", CandidateType::REMOVE_EMPTY_PARAGRAPH, 5, -1, "", "");
-  list.back().enabled = false;  // switched off: it stays
-  const int expected[] = {0, 1, 1, 2, 2, 3};
-  for (int original = 0; original < 6; ++original) {
-    SCOPED_TRACE(original);
-    EXPECT_EQ(virtual_paragraph_index(6, list, original), expected[original]);
-  }
-  list.emplace_back("empty:5b", CandidateType::REMOVE_EMPTY_PARAGRAPH, 5, -1, "", "");
-  EXPECT_EQ(virtual_paragraph_index(6, list, 5), 2);  // the last paragraph goes: the last one kept stands there
-}
 
 TEST(FindingsSection, lists_the_findings_and_a_click_scrolls_both_pages_to_the_paragraph) {
   testing::TempDir dir;
@@ -58,7 +43,7 @@ TEST(FindingsSection, lists_the_findings_and_a_click_scrolls_both_pages_to_the_p
   QListWidget* list = section->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
 
-  const int right_target = virtual_paragraph_index(237, window.candidates(), target);
+  const int right_target = formatting::ParagraphCorrespondence(237, window.candidates()).copy_of(target);
   ASSERT_LT(right_target, target);  // the right page really is shifted
   for (auto [pane, pi] : {std::pair{window.preview()->left, target}, std::pair{window.preview()->right, right_target}}) {
     SCOPED_TRACE(pane->side().toStdString());

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/services/formatting/paragraph_correspondence.h"
 #include "app/ui/comparison_preview_panel.h"
 #include "app/ui/preview_fonts.h"
 #include "app/ui/preview_markers.h"
@@ -361,14 +362,21 @@ void wheel(QWidget* viewport, int delta) {
   QApplication::sendEvent(viewport, &event);
 }
 
+// Each even paragraph of 240 joined with the next: paragraph i shows as i / 2.
+formatting::ParagraphCorrespondence pairs_joined() {
+  std::vector<FormattingCandidate> joins;
+  for (int i = 0; i < 240; i += 2) {
+    joins.emplace_back("break:" + std::to_string(i), CandidateType::REMOVE_EXTRA_BREAK, i, -1, "", "");
+  }
+  return formatting::ParagraphCorrespondence(240, joins);
+}
+
 // The left model twice as long as the right one: paragraph i shows as i / 2.
 struct CoupledPanel {
   CoupledPanel() {
     panel.resize(1000, 500);
     panel.show();
-    std::vector<int> map;
-    for (int i = 0; i < 240; ++i) map.push_back(i / 2);
-    panel.show_documents(model(240), model(120, "後"), {}, map);
+    panel.show_documents(model(240), model(120, "後"), {}, pairs_joined());
     settle();
   }
   // Until both pages are drawn to the end (idle steps are slow on a loaded machine).
@@ -411,17 +419,14 @@ TEST(ComparisonPreviewPanel, a_redraw_after_a_toggle_keeps_both_places) {
   std::vector<FormattingCandidate> list = {cand("article:180", CandidateType::ARTICLE_HEADER)};
   list[0].paragraph_index = 180;
   CoupledPanel c;
-  c.panel.show_documents(model(240), model(120, "後"), core::index_candidates_by_paragraph(list),
-                         [] { std::vector<int> m; for (int i = 0; i < 240; ++i) m.push_back(i / 2); return m; }());
+  c.panel.show_documents(model(240), model(120, "後"), core::index_candidates_by_paragraph(list), pairs_joined());
   c.settle();
   c.panel.left->scroll_to_paragraph(170, 0.0);
   const int left_value = c.panel.left->scrollbar->value();
   const int right_value = c.panel.right->scrollbar->value();
   ASSERT_GT(right_value, 0);
   list[0].enabled = false;
-  std::vector<int> map;
-  for (int i = 0; i < 240; ++i) map.push_back(i / 2);
-  c.panel.update_states(model(120, "後"), core::index_candidates_by_paragraph(list), map);
+  c.panel.update_states(model(120, "後"), core::index_candidates_by_paragraph(list), pairs_joined());
   EXPECT_EQ(c.panel.left->top_paragraph().first, 170);
   EXPECT_NEAR(c.panel.left->scrollbar->value(), left_value, 2);
   EXPECT_NEAR(c.panel.right->scrollbar->value(), right_value, 2);
@@ -578,8 +583,7 @@ TEST(ComparisonPreviewPanel, a_switch_keeps_both_places_and_draws_only_its_parag
                                            cand("article:170", CandidateType::ARTICLE_HEADER)};
   list[0].paragraph_index = 30;
   list[1].paragraph_index = 170;
-  std::vector<int> map;
-  for (int i = 0; i < 240; ++i) map.push_back(i / 2);
+  const formatting::ParagraphCorrespondence map = pairs_joined();
   CoupledPanel c;
   c.panel.show_documents(model(240), model(120, "後"), core::index_candidates_by_paragraph(list), map);
   c.settle();

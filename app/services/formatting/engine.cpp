@@ -60,6 +60,10 @@ void order_by_paragraph(std::vector<const core::FormattingCandidate*>& list, boo
 
 }  // namespace
 
+void order_removals(std::vector<const core::FormattingCandidate*>& removals, std::size_t paragraph_count) {
+  order_by_paragraph(removals, true, paragraph_count);
+}
+
 FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
                            const AppliedObserver& after_each, const Applier& applier) {
   FormattingResult result;
@@ -100,8 +104,7 @@ FormattingResult apply_all(docx::WordDocument& document, const std::vector<core:
     if (!applier) order_by_paragraph(in_place, false, document.paragraph_count());
     for (const auto* c : in_place) apply(*c);
   }
-  // From the end backwards, so that every index still to come names the paragraph that was analysed.
-  order_by_paragraph(destructive, true, document.paragraph_count());
+  order_removals(destructive, document.paragraph_count());
   for (const auto* c : destructive) apply(*c);
 
   for (core::CandidateType t : core::ALL_CANDIDATE_TYPES) {

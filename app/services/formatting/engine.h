@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,11 @@ struct FormattingResult {
 // paragraph index down. Fills every field but `output_path`. `after_each`, when
 // given, hears of every switched-on candidate right after it was applied (true) or failed.
 // `applier`, when given, takes the place of apply_candidate (and of its run-list cache).
+// Puts joins and removals into the order apply_all applies them: from the highest paragraph
+// index down, list order within one index, so that every index still to come names the
+// paragraph that was analysed.
+void order_removals(std::vector<const core::FormattingCandidate*>& removals, std::size_t paragraph_count);
+
 using AppliedObserver = std::function<void(const core::FormattingCandidate& candidate, bool applied)>;
 using Applier = std::function<bool(docx::WordDocument& document, const core::FormattingCandidate& candidate)>;
 FormattingResult apply_all(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,

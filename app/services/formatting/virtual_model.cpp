@@ -10,10 +10,10 @@
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
 #include "app/services/formatting/engine.h"
+#include "app/services/formatting/paragraph_correspondence.h"
 
 namespace pactline::formatting {
 
-using core::BreakData;
 using core::CandidateType;
 using core::FormattingCandidate;
 using core::KindSet;
@@ -147,16 +147,10 @@ void VirtualModel::build(const docx::WordDocument& source, const std::vector<For
   model_.clear();
   if (n == 0) return;
 
-  // A join at i reaches paragraph i + 1 (i + 2 across a page end); a removal at i brings
-  // i + 1 next to what comes before. With several at one paragraph, each later one reaches
-  // as much further.
+  // With several joins or removals at one paragraph, each later one reaches as much further.
   std::vector<std::size_t> reach(n, 0);
   for (const auto& c : candidates) {
-    if (c.is_document_level() || !is_destructive(c.candidate_type)) continue;
-    const auto at = static_cast<std::size_t>(c.paragraph_index);
-    if (at >= n) continue;
-    const auto* join = c.data_as<BreakData>();
-    reach[at] += join && join->next_index > at + 1 && join->next_index < n ? join->next_index - at : 1;
+    if (const std::size_t r = ParagraphCorrespondence::reach(c, n)) reach[static_cast<std::size_t>(c.paragraph_index)] += r;
   }
   std::vector<bool> open(n, false);  // open[k]: paragraphs k and k + 1 may end up in one result
   for (std::size_t j = 0; j < n; ++j) {
