@@ -44,7 +44,7 @@ FormattingCandidate other(CandidateType type, int pi) {
 std::string fates(const ParagraphCorrespondence& map) {
   std::string out;
   for (std::size_t i = 0; i < map.source_count(); ++i) {
-    out += map.fate(i) == Fate::kept ? 'k' : map.fate(i) == Fate::joined ? 'j' : 'r';
+    out += map.fate(i) == Fate::KEPT ? 'k' : map.fate(i) == Fate::JOINED ? 'j' : 'r';
   }
   return out;
 }
@@ -194,7 +194,7 @@ TEST(ParagraphCorrespondence, matches_the_copy_the_formatters_make) {
       ASSERT_EQ(map.copy_count(), copy.size()) << round;
       std::vector<std::string> expected(copy.size());
       for (std::size_t i = 0; i < source->paragraph_count(); ++i) {
-        if (map.fate(i) == Fate::removed) continue;
+        if (map.fate(i) == Fate::REMOVED) continue;
         expected[static_cast<std::size_t>(map.copy_of(static_cast<int>(i)))] += wording(source->paragraph(i).text());
       }
       for (std::size_t j = 0; j < copy.size(); ++j) {

@@ -25,11 +25,11 @@ struct Stretch {
 // its end and the stretch does not end the body.
 std::optional<Stretch> work_out(const std::vector<const FormattingCandidate*>& removals, std::size_t first,
                                 std::size_t n, bool at_end) {
-  Stretch s{std::vector<Fate>(n, Fate::kept), std::vector<std::size_t>(n, 0)};
+  Stretch s{std::vector<Fate>(n, Fate::KEPT), std::vector<std::size_t>(n, 0)};
   // Every paragraph before the one a removal names is still there (the engine goes from the
   // end backwards), so the document's paragraph at that index is the first left from there on.
   auto left_from = [&](std::size_t i) {
-    while (i < n && s.fate[i] != Fate::kept) ++i;
+    while (i < n && s.fate[i] != Fate::KEPT) ++i;
     return i;
   };
   for (const FormattingCandidate* c : removals) {
@@ -39,13 +39,13 @@ std::optional<Stretch> work_out(const std::vector<const FormattingCandidate*>& r
       continue;  // nothing left there: the formatter has nothing to do
     }
     if (c->candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) {
-      s.fate[at] = Fate::removed;
+      s.fate[at] = Fate::REMOVED;
       continue;
     }
     std::size_t next = left_from(at + 1);
     // A join across a page end takes the empty paragraph before its back too.
     if (const auto* join = c->data_as<BreakData>(); join && next < n && first + next < join->next_index) {
-      s.fate[next] = Fate::joined;
+      s.fate[next] = Fate::JOINED;
       s.into[next] = at;
       next = left_from(next + 1);
     }
@@ -53,7 +53,7 @@ std::optional<Stretch> work_out(const std::vector<const FormattingCandidate*>& r
       if (!at_end) return std::nullopt;
       continue;  // no next paragraph: the join changes nothing
     }
-    s.fate[next] = Fate::joined;
+    s.fate[next] = Fate::JOINED;
     s.into[next] = at;
   }
   return s;
@@ -74,15 +74,15 @@ ParagraphCorrespondence::ParagraphCorrespondence(std::size_t source_count,
   int kept = 0;
   for (std::size_t i = 0; i < source_count; ++i) {
     copies_before_[i] = kept;
-    if (fate_[i] == Fate::kept) ++kept;
+    if (fate_[i] == Fate::KEPT) ++kept;
   }
   copies_before_[source_count] = kept;
   copy_of_.assign(source_count, -1);
   for (std::size_t i = 0; i < source_count; ++i) {
     std::size_t j = i;
-    while (fate_[j] == Fate::joined) j = s.into[j];
+    while (fate_[j] == Fate::JOINED) j = s.into[j];
     // A removed paragraph is shown by whatever now stands in its place.
-    copy_of_[i] = fate_[j] == Fate::kept ? copies_before_[j] : std::min(copies_before_[j], kept - 1);
+    copy_of_[i] = fate_[j] == Fate::KEPT ? copies_before_[j] : std::min(copies_before_[j], kept - 1);
   }
   index_copies();
 }
@@ -109,7 +109,7 @@ bool ParagraphCorrespondence::update(const std::vector<FormattingCandidate>& can
   int kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
     before[i] = kept;
-    if (s->fate[i] == Fate::kept) ++kept;
+    if (s->fate[i] == Fate::KEPT) ++kept;
   }
   before[n] = kept;
   const int base = copies_before_[first];
@@ -120,8 +120,8 @@ bool ParagraphCorrespondence::update(const std::vector<FormattingCandidate>& can
   if (base >= copies_before_[count] || base >= total) return false;
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t j = i;
-    while (s->fate[j] == Fate::joined) j = s->into[j];
-    copy_of_[first + i] = s->fate[j] == Fate::kept ? base + before[j] : std::min(base + before[j], total - 1);
+    while (s->fate[j] == Fate::JOINED) j = s->into[j];
+    copy_of_[first + i] = s->fate[j] == Fate::KEPT ? base + before[j] : std::min(base + before[j], total - 1);
     fate_[first + i] = s->fate[i];
   }
   for (std::size_t i = last + 1; i < count; ++i) copy_of_[i] += delta;

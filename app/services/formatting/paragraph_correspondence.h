@@ -14,9 +14,9 @@ namespace pactline::formatting {
 class ParagraphCorrespondence {
  public:
   enum class Fate : std::uint8_t {
-    kept,     // the first source paragraph of its copy paragraph
-    joined,   // taken into the copy paragraph of the one before (also the empty one a join across a page end takes)
-    removed,  // gone; the copy paragraph that now stands in its place shows it
+    KEPT,     // the first source paragraph of its copy paragraph
+    JOINED,   // taken into the copy paragraph of the one before (also the empty one a join across a page end takes)
+    REMOVED,  // gone; the copy paragraph that now stands in its place shows it
   };
 
   ParagraphCorrespondence() = default;
