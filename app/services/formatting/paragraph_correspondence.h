@@ -9,7 +9,7 @@
 namespace pactline::formatting {
 
 // Which paragraph of the copy comes from which of the source once the switched-on joins and
-// removals are applied as the engine applies them (removal_order). The preview, its coupled
+// removals are applied as the engine applies them (order_removals). The preview, its coupled
 // scrolling and the jumps of the findings all read it; nothing else works it out.
 class ParagraphCorrespondence {
  public:
