@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <variant>
+#include <vector>
 
+#include "app/core/candidate_extra.h"
 #include "cli/json_text.h"
 
 namespace pactline::cli {
@@ -45,100 +46,73 @@ void append_bool(std::string& out, bool value) { out += value ? "true" : "false"
 
 void append_count(std::string& out, std::size_t value) { append_json_number(out, static_cast<std::uint64_t>(value)); }
 
-void append_optional(std::string& out, const std::optional<std::int64_t>& value) {
-  if (value) {
-    append_json_number(out, *value);
-  } else {
-    out += "null";
+// Writes the members straight into the text, each object's first without a comma.
+class TextWriter {
+ public:
+  explicit TextWriter(std::string& out) : out_(out) {}
+  void text(const char* key, std::string_view value) {
+    key_of(key);
+    append_json_string(out_, value);
   }
-}
-
-// The members of core::extra_json for each kind, in its order.
-struct ExtraMembers {
-  std::string& out;
-  void operator()(const std::monostate&) const {}
-  void operator()(const core::FontUnifyData& d) const {
-    append_key(out, "target_font", true);
-    append_json_string(out, d.target_font().view());
-    append_key(out, "src_font");
-    append_json_string(out, d.src_font().view());
-    if (!d.target_east_asia_font().empty()) {
-      append_key(out, "target_east_asia_font");
-      append_json_string(out, d.target_east_asia_font().view());
-      append_key(out, "src_east_asia_font");
-      append_json_string(out, d.src_east_asia_font().view());
-    }
+  void number(const char* key, double value) {
+    key_of(key);
+    append_json_number(out_, value);
   }
-  void operator()(const core::FontSizeData& d) const {
-    append_key(out, "target_pt", true);
-    append_json_number(out, d.target_pt);
-    append_key(out, "src_pt");
-    append_json_number(out, d.src_pt);
+  void integer(const char* key, std::int64_t value) {
+    key_of(key);
+    append_json_number(out_, value);
   }
-  void operator()(const core::LineSpacingData& d) const {
-    append_key(out, "target", true);
-    append_json_number(out, d.target);
-    append_key(out, "src");
-    append_json_number(out, d.src);
+  void count(const char* key, std::size_t value) {
+    key_of(key);
+    append_count(out_, value);
   }
-  void operator()(const core::MarginData& d) const {
-    append_key(out, "section_index", true);
-    append_count(out, d.section_index);
-    append_key(out, "current");
-    out += '{';
-    append_key(out, "top", true);
-    append_optional(out, d.current.top);
-    append_key(out, "bottom");
-    append_optional(out, d.current.bottom);
-    append_key(out, "left");
-    append_optional(out, d.current.left);
-    append_key(out, "right");
-    append_optional(out, d.current.right);
-    out += '}';
-  }
-  void operator()(const core::ArticleHeaderData& d) const {
-    append_key(out, "article_style", true);
-    append_json_string(out, d.article_style);
-  }
-  void operator()(const core::IndentData& d) const {
-    append_key(out, "target_emu", true);
-    append_json_number(out, d.target_emu);
-    append_key(out, "src_emu");
-    append_json_number(out, d.src_emu);
-  }
-  void operator()(const core::BreakData& d) const {
-    append_key(out, "next_index", true);
-    append_count(out, d.next_index);
-    append_key(out, "merged_text");
-    append_json_string(out, d.merged_text.view());
-    append_key(out, "back_text");
-    append_json_string(out, d.back_text.view());
-  }
-  void operator()(const core::EmptyParagraphData& d) const {
-    append_key(out, "group_start", true);
-    append_count(out, d.group_start);
-    append_key(out, "group_size");
-    append_count(out, d.group_size);
-  }
-  void operator()(const core::SpaceData& d) const {
-    append_key(out, "normalized", true);
-    append_json_string(out, d.normalized.view());
-    append_key(out, "protected");
-    append_bool(out, d.is_protected);
-    append_key(out, "protection_reason");
-    if (d.protection_reason) {
-      append_json_string(out, *d.protection_reason);
+  void optional_integer(const char* key, const std::optional<std::int64_t>& value) {
+    key_of(key);
+    if (value) {
+      append_json_number(out_, *value);
     } else {
-      out += "null";
+      out_ += "null";
     }
-    append_key(out, "protection_reasons");
-    out += '[';
-    for (std::size_t i = 0; i < d.protection_reasons.size(); ++i) {
-      if (i) out += ',';
-      append_json_string(out, d.protection_reasons[i]);
-    }
-    out += ']';
   }
+  void flag(const char* key, bool value) {
+    key_of(key);
+    append_bool(out_, value);
+  }
+  void optional_text(const char* key, const std::optional<std::string>& value) {
+    key_of(key);
+    if (value) {
+      append_json_string(out_, *value);
+    } else {
+      out_ += "null";
+    }
+  }
+  void texts(const char* key, const std::vector<std::string>& values) {
+    key_of(key);
+    out_ += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i) out_ += ',';
+      append_json_string(out_, values[i]);
+    }
+    out_ += ']';
+  }
+  void begin_object(const char* key) {
+    key_of(key);
+    out_ += '{';
+    first_.push_back(true);
+  }
+  void end_object() {
+    out_ += '}';
+    first_.pop_back();
+  }
+
+ private:
+  void key_of(const char* key) {
+    append_key(out_, key, first_.back());
+    first_.back() = false;
+  }
+
+  std::string& out_;
+  std::vector<bool> first_{true};
 };
 
 }  // namespace
@@ -170,7 +144,8 @@ void append_candidate_json(std::string& out, const core::FormattingCandidate& c)
   append_key(out, "extra");
   out += '{';
   const std::size_t extra_start = out.size();
-  std::visit(ExtraMembers{out}, c.data);
+  TextWriter writer(out);
+  core::write_extra(c.data, writer);
   if (c.unlocked) {
     append_key(out, "unlocked", out.size() == extra_start);
     out += "true";

@@ -7,14 +7,10 @@ namespace pactline::config {
 
 const std::vector<std::pair<std::string, std::string>>& RULE_LABELS() {
   static const std::vector<std::pair<std::string, std::string>> labels = [] {
-    using core::CandidateType;
-    // The settings list the space rule before the two clean-up rules that remove paragraphs.
-    std::vector<std::pair<std::string, std::string>> out;
-    for (CandidateType t : {CandidateType::FONT_UNIFY, CandidateType::FONT_SIZE_UNIFY, CandidateType::LINE_SPACING,
-                            CandidateType::MARGIN_FIX, CandidateType::ARTICLE_HEADER, CandidateType::INDENT_FIX,
-                            CandidateType::NORMALIZE_SPACE, CandidateType::REMOVE_EXTRA_BREAK,
-                            CandidateType::REMOVE_EMPTY_PARAGRAPH}) {
-      out.emplace_back(core::kind_of(t).rule_key, core::kind_of(t).rule_label);
+    // The kinds' rules where their rows place them.
+    std::vector<std::pair<std::string, std::string>> out(core::CANDIDATE_KIND_COUNT);
+    for (const core::CandidateKind& k : core::CANDIDATE_KINDS) {
+      out[k.rule_position] = {std::string(k.rule_key), std::string(k.rule_label)};
     }
     // Rules without a kind of their own.
     out.emplace_back("bullet_format", "箇条書き整形");

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/candidate_data.h"
+
 // The "style_options" of the settings as the analysis reads them: read once, each option
 // with its default, and a Japanese message for each value that cannot be read.
 namespace pactline::config {
@@ -13,6 +15,8 @@ namespace pactline::config {
 // The sizes Word accepts for a run, in points.
 inline constexpr double FONT_SIZE_MIN_PT = 1.0;
 inline constexpr double FONT_SIZE_MAX_PT = 1638.0;
+// The policy that takes the document's most frequent value as the target.
+inline constexpr std::string_view MAJORITY_POLICY = "majority";
 
 struct StyleOptions {
   // One value the settings give but that cannot be used, and why, for the user.
@@ -22,14 +26,14 @@ struct StyleOptions {
   };
 
   // Declared in the order of the settings file; these initialisers are the defaults.
-  std::string font_policy = "majority";
+  std::string font_policy = std::string(MAJORITY_POLICY);
   std::string east_asia_font;  // "" follows the document's majority
   std::string latin_font;
-  double font_size = 10.5;     // points
-  double line_spacing = 1.15;  // a multiple of single spacing
+  double font_size = core::DEFAULT_TARGET_PT;               // points
+  double line_spacing = core::DEFAULT_TARGET_LINE_SPACING;  // a multiple of single spacing
   std::string margin_policy = "keep_current";
   std::string article_style = "keep_notation";
-  std::string indent_policy = "majority";
+  std::string indent_policy = std::string(MAJORITY_POLICY);
   std::string space_normalize_policy = "safe";
 
   // Each option whose value could not be used keeps its default here, and the analysis that

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/candidate_extra.h"
+
 namespace pactline::core {
 
 FormattingCandidate::FormattingCandidate(std::string id_, CandidateType type, int paragraph_index_,
@@ -76,63 +78,40 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json optional_number(const std::optional<std::int64_t>& v) { return v ? Json(*v) : Json(nullptr); }
+// Writes the members into a tree, each object below the one open before it.
+class TreeWriter {
+ public:
+  explicit TreeWriter(Json& root) : open_{&root} {}
+  void text(const char* key, std::string_view value) { top()[key] = value; }
+  void number(const char* key, double value) { top()[key] = value; }
+  void integer(const char* key, std::int64_t value) { top()[key] = value; }
+  void count(const char* key, std::size_t value) { top()[key] = value; }
+  void optional_integer(const char* key, const std::optional<std::int64_t>& value) {
+    top()[key] = value ? Json(*value) : Json(nullptr);
+  }
+  void flag(const char* key, bool value) { top()[key] = value; }
+  void optional_text(const char* key, const std::optional<std::string>& value) {
+    top()[key] = value ? Json(*value) : Json(nullptr);
+  }
+  void texts(const char* key, const std::vector<std::string>& values) { top()[key] = values; }
+  void begin_object(const char* key) {
+    Json& inner = top()[key];
+    inner = Json::object();
+    open_.push_back(&inner);
+  }
+  void end_object() { open_.pop_back(); }
 
-struct ToJson {
-  Json& out;
-  void operator()(const std::monostate&) const {}
-  void operator()(const FontUnifyData& d) const {
-    out["target_font"] = d.target_font().view();
-    out["src_font"] = d.src_font().view();
-    if (!d.target_east_asia_font().empty()) {
-      out["target_east_asia_font"] = d.target_east_asia_font().view();
-      out["src_east_asia_font"] = d.src_east_asia_font().view();
-    }
-  }
-  void operator()(const FontSizeData& d) const {
-    out["target_pt"] = d.target_pt;
-    out["src_pt"] = d.src_pt;
-  }
-  void operator()(const LineSpacingData& d) const {
-    out["target"] = d.target;
-    out["src"] = d.src;
-  }
-  void operator()(const MarginData& d) const {
-    out["section_index"] = d.section_index;
-    Json current = Json::object();
-    current["top"] = optional_number(d.current.top);
-    current["bottom"] = optional_number(d.current.bottom);
-    current["left"] = optional_number(d.current.left);
-    current["right"] = optional_number(d.current.right);
-    out["current"] = std::move(current);
-  }
-  void operator()(const ArticleHeaderData& d) const { out["article_style"] = d.article_style; }
-  void operator()(const IndentData& d) const {
-    out["target_emu"] = d.target_emu;
-    out["src_emu"] = d.src_emu;
-  }
-  void operator()(const BreakData& d) const {
-    out["next_index"] = d.next_index;
-    out["merged_text"] = d.merged_text.view();
-    out["back_text"] = d.back_text.view();
-  }
-  void operator()(const EmptyParagraphData& d) const {
-    out["group_start"] = d.group_start;
-    out["group_size"] = d.group_size;
-  }
-  void operator()(const SpaceData& d) const {
-    out["normalized"] = d.normalized.view();
-    out["protected"] = d.is_protected;
-    out["protection_reason"] = d.protection_reason ? Json(*d.protection_reason) : Json(nullptr);
-    out["protection_reasons"] = d.protection_reasons;
-  }
+ private:
+  Json& top() { return *open_.back(); }
+  std::vector<Json*> open_;
 };
 
 }  // namespace
 
 nlohmann::ordered_json extra_json(const FormattingCandidate& c) {
   Json out = Json::object();
-  std::visit(ToJson{out}, c.data);
+  TreeWriter writer(out);
+  write_extra(c.data, writer);
   if (c.unlocked) out["unlocked"] = true;
   return out;
 }

@@ -54,8 +54,8 @@ struct FormattingCandidate {
   // The values the formatters and the display model act on, with their fallbacks.
   std::string_view target_font() const;                // the Latin face; "" when none: it stays
   std::string_view target_east_asia_font() const;      // the East Asian face; "" when none: it stays
-  double target_pt() const;                            // 10.5
-  double target_line_spacing() const;                  // 1.15
+  double target_pt() const;                            // DEFAULT_TARGET_PT
+  double target_line_spacing() const;                  // DEFAULT_TARGET_LINE_SPACING
   std::int64_t target_indent_emu() const;              // 0
   const SharedText* normalized_text() const;          // nullptr when none
   const SharedText* merged_text() const;              // nullptr when none

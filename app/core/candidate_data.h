@@ -14,6 +14,11 @@
 // accessors, so that a missing value has one fallback everywhere.
 namespace pactline::core {
 
+// The size and spacing a record without its own target sets, which are also the settings'
+// default targets.
+inline constexpr double DEFAULT_TARGET_PT = 10.5;
+inline constexpr double DEFAULT_TARGET_LINE_SPACING = 1.15;  // a multiple of single spacing
+
 // Per script, as Word keeps them: the Latin face (w:ascii, w:hAnsi) and the East Asian face
 // (w:eastAsia). An empty target leaves that face as it is. A list holds a handful of distinct
 // changes for its many runs: the four texts are held once per change and shared.
@@ -40,12 +45,12 @@ class FontUnifyData {
 };
 
 struct FontSizeData {
-  double target_pt = 10.5;
+  double target_pt = DEFAULT_TARGET_PT;
   double src_pt = 0;
 };
 
 struct LineSpacingData {
-  double target = 1.15;  // a multiple of single spacing
+  double target = DEFAULT_TARGET_LINE_SPACING;  // a multiple of single spacing
   double src = 0;        // a multiple, or a fixed line height in EMU
 };
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/core/candidate.h"
+#include "app/core/kind_legend.h"
 #include "app/ui/widgets_kit.h"
 
 namespace pactline::ui {
@@ -42,18 +43,12 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   explanation->setWordWrap(true);
   explanation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   legend_layout->addWidget(explanation, 1);
-  // Read from left to right, as packing each against the right edge would give.
-  // Each colour group named by its kinds; the colours are the markers' own.
-  using core::CandidateType;
-  const std::pair<const char*, std::string_view> items[] = {
-      {"除外/保護", core::DISABLED_COLOR},
-      {"● 改行/空段落/空白", core::kind_of(CandidateType::REMOVE_EXTRA_BREAK).marker_color},
-      {"● 条見出し/インデント", core::kind_of(CandidateType::ARTICLE_HEADER).marker_color},
-      {"● フォント/サイズ/行間", core::kind_of(CandidateType::FONT_UNIFY).marker_color},
-  };
-  for (const auto& [label, color] : items) {
+  // Packed each against the right edge, the first entry stands rightmost: added from the last.
+  const std::vector<core::LegendEntry> items = core::kind_legend();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
     legend_layout->addSpacing(6);
-    legend_layout->addWidget(ui_label(legend, QString::fromUtf8(label), {.points = 9, .color = std::string(color).c_str()}));
+    legend_layout->addWidget(
+        ui_label(legend, QString::fromStdString(it->text), {.points = 9, .color = std::string(it->color).c_str()}));
     legend_layout->addSpacing(6);
   }
   layout->addWidget(legend);

@@ -221,11 +221,20 @@ TEST(SettingsManager, save_into_an_unwritable_place_raises) {
 }
 
 TEST(DisplayTables, rules_modes_and_zoom_in_order) {
-  ASSERT_EQ(RULE_LABELS().size(), 11u);
-  EXPECT_EQ(RULE_LABELS()[1].second, "フォントサイズ統一");
-  EXPECT_EQ(RULE_LABELS()[6].first, "remove_extra_space");
-  EXPECT_EQ(RULE_LABELS()[6].second, "空白整理（連続空白）");
-  EXPECT_EQ(RULE_LABELS()[10].second, "署名欄レイアウト");
+  const std::vector<std::pair<std::string, std::string>> rules = {
+      {"font_unify", "フォント統一"},
+      {"font_size_unify", "フォントサイズ統一"},
+      {"line_spacing", "行間統一"},
+      {"margin_fix", "余白調整"},
+      {"article_header", "条見出し整形"},
+      {"indent_fix", "インデント整理"},
+      {"remove_extra_space", "空白整理（連続空白）"},
+      {"remove_extra_break", "不要改行整理"},
+      {"remove_empty_paragraph", "空段落整理"},
+      {"bullet_format", "箇条書き整形"},
+      {"signature_layout", "署名欄レイアウト"},
+  };
+  EXPECT_EQ(RULE_LABELS(), rules);
   EXPECT_EQ(PREVIEW_MODES()[0].second, "Word風プレビュー（A4イメージ）");
   EXPECT_EQ(PREVIEW_ZOOM_CHOICES()[2].second, "110% (やや大きめ)");
 }

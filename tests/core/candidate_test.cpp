@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/core/kind_legend.h"
+
 namespace pactline::core {
 namespace {
 
@@ -18,6 +20,56 @@ TEST(FormattingCandidate, completes_colour_and_formatter_key_from_the_kind) {
   EXPECT_DOUBLE_EQ(c.confidence, 1.0);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(c.data));
   EXPECT_EQ(extra_json(c).dump(), "{}");
+}
+
+TEST(FormattingCandidate, extra_names_each_kinds_members_in_their_order) {
+  struct Row {
+    const char* name;
+    CandidateType type;
+    CandidateData data;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"font, Latin face only", CandidateType::FONT_UNIFY, FontUnifyData{"Century", "Arial"},
+       R"({"target_font":"Century","src_font":"Arial"})"},
+      {"font, both faces", CandidateType::FONT_UNIFY, FontUnifyData{"", "Arial", "ＭＳ 明朝", "游明朝"},
+       R"({"target_font":"","src_font":"Arial","target_east_asia_font":"ＭＳ 明朝","src_east_asia_font":"游明朝"})"},
+      {"size", CandidateType::FONT_SIZE_UNIFY, FontSizeData{10.5, 12}, R"({"target_pt":10.5,"src_pt":12.0})"},
+      {"spacing", CandidateType::LINE_SPACING, LineSpacingData{1.15, 1}, R"({"target":1.15,"src":1.0})"},
+      {"margins", CandidateType::MARGIN_FIX, MarginData{2, {1440, std::nullopt, 0, -5}},
+       R"({"section_index":2,"current":{"top":1440,"bottom":null,"left":0,"right":-5}})"},
+      {"heading", CandidateType::ARTICLE_HEADER, ArticleHeaderData{"keep_notation"},
+       R"({"article_style":"keep_notation"})"},
+      {"indent", CandidateType::INDENT_FIX, IndentData{0, 266700}, R"({"target_emu":0,"src_emu":266700})"},
+      {"join", CandidateType::REMOVE_EXTRA_BREAK, BreakData{4, "前後", "後"},
+       R"({"next_index":4,"merged_text":"前後","back_text":"後"})"},
+      {"empty", CandidateType::REMOVE_EMPTY_PARAGRAPH, EmptyParagraphData{3, 2}, R"({"group_start":3,"group_size":2})"},
+      {"space, protected", CandidateType::NORMALIZE_SPACE, SpaceData{"a b", true, "tab", {"tab", "alignment"}},
+       R"({"normalized":"a b","protected":true,"protection_reason":"tab","protection_reasons":["tab","alignment"]})"},
+      {"space, free", CandidateType::NORMALIZE_SPACE, SpaceData{"a b", false, std::nullopt, {}},
+       R"({"normalized":"a b","protected":false,"protection_reason":null,"protection_reasons":[]})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FormattingCandidate c("x:0", row.type, 0, -1, "", "");
+    c.data = row.data;
+    EXPECT_EQ(extra_json(c).dump(), row.expected);
+  }
+}
+
+TEST(KindLegend, names_each_colour_group_by_its_kinds_in_packing_order) {
+  const std::vector<LegendEntry> legend = kind_legend();
+  ASSERT_EQ(legend.size(), 4u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"● フォント/サイズ/行間", "#5b8def"},
+      {"● 条見出し/インデント", "#5fb56f"},
+      {"● 改行/空段落/空白", "#e0a850"},
+      {"除外/保護", "#9aa0a6"},
+  };
+  for (std::size_t i = 0; i < legend.size(); ++i) {
+    EXPECT_EQ(legend[i].text, expected[i].first);
+    EXPECT_EQ(legend[i].color, expected[i].second);
+  }
 }
 
 TEST(SharedText, stretches_share_their_block_and_outlive_the_text_they_came_from) {

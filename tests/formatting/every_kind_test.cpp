@@ -2,12 +2,16 @@
 // them leaves out (a new kind without its piece there) fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
+#include "app/config/default_settings.h"
 #include "app/core/candidate_kinds.h"
-#include "app/services/formatting/virtual_model.h"
+#include "app/core/kind_legend.h"
+#include "app/core/proposal_text.h"
 #include "app/services/analyzers/document_analyzer.h"
+#include "app/services/formatting/virtual_model.h"
 #include "app/services/formatting/engine.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "tests/analyzers/analyzer_fixtures.h"
@@ -44,13 +48,23 @@ std::string every_kind_body() {
          "<w:sectPr><w:pgMar w:top=\"1985\" w:right=\"1701\" w:bottom=\"1701\" w:left=\"1701\"/></w:sectPr>";
 }
 
+// The margins are proposed only where a policy other than keeping them is set.
+const Json& every_kind_options() {
+  static const Json options = Json::parse(R"({"margin_policy": "standard"})");
+  return options;
+}
+
+std::map<CandidateType, int> kinds_found(const std::vector<FormattingCandidate>& candidates) {
+  std::map<CandidateType, int> found;
+  for (const FormattingCandidate& c : candidates) ++found[c.candidate_type];
+  return found;
+}
+
 TEST(EveryKind, is_analysed_saved_plainly_saved_tracked_and_previewed) {
   testing::TempDir dir;
   const std::string src = dir.write("every.docx", testing::docx_from_body(every_kind_body()));
   const auto source = docx::WordDocument::from_bytes(testing::read_bytes(src));
-  // The margins are proposed only where a policy other than keeping them is set.
-  auto candidates = analyzers::DocumentAnalyzer().analyze(source, Json::parse(R"({"margin_policy": "standard"})"),
-                                                          Json::object());
+  auto candidates = analyzers::DocumentAnalyzer().analyze(source, every_kind_options(), Json::object());
   for (FormattingCandidate& c : candidates) {
     if (c.is_locked()) c.unlock();
     c.enabled = true;
@@ -92,6 +106,60 @@ TEST(EveryKind, is_analysed_saved_plainly_saved_tracked_and_previewed) {
     // A candidate of the whole document (the margins) changes no paragraph: the list names it.
     if (!only_document_level[kind.type]) {
       EXPECT_GE(shown[kind.type], 1) << "preview";
+    }
+  }
+}
+
+// The facts of each row hold for what the analysis finds: its scope, its rule, its legend
+// entry, and a text that tells the reader what it changes.
+TEST(EveryKind, row_facts_hold_for_the_candidates_found) {
+  const auto source = docx::WordDocument::from_bytes(testing::docx_from_body(every_kind_body()));
+  const auto candidates = analyzers::DocumentAnalyzer().analyze(source, every_kind_options(), Json::object());
+  const auto found = kinds_found(candidates);
+  for (const FormattingCandidate& c : candidates) {
+    SCOPED_TRACE(c.id);
+    switch (core::kind_of(c.candidate_type).scope) {
+      case core::KindScope::run:
+        EXPECT_GE(c.paragraph_index, 0);
+        EXPECT_GE(c.run_index, 0);
+        break;
+      case core::KindScope::paragraph:
+        EXPECT_GE(c.paragraph_index, 0);
+        EXPECT_EQ(c.run_index, -1);
+        break;
+      case core::KindScope::document:
+        EXPECT_TRUE(c.is_document_level());
+        break;
+      case core::KindScope::unset:
+        ADD_FAILURE() << "a kind without a scope";
+        break;
+    }
+    EXPECT_FALSE(core::change_summary(c).empty()) << "the proposal list's text";
+  }
+
+  const std::vector<core::LegendEntry> legend = core::kind_legend();
+  const auto& rules = config::RULE_LABELS();
+  const Json& default_rules = config::DEFAULT_SETTINGS()["enabled_rules"];
+  for (const core::CandidateKind& kind : core::CANDIDATE_KINDS) {
+    SCOPED_TRACE(std::string(kind.value));
+    ASSERT_GE(found.count(kind.type), 1u);
+    // Its rule is listed and on by default, and switching it off takes this kind, and only
+    // this kind, out of the analysis.
+    EXPECT_EQ(std::count_if(rules.begin(), rules.end(), [&](const auto& r) { return r.first == kind.rule_key; }), 1);
+    EXPECT_EQ(default_rules.value(std::string(kind.rule_key), false), true);
+    Json rules_on = Json::object();
+    rules_on[std::string(kind.rule_key)] = false;
+    auto without = kinds_found(analyzers::DocumentAnalyzer().analyze(source, every_kind_options(), rules_on));
+    EXPECT_EQ(without.count(kind.type), 0u);
+    without[kind.type] = found.at(kind.type);
+    EXPECT_EQ(without, found);
+    // The legend names each kind that the pages mark, in its markers' colour.
+    if (kind.scope != core::KindScope::document) {
+      const auto named = std::find_if(legend.begin(), legend.end(), [&](const core::LegendEntry& e) {
+        return e.text.find(kind.legend_name) != std::string::npos;
+      });
+      ASSERT_NE(named, legend.end());
+      EXPECT_EQ(named->color, kind.marker_color);
     }
   }
 }

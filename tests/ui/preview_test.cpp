@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QWheelEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -331,6 +332,19 @@ TEST(ComparisonPreviewPanel, legend_titles_zoom_and_update_before_show) {
   EXPECT_EQ(panel.left->zoom_percent(), 50);
   EXPECT_EQ(panel.left->title_text(), "変更前（元）");
   EXPECT_EQ(panel.right->title_text(), "変更後（プレビュー）");
+  // The legend line read from left to right, each entry in its colour.
+  const auto* explanation = panel.findChild<QLabel*>("legendExplanation");
+  ASSERT_NE(explanation, nullptr);
+  QStringList legend;
+  const QLayout* line = explanation->parentWidget()->layout();
+  for (int i = 0; i < line->count(); ++i) {
+    if (const auto* label = qobject_cast<const QLabel*>(line->itemAt(i)->widget())) {
+      legend << label->text() + " " + label->styleSheet();
+    }
+  }
+  EXPECT_EQ(legend, QStringList({"左：元文書／右：整形後プレビュー（候補マーカーのクリックで対象/除外を切替） color: #555555;",
+                                 "除外/保護 color: #9aa0a6;", "● 改行/空段落/空白 color: #e0a850;",
+                                 "● 条見出し/インデント color: #5fb56f;", "● フォント/サイズ/行間 color: #5b8def;"}));
   panel.update_states(model(2), {});
   EXPECT_EQ(panel.right->counter_text(), "2 段落");
   EXPECT_EQ(panel.left->counter_text(), "");

@@ -60,8 +60,7 @@ std::size_t most_candidates(const ParagraphRecords& records,
   for (const ParagraphRecord& p : records) runs += p.runs.size();
   std::size_t most = 0;
   for (const auto& [type, analyzer] : enabled) {
-    const bool per_run = type == core::CandidateType::FONT_UNIFY || type == core::CandidateType::FONT_SIZE_UNIFY;
-    most += per_run ? runs : records.size() + 1;
+    most += core::is_per_run(type) ? runs : records.size() + 1;
   }
   return most;
 }

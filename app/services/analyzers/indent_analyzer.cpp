@@ -55,7 +55,7 @@ std::vector<core::FormattingCandidate> IndentAnalyzer::analyze(const docx::WordD
 
 void IndentAnalyzer::append_records(const ParagraphRecords& records, const StyleOptions& style_options,
                                     Findings& out) const {
-  if (!style_options.usable("indent_policy") || style_options.indent_policy != "majority") return;
+  if (!style_options.usable("indent_policy") || style_options.indent_policy != config::MAJORITY_POLICY) return;
 
   const core::DocumentStructure& structure = records.structure();
   struct Voter {

@@ -77,12 +77,23 @@ class ChangedKinds {
   std::size_t used_ = 0;
 };
 
-// Whether an applied candidate changed its paragraph: every kind does, except a font
-// candidate without a target, which its formatter accepts and ignores.
-bool counts_as_change(const FormattingCandidate& c) {
-  if (c.candidate_type == CandidateType::REMOVE_EMPTY_PARAGRAPH) return false;
-  if (c.candidate_type != CandidateType::FONT_UNIFY) return true;
-  return !c.target_font().empty() || !c.target_east_asia_font().empty();
+// Whether an applied candidate changed the paragraph it leaves in the copy, as its kind's row
+// says; `took` tells whether it took a paragraph out of the copy.
+bool counts_as_change(const FormattingCandidate& c, bool took) {
+  switch (core::kind_of(c.candidate_type).copy_mark) {
+    case core::CopyMark::changed:
+      return true;
+    case core::CopyMark::changed_when_target_set:
+      // Its formatter accepts a candidate without a face and changes nothing.
+      return !c.target_font().empty() || !c.target_east_asia_font().empty();
+    case core::CopyMark::changed_when_joined:
+      // A join that found no next paragraph succeeds without a change.
+      return took;
+    case core::CopyMark::none:
+    case core::CopyMark::unset:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -101,8 +112,7 @@ void apply_to_copy_each(docx::WordDocument& copy, const std::vector<FormattingCa
       for (std::size_t k = copy.paragraph_count(); k < count; ++k) took_paragraph(c);
     }
     count = copy.paragraph_count();
-    if (!applied || c.is_document_level() || !counts_as_change(c)) return;
-    if (c.candidate_type == CandidateType::REMOVE_EXTRA_BREAK && !took) return;
+    if (!applied || c.is_document_level() || !counts_as_change(c, took)) return;
     const docx::Paragraph p = copy.paragraph(static_cast<std::size_t>(c.paragraph_index));
     if (p) changed.insert(p.node_id(), c.candidate_type);
   });
