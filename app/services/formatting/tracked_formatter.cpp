@@ -775,12 +775,17 @@ TrackedResult save_with_tracked_changes(const std::string& src_path, const std::
 TrackedResult save_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
                            const std::vector<FormattingCandidate>& candidates, const RevisionStamp& stamp) {
   TrackedResult out = apply_all_tracked(document, candidates, stamp);
+  save_applied_tracked(std::move(document), src_path, output_dir, out);
+  return out;
+}
+
+void save_applied_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
+                          TrackedResult& out) {
   docx::turn_on_change_tracking(document);
   out.result.output_path = save_under_new_name(document, src_path, output_dir, TRACKED_OUTPUT_SUFFIX);
   logging::get_logger().info("変更履歴付きで整形完了: applied={}, skipped_disabled={}, failed={}, skipped_revisions={}, dst={}",
                              out.result.applied, out.result.skipped_disabled, out.result.failed, out.skipped.size(),
                              out.result.output_path);
-  return out;
 }
 
 }  // namespace pactline::formatting
