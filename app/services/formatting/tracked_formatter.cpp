@@ -313,10 +313,26 @@ class Tracker {
   // Old properties are copied into the document itself, beside its root element: a copy
   // within one document shares the parsed text of names and values instead of allocating
   // its own, and the revision made of it then costs a fraction of the memory.
-  pugi::xml_node snapshot(pugi::xml_node node) { return node ? holder_.append_copy(node) : pugi::xml_node(); }
+  // Only the children are copied, into a holder element kept for the next candidate: the tree
+  // never gives back a node freed among live ones, so a copied root per revision would stay.
+  pugi::xml_node snapshot(pugi::xml_node node) {
+    if (!node) return {};
+    pugi::xml_node root = spare_root();
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) root.append_copy(c);
+    return root;
+  }
+
+  // An empty holder for properties taken aside until the next candidate.
+  pugi::xml_node spare_root() {
+    if (roots_used_ == roots_.size()) roots_.push_back(holder_.append_child(pugi::node_element));
+    return roots_[roots_used_++];
+  }
 
   void clear_snapshots() {
-    while (pugi::xml_node c = holder_.first_child()) holder_.remove_child(c);
+    for (std::size_t i = 0; i < roots_used_; ++i) {
+      while (pugi::xml_node c = roots_[i].first_child()) roots_[i].remove_child(c);
+    }
+    roots_used_ = 0;
   }
 
   void drop_holder() {
@@ -324,6 +340,8 @@ class Tracker {
       if (*n) n->parent().remove_child(*n);
       *n = pugi::xml_node();
     }
+    roots_.clear();
+    roots_used_ = 0;
     templates_ = {};
   }
 
@@ -398,12 +416,19 @@ class Tracker {
     if (holds_text(ppr) || holds_text(source)) return;
     if (same_base_ppr(ppr, source)) return;
     ppr = wml_->properties(paragraph, "pPr");
-    const pugi::xml_node old = wml_->child(ppr, "pPrChange") ? pugi::xml_node() : snapshot(ppr);
+    // The base properties it gives up are its old ones: moved aside for the record, not copied.
+    pugi::xml_node old = wml_->child(ppr, "pPrChange") ? pugi::xml_node() : spare_root();
     std::vector<pugi::xml_node> gone;
     for (pugi::xml_node c = ppr.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_element && is_base_ppr_child(c)) gone.push_back(c);
     }
-    for (pugi::xml_node c : gone) ppr.remove_child(c);
+    for (pugi::xml_node c : gone) {
+      if (old) {
+        old.append_move(c);
+      } else {
+        ppr.remove_child(c);
+      }
+    }
     pugi::xml_node anchor = ppr.first_child();
     while (anchor && anchor.type() != pugi::node_element) anchor = anchor.next_sibling();
     for (pugi::xml_node c = source.first_child(); c; c = c.next_sibling()) {
@@ -491,9 +516,18 @@ class Tracker {
     pugi::xml_node run = piece.element();
     if (pugi::xml_node rpr = piece.rpr()) {
       if (const pugi::xml_node change = wml_->child(rpr, "rPrChange")) {
-        const pugi::xml_node original = snapshot(wml_->child(change, "rPr"));
-        while (rpr.first_child()) rpr.remove_child(rpr.first_child());
-        for (pugi::xml_node c = original.first_child(); c; c = c.next_sibling()) rpr.append_copy(c);
+        // The original properties move back out of the change record, which then goes.
+        for (pugi::xml_node c = rpr.first_child(); c;) {
+          const pugi::xml_node next = c.next_sibling();
+          if (c != change) rpr.remove_child(c);
+          c = next;
+        }
+        for (pugi::xml_node c = wml_->child(change, "rPr").first_child(); c;) {
+          const pugi::xml_node next = c.next_sibling();
+          rpr.insert_move_before(c, change);
+          c = next;
+        }
+        rpr.remove_child(change);
         if (!rpr.first_child()) run.remove_child(rpr);
       }
     }
@@ -714,6 +748,8 @@ class Tracker {
   // Revision id -> candidate position, made when the first copy needs it.
   std::unordered_map<std::int64_t, std::size_t> owner_of_id_;
   pugi::xml_node holder_;  // copies of properties as they were before a candidate
+  std::vector<pugi::xml_node> roots_;  // holder_'s children, the first roots_used_ of them in use
+  std::size_t roots_used_ = 0;
   pugi::xml_node templates_holder_;
   std::array<std::array<pugi::xml_node, REVISION_KINDS>, core::CANDIDATE_KIND_COUNT> templates_{};
 };
