@@ -165,31 +165,45 @@ class Tracker {
   // Run splitting copies run properties, and with them a w:rPrChange of this save: every
   // copy in `paragraph` gets an id of its own, listed with the candidate of the original.
   void renumber_copies(pugi::xml_node paragraph) {
-    const std::string id = wml_->attribute("id");
     std::unordered_set<std::int64_t> seen;
     for (pugi::xml_node n = paragraph.first_child(); n && n != paragraph;) {
-      if (n.type() == pugi::node_element && wml_->is(n, "rPrChange") && ours(n)) {
-        pugi::xml_attribute a = n.attribute(id.c_str());
-        const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
-        if (value && !seen.insert(*value).second) {
-          if (owner_of_id_.empty()) {
-            for (const auto& [position, made] : revision_ids) owner_of_id_.emplace(made, position);
-          }
-          const std::int64_t fresh = ids_.next();
-          a.set_value(std::to_string(fresh).c_str());
-          seen.insert(fresh);
-          if (const auto it = owner_of_id_.find(*value); it != owner_of_id_.end()) {
-            revision_ids.emplace_back(it->second, fresh);
-            owner_of_id_.emplace(fresh, it->second);
-          }
-        }
-      }
+      if (n.type() == pugi::node_element && wml_->is(n, "rPrChange")) renumber_copy(n, seen);
       if (n.first_child()) {
         n = n.first_child();
         continue;
       }
       while (n != paragraph && !n.next_sibling()) n = n.parent();
       if (n != paragraph) n = n.next_sibling();
+    }
+  }
+
+  // The same for the pieces of split runs, each split's in order: only they can hold copies,
+  // and walking the whole paragraph after every deletion cost as much as the deletion.
+  void renumber_copies(const std::vector<std::vector<docx::Run>>& splits) {
+    std::unordered_set<std::int64_t> seen;
+    for (const auto& pieces : splits) {
+      if (pieces.size() < 2) continue;
+      for (const docx::Run& piece : pieces) {
+        if (const pugi::xml_node change = wml_->child(piece.rpr(), "rPrChange")) renumber_copy(change, seen);
+      }
+    }
+  }
+
+  // A w:rPrChange of this save whose id came earlier (in `seen`) takes a fresh one.
+  void renumber_copy(pugi::xml_node change, std::unordered_set<std::int64_t>& seen) {
+    if (!ours(change)) return;
+    pugi::xml_attribute a = change.attribute(wml_->attribute("id").c_str());
+    const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
+    if (!value || seen.insert(*value).second) return;
+    if (owner_of_id_.empty()) {
+      for (const auto& [position, made] : revision_ids) owner_of_id_.emplace(made, position);
+    }
+    const std::int64_t fresh = ids_.next();
+    a.set_value(std::to_string(fresh).c_str());
+    seen.insert(fresh);
+    if (const auto it = owner_of_id_.find(*value); it != owner_of_id_.end()) {
+      revision_ids.emplace_back(it->second, fresh);
+      owner_of_id_.emplace(fresh, it->second);
     }
   }
 
@@ -475,9 +489,12 @@ class Tracker {
   // Deleted text stays in place: its run is split off, keeps its original properties
   // (a format change inside a deletion would be lost on reject) and goes into w:del.
   void delete_text(const docx::Paragraph& p, const Ranges& ranges) {
-    require_deletable(p, ranges);
+    auto located = p.locate_text(ranges);
+    require_deletable(located);
     runs_.forget();
-    for (auto& [run, local] : p.locate_text(ranges)) {
+    std::vector<std::vector<docx::Run>> splits;
+    splits.reserve(located.size());
+    for (auto& [run, local] : located) {
       // All cuts of a run at once: one cut at a time rewrites the rest of its text each time.
       const std::size_t length = run.text().size();
       std::vector<std::size_t> cuts;
@@ -496,14 +513,21 @@ class Tracker {
         if (k >= pieces.size() || !pieces[k]) throw std::runtime_error("run split");
         wrap_deleted(pieces[k]);
       }
+      splits.push_back(std::move(pieces));
     }
-    renumber_copies(p.element());
+    renumber_copies(splits);
   }
 
   // Field characters or drawings must never go with the blanks; checked before anything
   // changes, so that a refused candidate leaves no half of its revisions behind.
   void require_deletable(const docx::Paragraph& p, const Ranges& ranges) const {
-    for (const auto& [run, local] : p.locate_text(ranges)) {
+    require_deletable(p.locate_text(ranges));
+  }
+
+  using Located = std::vector<std::pair<docx::Run, Ranges>>;
+
+  void require_deletable(const Located& located) const {
+    for (const auto& [run, local] : located) {
       for (const auto& [first, second] : local) {
         if (first < second && run.has_non_text_content()) throw Skip(MSG_NOT_PLAIN_TEXT);
         if (first < second && holds_text(run.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
