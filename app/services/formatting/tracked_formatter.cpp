@@ -97,19 +97,24 @@ class Tracker {
     make_templates(doc_.paragraph(0).element().root());
     removed_.assign(doc_.paragraph_count(), false);
     // Ids are shared by revisions, bookmarks and comment ranges: none of theirs is reused.
-    const std::string id = wml_->attribute("id");
-    const pugi::xml_node root = doc_.paragraph(0).element().root();
-    for (pugi::xml_node n = root.first_child(); n;) {
-      if (n.type() == pugi::node_element) {
-        if (const auto value = docx::parse_int(n.attribute(id.c_str()).value())) ids_.note_used(*value);
+    // The library's own traversal: one call per node, where stepping by hand took several.
+    class IdWalker final : public pugi::xml_tree_walker {
+     public:
+      IdWalker(std::string name, RevisionIds& ids) : name_(std::move(name)), ids_(ids) {}
+      bool for_each(pugi::xml_node& n) override {
+        if (n.type() == pugi::node_element) {
+          if (const auto value = docx::parse_int(n.attribute(name_.c_str()).value())) ids_.note_used(*value);
+        }
+        return true;
       }
-      if (n.first_child()) {
-        n = n.first_child();
-        continue;
-      }
-      while (n && !n.next_sibling()) n = n.parent();
-      if (n) n = n.next_sibling();
-    }
+
+     private:
+      std::string name_;
+      RevisionIds& ids_;
+    };
+    IdWalker walker(wml_->attribute("id"), ids_);
+    pugi::xml_node root = doc_.paragraph(0).element().root();
+    root.traverse(walker);
   }
 
   Tracker(const Tracker&) = delete;
