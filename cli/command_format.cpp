@@ -43,12 +43,15 @@ int run_format(const CommandLine& line) {
       services::WordingCheck check;
       std::vector<services::ChangeRow> rows;
       if (save.track_changes) {
-        std::tie(tracked, check) =
-            std::move(session).format_tracked_once(output_dir, candidates, formatting::default_stamp(author));
-        if (save.report) {
-          rows = services::change_rows(candidates, tracked.result.applied_ids, tracked.skipped, tracked.revision_ids,
-                                       &*places);
-        }
+        // As below: the report's rows are taken before the candidates go.
+        std::tie(tracked, check) = std::move(session).format_tracked_once(
+            output_dir, std::move(candidates), formatting::default_stamp(author),
+            [&](const std::vector<core::FormattingCandidate>& applied, const formatting::TrackedResult& made) {
+              if (save.report) {
+                rows = services::change_rows(applied, made.result.applied_ids, made.skipped, made.revision_ids,
+                                             &*places);
+              }
+            });
       } else {
         // The candidates go before the copy is saved; the report's rows are taken from them first.
         std::tie(tracked.result, check) = std::move(session).format_once(

@@ -177,13 +177,17 @@ formatting::TrackedResult DocumentSession::format_tracked(const std::string& out
 }
 
 std::pair<formatting::TrackedResult, WordingCheck> DocumentSession::format_tracked_once(
-    const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
-    const formatting::RevisionStamp& stamp) && {
+    const std::string& output_dir, std::vector<core::FormattingCandidate> candidates,
+    const formatting::RevisionStamp& stamp, const TrackedCandidates& applied) && {
   check_source_unchanged();
   const Wording source_wording = take_source_wording();
-  // As in format_once: the parse kept from import is the copy, not a second tree beside it.
-  auto result = formatting::save_tracked(std::move(*this).take_document(), imported_.src_path, output_dir,
-                                         candidates, stamp);
+  // As in format_once: the parse kept from import is the copy, not a second tree beside it,
+  // and the candidates go before the copy, grown by its revisions, is serialized.
+  docx::WordDocument copy = std::move(*this).take_document();
+  formatting::TrackedResult result = formatting::apply_all_tracked(copy, candidates, stamp);
+  if (applied) applied(candidates, result);
+  std::vector<core::FormattingCandidate>().swap(candidates);
+  formatting::save_applied_tracked(std::move(copy), imported_.src_path, output_dir, result);
   WordingCheck check = check_wording_against(source_wording, read_saved_copy(result.result.output_path));
   return {std::move(result), std::move(check)};
 }

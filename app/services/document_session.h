@@ -93,10 +93,14 @@ class DocumentSession {
   formatting::TrackedResult format_tracked(const std::string& output_dir,
                                            const std::vector<core::FormattingCandidate>& candidates,
                                            const formatting::RevisionStamp& stamp) const;
-  // The same for a caller done with the session, with the wording check, as format_once.
+  // Hears of the candidates and of the tracked result (the revision ids among it) before they are let go.
+  using TrackedCandidates =
+      std::function<void(const std::vector<core::FormattingCandidate>&, const formatting::TrackedResult&)>;
+  // The same for a caller done with the session, with the wording check, as format_once: the
+  // candidates are let go before the copy is saved (`applied` hears of them first).
   std::pair<formatting::TrackedResult, WordingCheck> format_tracked_once(
-      const std::string& output_dir, const std::vector<core::FormattingCandidate>& candidates,
-      const formatting::RevisionStamp& stamp) &&;
+      const std::string& output_dir, std::vector<core::FormattingCandidate> candidates,
+      const formatting::RevisionStamp& stamp, const TrackedCandidates& applied = {}) &&;
 
  private:
   DocumentSession(ImportedDocument imported, std::unique_ptr<docx::WordDocument> document);

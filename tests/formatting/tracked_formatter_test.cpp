@@ -460,5 +460,32 @@ TEST(TrackedFormatter, save_names_the_copy_apart_and_never_touches_the_source) {
   EXPECT_THROW(save_with_tracked_changes(dir.write("x.docx", "not a zip"), "", {}, STAMP), FormattingEngineError);
 }
 
+// One deletion across two runs that both hold a change: each run's tail gets an id of its
+// own, in reading order after the deletions, listed with the candidate of its run.
+TEST(TrackedFormatter, a_deletion_across_changed_runs_numbers_each_copied_change) {
+  const std::string run = "<w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">";
+  auto doc = doc_of("<w:p>" + run + "甲　　　乙</w:t></w:r>" + run + "丙　　　丁</w:t></w:r></w:p>");
+  const auto out = apply_all_tracked(doc,
+                                     {make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 12.0}),
+                                      make(CandidateType::FONT_SIZE_UNIFY, 0, 1, core::FontSizeData{10.5, 12.0}),
+                                      space(0, "甲　乙丙　丁")},
+                                     STAMP);
+  EXPECT_EQ(out.result.applied, 3);
+  const auto change = [&](int id) {
+    return "<w:rPr><w:sz w:val=\"21\"/><w:rPrChange w:id=\"" + std::to_string(id) + "\" " + BY +
+           "><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>";
+  };
+  const auto deleted = [&](int id) {
+    return "<w:del w:id=\"" + std::to_string(id) + "\" " + BY +
+           "><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:delText xml:space=\"preserve\">　　</w:delText></w:r></w:del>";
+  };
+  EXPECT_EQ(body_xml(doc), "<w:p><w:r>" + change(1) + "<w:t xml:space=\"preserve\">甲　</w:t></w:r>" + deleted(3) +
+                               "<w:r>" + change(5) + "<w:t xml:space=\"preserve\">乙</w:t></w:r><w:r>" + change(2) +
+                               "<w:t xml:space=\"preserve\">丙　</w:t></w:r>" + deleted(4) + "<w:r>" + change(6) +
+                               "<w:t xml:space=\"preserve\">丁</w:t></w:r></w:p>");
+  EXPECT_EQ(out.revision_ids,
+            (std::vector<std::pair<std::size_t, std::int64_t>>{{0, 1}, {0, 5}, {1, 2}, {1, 6}, {2, 3}, {2, 4}}));
+}
+
 }  // namespace
 }  // namespace pactline::formatting

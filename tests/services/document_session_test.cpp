@@ -65,6 +65,23 @@ TEST(DocumentSession, formats_what_was_read_and_saves_what_the_engine_saves) {
     EXPECT_EQ(testing::read_bytes(result_once.output_path), testing::read_bytes(result.output_path));
     EXPECT_EQ(check.message, "文言の変更：なし（非空白文字 13 字を照合）");
   }
+  // Tracked alike: the caller hears of the candidates and their revisions before the save,
+  // and the copy is the one the session's copy gives.
+  {
+    auto once = DocumentSession::open(src, DocumentSession::Reading::document_and_wording);
+    std::size_t heard = 0;
+    const auto [tracked_once, check] = std::move(once).format_tracked_once(
+        file_utils::path_string(dir.path() / "e"), candidates, {"テスト", "2026-04-01T09:30:00Z"},
+        [&](const std::vector<core::FormattingCandidate>& applied, const formatting::TrackedResult& so_far) {
+          heard = applied.size();
+          EXPECT_EQ(so_far.revision_ids, tracked.revision_ids);
+          EXPECT_TRUE(so_far.result.output_path.empty());
+        });
+    EXPECT_EQ(heard, candidates.size());
+    EXPECT_FALSE(tracked_once.revision_ids.empty());
+    EXPECT_EQ(testing::read_bytes(tracked_once.result.output_path), testing::read_bytes(tracked.result.output_path));
+    EXPECT_EQ(check.message, "文言の変更：なし（非空白文字 13 字を照合）");
+  }
 
   // The model after the switches, computed on the kept parse itself, is the one of a copy.
   const auto on_copy = formatting::apply_candidates_virtually(session.document(), candidates);

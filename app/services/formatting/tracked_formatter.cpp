@@ -97,19 +97,24 @@ class Tracker {
     make_templates(doc_.paragraph(0).element().root());
     removed_.assign(doc_.paragraph_count(), false);
     // Ids are shared by revisions, bookmarks and comment ranges: none of theirs is reused.
-    const std::string id = wml_->attribute("id");
-    const pugi::xml_node root = doc_.paragraph(0).element().root();
-    for (pugi::xml_node n = root.first_child(); n;) {
-      if (n.type() == pugi::node_element) {
-        if (const auto value = docx::parse_int(n.attribute(id.c_str()).value())) ids_.note_used(*value);
+    // The library's own traversal: one call per node, where stepping by hand took several.
+    class IdWalker final : public pugi::xml_tree_walker {
+     public:
+      IdWalker(std::string name, RevisionIds& ids) : name_(std::move(name)), ids_(ids) {}
+      bool for_each(pugi::xml_node& n) override {
+        if (n.type() == pugi::node_element) {
+          if (const auto value = docx::parse_int(n.attribute(name_.c_str()).value())) ids_.note_used(*value);
+        }
+        return true;
       }
-      if (n.first_child()) {
-        n = n.first_child();
-        continue;
-      }
-      while (n && !n.next_sibling()) n = n.parent();
-      if (n) n = n.next_sibling();
-    }
+
+     private:
+      std::string name_;
+      RevisionIds& ids_;
+    };
+    IdWalker walker(wml_->attribute("id"), ids_);
+    pugi::xml_node root = doc_.paragraph(0).element().root();
+    root.traverse(walker);
   }
 
   Tracker(const Tracker&) = delete;
@@ -165,31 +170,45 @@ class Tracker {
   // Run splitting copies run properties, and with them a w:rPrChange of this save: every
   // copy in `paragraph` gets an id of its own, listed with the candidate of the original.
   void renumber_copies(pugi::xml_node paragraph) {
-    const std::string id = wml_->attribute("id");
     std::unordered_set<std::int64_t> seen;
     for (pugi::xml_node n = paragraph.first_child(); n && n != paragraph;) {
-      if (n.type() == pugi::node_element && wml_->is(n, "rPrChange") && ours(n)) {
-        pugi::xml_attribute a = n.attribute(id.c_str());
-        const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
-        if (value && !seen.insert(*value).second) {
-          if (owner_of_id_.empty()) {
-            for (const auto& [position, made] : revision_ids) owner_of_id_.emplace(made, position);
-          }
-          const std::int64_t fresh = ids_.next();
-          a.set_value(std::to_string(fresh).c_str());
-          seen.insert(fresh);
-          if (const auto it = owner_of_id_.find(*value); it != owner_of_id_.end()) {
-            revision_ids.emplace_back(it->second, fresh);
-            owner_of_id_.emplace(fresh, it->second);
-          }
-        }
-      }
+      if (n.type() == pugi::node_element && wml_->is(n, "rPrChange")) renumber_copy(n, seen);
       if (n.first_child()) {
         n = n.first_child();
         continue;
       }
       while (n != paragraph && !n.next_sibling()) n = n.parent();
       if (n != paragraph) n = n.next_sibling();
+    }
+  }
+
+  // The same for the pieces of split runs, each split's in order: only they can hold copies,
+  // and walking the whole paragraph after every deletion cost as much as the deletion.
+  void renumber_copies(const std::vector<std::vector<docx::Run>>& splits) {
+    std::unordered_set<std::int64_t> seen;
+    for (const auto& pieces : splits) {
+      if (pieces.size() < 2) continue;
+      for (const docx::Run& piece : pieces) {
+        if (const pugi::xml_node change = wml_->child(piece.rpr(), "rPrChange")) renumber_copy(change, seen);
+      }
+    }
+  }
+
+  // A w:rPrChange of this save whose id came earlier (in `seen`) takes a fresh one.
+  void renumber_copy(pugi::xml_node change, std::unordered_set<std::int64_t>& seen) {
+    if (!ours(change)) return;
+    pugi::xml_attribute a = change.attribute(wml_->attribute("id").c_str());
+    const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
+    if (!value || seen.insert(*value).second) return;
+    if (owner_of_id_.empty()) {
+      for (const auto& [position, made] : revision_ids) owner_of_id_.emplace(made, position);
+    }
+    const std::int64_t fresh = ids_.next();
+    a.set_value(std::to_string(fresh).c_str());
+    seen.insert(fresh);
+    if (const auto it = owner_of_id_.find(*value); it != owner_of_id_.end()) {
+      revision_ids.emplace_back(it->second, fresh);
+      owner_of_id_.emplace(fresh, it->second);
     }
   }
 
@@ -313,10 +332,26 @@ class Tracker {
   // Old properties are copied into the document itself, beside its root element: a copy
   // within one document shares the parsed text of names and values instead of allocating
   // its own, and the revision made of it then costs a fraction of the memory.
-  pugi::xml_node snapshot(pugi::xml_node node) { return node ? holder_.append_copy(node) : pugi::xml_node(); }
+  // Only the children are copied, into a holder element kept for the next candidate: the tree
+  // never gives back a node freed among live ones, so a copied root per revision would stay.
+  pugi::xml_node snapshot(pugi::xml_node node) {
+    if (!node) return {};
+    pugi::xml_node root = spare_root();
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) root.append_copy(c);
+    return root;
+  }
+
+  // An empty holder for properties taken aside until the next candidate.
+  pugi::xml_node spare_root() {
+    if (roots_used_ == roots_.size()) roots_.push_back(holder_.append_child(pugi::node_element));
+    return roots_[roots_used_++];
+  }
 
   void clear_snapshots() {
-    while (pugi::xml_node c = holder_.first_child()) holder_.remove_child(c);
+    for (std::size_t i = 0; i < roots_used_; ++i) {
+      while (pugi::xml_node c = roots_[i].first_child()) roots_[i].remove_child(c);
+    }
+    roots_used_ = 0;
   }
 
   void drop_holder() {
@@ -324,6 +359,8 @@ class Tracker {
       if (*n) n->parent().remove_child(*n);
       *n = pugi::xml_node();
     }
+    roots_.clear();
+    roots_used_ = 0;
     templates_ = {};
   }
 
@@ -398,12 +435,19 @@ class Tracker {
     if (holds_text(ppr) || holds_text(source)) return;
     if (same_base_ppr(ppr, source)) return;
     ppr = wml_->properties(paragraph, "pPr");
-    const pugi::xml_node old = wml_->child(ppr, "pPrChange") ? pugi::xml_node() : snapshot(ppr);
+    // The base properties it gives up are its old ones: moved aside for the record, not copied.
+    pugi::xml_node old = wml_->child(ppr, "pPrChange") ? pugi::xml_node() : spare_root();
     std::vector<pugi::xml_node> gone;
     for (pugi::xml_node c = ppr.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_element && is_base_ppr_child(c)) gone.push_back(c);
     }
-    for (pugi::xml_node c : gone) ppr.remove_child(c);
+    for (pugi::xml_node c : gone) {
+      if (old) {
+        old.append_move(c);
+      } else {
+        ppr.remove_child(c);
+      }
+    }
     pugi::xml_node anchor = ppr.first_child();
     while (anchor && anchor.type() != pugi::node_element) anchor = anchor.next_sibling();
     for (pugi::xml_node c = source.first_child(); c; c = c.next_sibling()) {
@@ -450,9 +494,12 @@ class Tracker {
   // Deleted text stays in place: its run is split off, keeps its original properties
   // (a format change inside a deletion would be lost on reject) and goes into w:del.
   void delete_text(const docx::Paragraph& p, const Ranges& ranges) {
-    require_deletable(p, ranges);
+    auto located = p.locate_text(ranges);
+    require_deletable(located);
     runs_.forget();
-    for (auto& [run, local] : p.locate_text(ranges)) {
+    std::vector<std::vector<docx::Run>> splits;
+    splits.reserve(located.size());
+    for (auto& [run, local] : located) {
       // All cuts of a run at once: one cut at a time rewrites the rest of its text each time.
       const std::size_t length = run.text().size();
       std::vector<std::size_t> cuts;
@@ -471,14 +518,21 @@ class Tracker {
         if (k >= pieces.size() || !pieces[k]) throw std::runtime_error("run split");
         wrap_deleted(pieces[k]);
       }
+      splits.push_back(std::move(pieces));
     }
-    renumber_copies(p.element());
+    renumber_copies(splits);
   }
 
   // Field characters or drawings must never go with the blanks; checked before anything
   // changes, so that a refused candidate leaves no half of its revisions behind.
   void require_deletable(const docx::Paragraph& p, const Ranges& ranges) const {
-    for (const auto& [run, local] : p.locate_text(ranges)) {
+    require_deletable(p.locate_text(ranges));
+  }
+
+  using Located = std::vector<std::pair<docx::Run, Ranges>>;
+
+  void require_deletable(const Located& located) const {
+    for (const auto& [run, local] : located) {
       for (const auto& [first, second] : local) {
         if (first < second && run.has_non_text_content()) throw Skip(MSG_NOT_PLAIN_TEXT);
         if (first < second && holds_text(run.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
@@ -491,9 +545,18 @@ class Tracker {
     pugi::xml_node run = piece.element();
     if (pugi::xml_node rpr = piece.rpr()) {
       if (const pugi::xml_node change = wml_->child(rpr, "rPrChange")) {
-        const pugi::xml_node original = snapshot(wml_->child(change, "rPr"));
-        while (rpr.first_child()) rpr.remove_child(rpr.first_child());
-        for (pugi::xml_node c = original.first_child(); c; c = c.next_sibling()) rpr.append_copy(c);
+        // The original properties move back out of the change record, which then goes.
+        for (pugi::xml_node c = rpr.first_child(); c;) {
+          const pugi::xml_node next = c.next_sibling();
+          if (c != change) rpr.remove_child(c);
+          c = next;
+        }
+        for (pugi::xml_node c = wml_->child(change, "rPr").first_child(); c;) {
+          const pugi::xml_node next = c.next_sibling();
+          rpr.insert_move_before(c, change);
+          c = next;
+        }
+        rpr.remove_child(change);
         if (!rpr.first_child()) run.remove_child(rpr);
       }
     }
@@ -714,6 +777,8 @@ class Tracker {
   // Revision id -> candidate position, made when the first copy needs it.
   std::unordered_map<std::int64_t, std::size_t> owner_of_id_;
   pugi::xml_node holder_;  // copies of properties as they were before a candidate
+  std::vector<pugi::xml_node> roots_;  // holder_'s children, the first roots_used_ of them in use
+  std::size_t roots_used_ = 0;
   pugi::xml_node templates_holder_;
   std::array<std::array<pugi::xml_node, REVISION_KINDS>, core::CANDIDATE_KIND_COUNT> templates_{};
 };
@@ -775,12 +840,17 @@ TrackedResult save_with_tracked_changes(const std::string& src_path, const std::
 TrackedResult save_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
                            const std::vector<FormattingCandidate>& candidates, const RevisionStamp& stamp) {
   TrackedResult out = apply_all_tracked(document, candidates, stamp);
+  save_applied_tracked(std::move(document), src_path, output_dir, out);
+  return out;
+}
+
+void save_applied_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
+                          TrackedResult& out) {
   docx::turn_on_change_tracking(document);
   out.result.output_path = save_under_new_name(document, src_path, output_dir, TRACKED_OUTPUT_SUFFIX);
   logging::get_logger().info("変更履歴付きで整形完了: applied={}, skipped_disabled={}, failed={}, skipped_revisions={}, dst={}",
                              out.result.applied, out.result.skipped_disabled, out.result.failed, out.skipped.size(),
                              out.result.output_path);
-  return out;
 }
 
 }  // namespace pactline::formatting

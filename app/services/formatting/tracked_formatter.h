@@ -59,6 +59,11 @@ struct TrackedResult {
 TrackedResult apply_all_tracked(docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates,
                                 const RevisionStamp& stamp);
 
+// Saves `document`, to which apply_all_tracked gave `result`, under TRACKED_OUTPUT_SUFFIX with
+// change tracking on; sets the result's output path.
+void save_applied_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
+                          TrackedResult& result);
+
 // Like FormattingEngine::save_formatted, with tracked changes and TRACKED_OUTPUT_SUFFIX.
 TrackedResult save_tracked(docx::WordDocument document, const std::string& src_path, const std::string& output_dir,
                            const std::vector<core::FormattingCandidate>& candidates, const RevisionStamp& stamp);
