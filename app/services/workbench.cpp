@@ -70,7 +70,7 @@ Workbench::Loaded Workbench::load(const std::string& path, const nlohmann::order
   }
   out.candidates = out.session->analyze(style_options, enabled_rules);
   out.findings = checks::check_contract(document);
-  out.article_labels = core::article_labels(out.styles);
+  out.article_labels = core::article_labels(out.styles.get());
   out.ids.reserve(out.candidates.size());
   for (std::size_t k = 0; k < out.candidates.size(); ++k) out.ids.try_emplace(out.candidates[k].id, k);
   try {
@@ -103,7 +103,7 @@ std::optional<formatting::VirtualModel> Workbench::take(Loaded&& loaded) {
   styles_ = std::move(loaded.styles);
   report_ = std::move(loaded.report);
   articles_ = std::move(loaded.article_labels);
-  if (articles_.size() != styles_.size()) articles_ = core::article_labels(styles_);
+  if (articles_.size() != styles_.size()) articles_ = core::article_labels(styles_.get());
   candidates_ = std::move(loaded.candidates);
   const bool indexed = !loaded.ids.empty() || candidates_.empty();
   by_id_ = std::move(loaded.ids);

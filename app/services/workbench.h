@@ -34,7 +34,7 @@ class Workbench {
   // which touches no workbench and so may run in a thread of its own.
   struct Loaded {
     std::optional<DocumentSession> session;
-    std::vector<core::ParagraphStyle> styles;
+    core::SharedModel styles;
     std::optional<core::ContentReport> report;  // absent when it could not be made
     std::vector<core::FormattingCandidate> candidates;
     std::optional<formatting::VirtualModel> virtual_model;  // absent when it failed: made again when shown
@@ -74,7 +74,9 @@ class Workbench {
   bool has_document() const { return session_.has_value(); }
   const DocumentSession& session() const { return *session_; }
   const ImportedDocument& imported() const { return session_->imported(); }
-  const std::vector<core::ParagraphStyle>& original_styles() const { return styles_; }
+  const std::vector<core::ParagraphStyle>& original_styles() const { return styles_.get(); }
+  // The same model for the page that draws it, shared rather than copied.
+  const core::SharedModel& shared_original_styles() const { return styles_; }
   const std::optional<core::ContentReport>& content_report() const { return report_; }
   const std::vector<core::FormattingCandidate>& candidates() const { return candidates_; }
   // For each paragraph, the article it stands in (「第3条（秘密保持）」, "" before the first).
@@ -126,7 +128,7 @@ class Workbench {
   void reset_history(bool unsaved);
 
   std::optional<DocumentSession> session_;
-  std::vector<core::ParagraphStyle> styles_;
+  core::SharedModel styles_;
   std::optional<core::ContentReport> report_;
   std::vector<std::string> articles_;
   std::vector<core::FormattingCandidate> candidates_;

@@ -97,8 +97,7 @@ std::vector<int> inverse(const std::vector<int>& map) {
 
 }  // namespace
 
-void ComparisonPreviewPanel::show_documents(std::vector<core::ParagraphStyle> original,
-                                            std::vector<core::ParagraphStyle> virtual_model,
+void ComparisonPreviewPanel::show_documents(core::SharedModel original, core::SharedModel virtual_model,
                                             CandidatesByParagraph candidates_by_para, std::vector<int> left_to_right,
                                             BlocksBefore left_blocks, BlocksBefore right_blocks) {
   has_original_ = true;
@@ -115,7 +114,7 @@ void ComparisonPreviewPanel::show_documents(std::vector<core::ParagraphStyle> or
   syncing_ = false;
 }
 
-void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> virtual_model,
+void ComparisonPreviewPanel::update_states(core::SharedModel virtual_model,
                                            const CandidatesByParagraph& candidates_by_para,
                                            std::vector<int> left_to_right, BlocksBefore right_blocks) {
   left_to_right_ = std::move(left_to_right);

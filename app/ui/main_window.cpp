@@ -2,6 +2,10 @@
 
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -69,6 +73,14 @@ struct EndOfLoading {
     QApplication::restoreOverrideCursor();
   }
 };
+
+// After an import or a re-analysis: the worker's copy of the tree and the rest of its scratch
+// were freed in that thread's heap, which keeps the pages unless told to give them back.
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 // Lowers a flag however the scope that raised it leaves.
 struct LoweredOnExit {
@@ -679,7 +691,7 @@ void MainWindow::_import_file(const std::string& path) {
             if (l.ok() && l.virtual_model) {
               // The candidates' buffer moves into the workbench as it is, so these pointers stay true.
               job->pages.emplace(MainWindow::PreparedPages{
-                  l.styles, l.virtual_model->paragraphs(), core::index_candidates_by_paragraph(l.candidates),
+                  l.styles, l.virtual_model->shared(), core::index_candidates_by_paragraph(l.candidates),
                   ProposalTableModel::reading_order(l.candidates)});
             }
           },
@@ -728,6 +740,8 @@ void MainWindow::_import_file(const std::string& path) {
       _refresh_action_bar();
       _show_history();
     }
+    job.reset();  // what the worker made and the window did not take goes before the trim
+    give_back_free_memory();
     _set_status(qs("取り込み完了: " + imported()->file_name + " / 候補 " + std::to_string(candidates().size()) + " 件"));
   });
 }
@@ -768,6 +782,7 @@ std::optional<services::Workbench::Reanalysis> MainWindow::_reanalyze_if_importe
   _refresh_preview();
   _refresh_action_bar();
   _show_history();
+  give_back_free_memory();
   return kept;
 }
 
@@ -806,7 +821,7 @@ void MainWindow::_refresh_preview(PreparedPages* prepared) {
                              std::move(prepared->by_paragraph), std::move(left_to_right), std::move(left_blocks),
                              std::move(right_blocks));
   } else {
-    preview_->show_documents(workbench_.original_styles(), virtual_->paragraphs(),
+    preview_->show_documents(workbench_.shared_original_styles(), virtual_->shared(),
                              core::index_candidates_by_paragraph(candidates()), std::move(left_to_right),
                              std::move(left_blocks), std::move(right_blocks));
   }
@@ -822,7 +837,7 @@ void MainWindow::_refresh_virtual_only() {
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(left_to_right, left_blocks, right_blocks);
-  preview_->update_states(virtual_->paragraphs(), core::index_candidates_by_paragraph(candidates()),
+  preview_->update_states(virtual_->shared(), core::index_candidates_by_paragraph(candidates()),
                           std::move(left_to_right), std::move(right_blocks));
 }
 
