@@ -67,6 +67,8 @@ class PreviewPane final : public QFrame {
                             BlocksBefore blocks, std::size_t total = 0);
   // The model shown, handed over; the page must be given another before it draws again.
   core::SharedModel take_styles() { return std::move(styles_); }
+  // The model drawn.
+  const core::SharedModel& shown_model() const { return styles_; }
   // Draws the page again with new markers, keeping the reader's place.
   void redraw_markers(CandidatesByParagraph candidates_by_para);
   // After one candidate was switched: draws paragraph `pi` again (its markers show the new
