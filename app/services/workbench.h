@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -40,7 +41,7 @@ class Workbench {
     std::optional<formatting::VirtualModel> virtual_model;  // absent when it failed: made again when shown
     std::vector<core::Finding> findings;
     std::vector<std::string> article_labels;  // per paragraph: the article it stands in
-    std::unordered_map<std::string, std::size_t> ids;  // candidate id -> its first position
+    std::vector<std::uint32_t> ids;  // the candidates' positions in the order of their ids
     std::string import_error;  // the message of a refused file
     bool display_failed = false;
 
@@ -132,7 +133,9 @@ class Workbench {
   std::optional<core::ContentReport> report_;
   std::vector<std::string> articles_;
   std::vector<core::FormattingCandidate> candidates_;
-  std::unordered_map<std::string, std::size_t> by_id_;
+  // The candidates' positions in the order of their ids (equal ids in list order): a long
+  // contract has hundreds of thousands, and a hash map of their ids took megabytes.
+  std::vector<std::uint32_t> by_id_;
   // Each candidate's state as its analysis made it: a choice is what differs from it.
   std::vector<State> initial_;
   std::vector<Step> undo_;
