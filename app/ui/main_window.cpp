@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QThread>
+#include <QThreadPool>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -74,11 +75,20 @@ struct EndOfLoading {
   }
 };
 
-// After an import or a re-analysis: the worker's copy of the tree and the rest of its scratch
-// were freed in that thread's heap, which keeps the pages unless told to give them back.
-void give_back_free_memory() {
+// After the whole right-hand model was made (an import, a re-analysis, a switch of many): the
+// copy of the tree it was made on and the rest of that scratch were freed, but the heap keeps
+// their pages, scattered among live ones, unless told to give them back.
+// `now`: in the calling thread, else in the background (it takes a while for a large heap:
+// 88 ms after importing 20,000 articles), off the window's thread.
+void give_back_free_memory(bool now = false) {
 #if defined(__GLIBC__)
-  malloc_trim(0);
+  if (now) {
+    malloc_trim(0);
+  } else {
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+  }
+#else
+  (void)now;
 #endif
 }
 
@@ -694,6 +704,8 @@ void MainWindow::_import_file(const std::string& path) {
                   l.styles, l.virtual_model->shared(), core::index_candidates_by_paragraph(l.candidates),
                   ProposalTableModel::reading_order(l.candidates)});
             }
+            // While the window waits anyway: the copy of the tree the model was made on is gone.
+            give_back_free_memory(true);
           },
           true);
     }
@@ -740,7 +752,8 @@ void MainWindow::_import_file(const std::string& path) {
       _refresh_action_bar();
       _show_history();
     }
-    job.reset();  // what the worker made and the window did not take goes before the trim
+    // The earlier document went as the window took this one.
+    job.reset();
     give_back_free_memory();
     _set_status(qs("取り込み完了: " + imported()->file_name + " / 候補 " + std::to_string(candidates().size()) + " 件"));
   });
@@ -839,6 +852,8 @@ void MainWindow::_refresh_virtual_only() {
   _preview_layout(left_to_right, left_blocks, right_blocks);
   preview_->update_states(virtual_->shared(), core::index_candidates_by_paragraph(candidates()),
                           std::move(left_to_right), std::move(right_blocks));
+  // The whole model was made again on a copy of the tree: that memory goes back too.
+  give_back_free_memory();
 }
 
 void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {
