@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 #include <new>
+#include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/core/proposal_text.h"

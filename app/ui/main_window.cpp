@@ -78,8 +78,8 @@ struct EndOfLoading {
 // After the whole right-hand model was made (an import, a re-analysis, a switch of many): the
 // copy of the tree it was made on and the rest of that scratch were freed, but the heap keeps
 // their pages, scattered among live ones, unless told to give them back.
-// `now`: in the calling thread, else in the background (it takes a while for a large heap:
-// 88 ms after importing 20,000 articles), off the window's thread.
+// `now`: in the calling thread, else in the background, off the window's thread (a large heap
+// takes tens of milliseconds).
 void give_back_free_memory(bool now = false) {
 #if defined(__GLIBC__)
   if (now) {
