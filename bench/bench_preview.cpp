@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -136,6 +137,7 @@ void BM_WindowImport(benchmark::State& state) {
   double blocked_cpu_ms = 0;
   double total_ms = 0;
   double resident = 0;
+  double after_switches = 0;
   for (auto _ : state) {
     ui::MainWindow window(store);
     window.resize(1280, 800);
@@ -155,14 +157,25 @@ void BM_WindowImport(benchmark::State& state) {
     blocked_ms = std::max(blocked_ms, meter.longest_ms());
     blocked_cpu_ms = std::max(blocked_cpu_ms, meter.longest_cpu_ms());
     settle(window);
-    // The window as the user then sees it: the document shown in both pages.
+    // The window as the user then sees it: the document shown in both pages, and the memory
+    // the import freed given back (in the background).
+    QThreadPool::globalInstance()->waitForDone();
     resident = std::max(resident, resident_mib());
     if (window.candidates().empty()) state.SkipWithError("nothing imported");
+    // A whole kind switched off and back on: each makes the right-hand model again on a copy of
+    // the tree, which must not stay resident once freed.
+    const auto kind = window.workbench().positions_of_kind(core::CandidateType::FONT_UNIFY);
+    window._on_set_enabled(kind, false);
+    window._on_undo();
+    settle(window);
+    QThreadPool::globalInstance()->waitForDone();
+    after_switches = std::max(after_switches, resident_mib());
   }
   state.counters["blocked_ms"] = blocked_ms;
   state.counters["blocked_cpu_ms"] = blocked_cpu_ms;
   state.counters["import_ms"] = total_ms;
   state.counters["resident_mib"] = resident;
+  state.counters["resident_after_switches_mib"] = after_switches;
 }
 BENCHMARK(BM_WindowImport)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -21,6 +21,11 @@ bool reads_as_article(std::string_view text) {
 
 }  // namespace
 
+const std::vector<ParagraphStyle>& SharedModel::empty_model() {
+  static const std::vector<ParagraphStyle> none;
+  return none;
+}
+
 std::optional<std::string> _effective_font_name(const docx::Run& run) { return run.effective_font_name(); }
 
 std::optional<double> _safe_size_pt(const docx::Run& run) { return run.size_pt(); }

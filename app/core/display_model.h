@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,28 @@ struct ParagraphStyle {
 
   ParagraphStyle clone() const { return *this; }
   bool operator==(const ParagraphStyle&) const = default;
+};
+
+// A display model that its holders share rather than copy: the document's owner and the page
+// that draws it. A long contract's model takes tens of megabytes; each copy would take as much.
+class SharedModel {
+ public:
+  SharedModel() = default;
+  SharedModel(std::vector<ParagraphStyle> model)
+      : model_(std::make_shared<const std::vector<ParagraphStyle>>(std::move(model))) {}
+  SharedModel(std::shared_ptr<const std::vector<ParagraphStyle>> model) : model_(std::move(model)) {}
+
+  const std::vector<ParagraphStyle>& get() const { return model_ ? *model_ : empty_model(); }
+  std::size_t size() const { return get().size(); }
+  bool empty() const { return get().empty(); }
+  const ParagraphStyle& operator[](std::size_t i) const { return get()[i]; }
+  void clear() { model_.reset(); }
+  // Whether this is that very model (not merely an equal one).
+  bool is(const std::vector<ParagraphStyle>& model) const { return model_.get() == &model; }
+
+ private:
+  static const std::vector<ParagraphStyle>& empty_model();
+  std::shared_ptr<const std::vector<ParagraphStyle>> model_;
 };
 
 // What the preview shows of one paragraph.

@@ -1,7 +1,10 @@
 #include "app/services/workbench.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/core/proposal_text.h"
@@ -43,6 +46,18 @@ std::string proposal_key(const FormattingCandidate& c) {
   return key;
 }
 
+namespace {
+
+std::vector<std::uint32_t> id_order(const std::vector<FormattingCandidate>& list) {
+  if (list.size() > UINT32_MAX) throw std::length_error("too many candidates");
+  std::vector<std::uint32_t> order(list.size());
+  for (std::size_t k = 0; k < list.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return list[a].id < list[b].id; });
+  return order;
+}
+
+}  // namespace
+
 Workbench::Loaded Workbench::load(const std::string& path, const nlohmann::ordered_json& style_options,
                                   const nlohmann::ordered_json& enabled_rules) {
   Loaded out;
@@ -70,9 +85,8 @@ Workbench::Loaded Workbench::load(const std::string& path, const nlohmann::order
   }
   out.candidates = out.session->analyze(style_options, enabled_rules);
   out.findings = checks::check_contract(document);
-  out.article_labels = core::article_labels(out.styles);
-  out.ids.reserve(out.candidates.size());
-  for (std::size_t k = 0; k < out.candidates.size(); ++k) out.ids.try_emplace(out.candidates[k].id, k);
+  out.article_labels = core::article_labels(out.styles.get());
+  out.ids = id_order(out.candidates);
   try {
     out.virtual_model.emplace(document, out.candidates);
   } catch (const std::bad_alloc&) {
@@ -103,13 +117,10 @@ std::optional<formatting::VirtualModel> Workbench::take(Loaded&& loaded) {
   styles_ = std::move(loaded.styles);
   report_ = std::move(loaded.report);
   articles_ = std::move(loaded.article_labels);
-  if (articles_.size() != styles_.size()) articles_ = core::article_labels(styles_);
+  if (articles_.size() != styles_.size()) articles_ = core::article_labels(styles_.get());
   candidates_ = std::move(loaded.candidates);
-  const bool indexed = !loaded.ids.empty() || candidates_.empty();
   by_id_ = std::move(loaded.ids);
-  if (!indexed) {
-    for (std::size_t k = 0; k < candidates_.size(); ++k) by_id_.try_emplace(candidates_[k].id, k);
-  }
+  if (by_id_.size() != candidates_.size()) by_id_ = id_order(candidates_);
   initial_.clear();
   initial_.reserve(candidates_.size());
   for (const core::FormattingCandidate& c : candidates_) initial_.push_back(state_of(c));
@@ -128,13 +139,11 @@ Workbench::Reanalysis Workbench::adopt_analysis(Analysis&& analysis, std::option
   out.changed_before = chosen.size();
   const bool was_unsaved = has_unsaved_choices();
   candidates_ = std::move(analysis.candidates);
-  by_id_.clear();
-  by_id_.reserve(candidates_.size());
+  by_id_ = id_order(candidates_);
   initial_.clear();
   initial_.reserve(candidates_.size());
   for (std::size_t k = 0; k < candidates_.size(); ++k) {
     FormattingCandidate& c = candidates_[k];
-    by_id_.try_emplace(c.id, k);
     initial_.push_back(state_of(c));
     if (chosen.empty()) continue;
     const auto it = chosen.find(proposal_key(c));
@@ -172,9 +181,10 @@ void Workbench::clear() {
 }
 
 std::optional<std::size_t> Workbench::find(const std::string& id) const {
-  const auto it = by_id_.find(id);
-  if (it == by_id_.end()) return std::nullopt;
-  return it->second;
+  const auto it = std::lower_bound(by_id_.begin(), by_id_.end(), id,
+                                   [&](std::uint32_t k, const std::string& wanted) { return candidates_[k].id < wanted; });
+  if (it == by_id_.end() || candidates_[*it].id != id) return std::nullopt;
+  return *it;
 }
 
 std::vector<std::size_t> Workbench::positions_of_kind(CandidateType type) const {

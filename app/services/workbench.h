@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,13 +34,13 @@ class Workbench {
   // which touches no workbench and so may run in a thread of its own.
   struct Loaded {
     std::optional<DocumentSession> session;
-    std::vector<core::ParagraphStyle> styles;
+    core::SharedModel styles;
     std::optional<core::ContentReport> report;  // absent when it could not be made
     std::vector<core::FormattingCandidate> candidates;
     std::optional<formatting::VirtualModel> virtual_model;  // absent when it failed: made again when shown
     std::vector<core::Finding> findings;
     std::vector<std::string> article_labels;  // per paragraph: the article it stands in
-    std::unordered_map<std::string, std::size_t> ids;  // candidate id -> its first position
+    std::vector<std::uint32_t> ids;  // the candidates' positions in the order of their ids
     std::string import_error;  // the message of a refused file
     bool display_failed = false;
 
@@ -74,7 +74,9 @@ class Workbench {
   bool has_document() const { return session_.has_value(); }
   const DocumentSession& session() const { return *session_; }
   const ImportedDocument& imported() const { return session_->imported(); }
-  const std::vector<core::ParagraphStyle>& original_styles() const { return styles_; }
+  const std::vector<core::ParagraphStyle>& original_styles() const { return styles_.get(); }
+  // The same model for the page that draws it, shared rather than copied.
+  const core::SharedModel& shared_original_styles() const { return styles_; }
   const std::optional<core::ContentReport>& content_report() const { return report_; }
   const std::vector<core::FormattingCandidate>& candidates() const { return candidates_; }
   // For each paragraph, the article it stands in (「第3条（秘密保持）」, "" before the first).
@@ -126,11 +128,13 @@ class Workbench {
   void reset_history(bool unsaved);
 
   std::optional<DocumentSession> session_;
-  std::vector<core::ParagraphStyle> styles_;
+  core::SharedModel styles_;
   std::optional<core::ContentReport> report_;
   std::vector<std::string> articles_;
   std::vector<core::FormattingCandidate> candidates_;
-  std::unordered_map<std::string, std::size_t> by_id_;
+  // The candidates' positions in the order of their ids (equal ids in list order): a long
+  // contract has hundreds of thousands, and a hash map of their ids took megabytes.
+  std::vector<std::uint32_t> by_id_;
   // Each candidate's state as its analysis made it: a choice is what differs from it.
   std::vector<State> initial_;
   std::vector<Step> undo_;

@@ -77,8 +77,7 @@ ComparisonPreviewPanel::ComparisonPreviewPanel(QWidget* parent, ToggleCallback o
   right->text->viewport()->installEventFilter(this);
 }
 
-void ComparisonPreviewPanel::show_documents(std::vector<core::ParagraphStyle> original,
-                                            std::vector<core::ParagraphStyle> virtual_model,
+void ComparisonPreviewPanel::show_documents(core::SharedModel original, core::SharedModel virtual_model,
                                             CandidatesByParagraph candidates_by_para,
                                             formatting::ParagraphCorrespondence correspondence,
                                             BlocksBefore left_blocks, BlocksBefore right_blocks) {
@@ -95,7 +94,7 @@ void ComparisonPreviewPanel::show_documents(std::vector<core::ParagraphStyle> or
   syncing_ = false;
 }
 
-void ComparisonPreviewPanel::update_states(std::vector<core::ParagraphStyle> virtual_model,
+void ComparisonPreviewPanel::update_states(core::SharedModel virtual_model,
                                            const CandidatesByParagraph& candidates_by_para,
                                            formatting::ParagraphCorrespondence correspondence,
                                            BlocksBefore right_blocks) {

@@ -18,13 +18,13 @@ class ComparisonPreviewPanel final : public QWidget {
 
   // `correspondence`: which paragraph of the after-model shows which original one (none: the
   // panes are coupled by fraction only). Blocks are drawn between paragraphs.
-  // Both models by value: a caller done with them moves them in.
-  void show_documents(std::vector<core::ParagraphStyle> original,
-                      std::vector<core::ParagraphStyle> virtual_model, CandidatesByParagraph candidates_by_para,
+  // Both models shared with their owners (a plain model is taken as it is).
+  void show_documents(core::SharedModel original, core::SharedModel virtual_model,
+                      CandidatesByParagraph candidates_by_para,
                       formatting::ParagraphCorrespondence correspondence = {},
                       BlocksBefore left_blocks = {}, BlocksBefore right_blocks = {});
   // Redraws both pages after a change of the candidates, keeping the reader's place.
-  void update_states(std::vector<core::ParagraphStyle> virtual_model, const CandidatesByParagraph& candidates_by_para,
+  void update_states(core::SharedModel virtual_model, const CandidatesByParagraph& candidates_by_para,
                      formatting::ParagraphCorrespondence correspondence = {}, BlocksBefore right_blocks = {});
   // After one candidate of paragraph `original_index` was switched: the left page draws that
   // paragraph again (its markers), the right page only the `inserted` paragraphs of
@@ -73,7 +73,7 @@ class ComparisonPreviewPanel final : public QWidget {
   bool syncing_ = false;
   // The original model last given, kept for a left page cleared meanwhile, and its length.
   bool has_original_ = false;
-  std::vector<core::ParagraphStyle> original_styles_;
+  core::SharedModel original_styles_;
   std::size_t original_total_ = 0;
   int zoom_percent_ = 100;
 };

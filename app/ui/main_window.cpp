@@ -2,6 +2,10 @@
 
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,6 +25,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QThread>
+#include <QThreadPool>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -68,6 +73,23 @@ struct EndOfLoading {
     QApplication::restoreOverrideCursor();
   }
 };
+
+// After the whole right-hand model was made (an import, a re-analysis, a switch of many): the
+// copy of the tree it was made on and the rest of that scratch were freed, but the heap keeps
+// their pages, scattered among live ones, unless told to give them back.
+// `now`: in the calling thread, else in the background, off the window's thread (a large heap
+// takes tens of milliseconds).
+void give_back_free_memory(bool now = false) {
+#if defined(__GLIBC__)
+  if (now) {
+    malloc_trim(0);
+  } else {
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+  }
+#else
+  (void)now;
+#endif
+}
 
 // Lowers a flag however the scope that raised it leaves.
 struct LoweredOnExit {
@@ -678,9 +700,11 @@ void MainWindow::_import_file(const std::string& path) {
             if (l.ok() && l.virtual_model) {
               // The candidates' buffer moves into the workbench as it is, so these pointers stay true.
               job->pages.emplace(MainWindow::PreparedPages{
-                  l.styles, l.virtual_model->paragraphs(), core::index_candidates_by_paragraph(l.candidates),
+                  l.styles, l.virtual_model->shared(), core::index_candidates_by_paragraph(l.candidates),
                   ProposalTableModel::reading_order(l.candidates)});
             }
+            // While the window waits anyway: the copy of the tree the model was made on is gone.
+            give_back_free_memory(true);
           },
           true);
     }
@@ -727,6 +751,9 @@ void MainWindow::_import_file(const std::string& path) {
       _refresh_action_bar();
       _show_history();
     }
+    // The earlier document went as the window took this one.
+    job.reset();
+    give_back_free_memory();
     _set_status(qs("取り込み完了: " + imported()->file_name + " / 候補 " + std::to_string(candidates().size()) + " 件"));
   });
 }
@@ -767,6 +794,7 @@ std::optional<services::Workbench::Reanalysis> MainWindow::_reanalyze_if_importe
   _refresh_preview();
   _refresh_action_bar();
   _show_history();
+  give_back_free_memory();
   return kept;
 }
 
@@ -805,7 +833,7 @@ void MainWindow::_refresh_preview(PreparedPages* prepared) {
                              std::move(prepared->by_paragraph), std::move(correspondence), std::move(left_blocks),
                              std::move(right_blocks));
   } else {
-    preview_->show_documents(workbench_.original_styles(), virtual_->paragraphs(),
+    preview_->show_documents(workbench_.shared_original_styles(), virtual_->shared(),
                              core::index_candidates_by_paragraph(candidates()), std::move(correspondence),
                              std::move(left_blocks), std::move(right_blocks));
   }
@@ -821,8 +849,10 @@ void MainWindow::_refresh_virtual_only() {
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;
   _preview_layout(correspondence, left_blocks, right_blocks);
-  preview_->update_states(virtual_->paragraphs(), core::index_candidates_by_paragraph(candidates()),
+  preview_->update_states(virtual_->shared(), core::index_candidates_by_paragraph(candidates()),
                           std::move(correspondence), std::move(right_blocks));
+  // The whole model was made again on a copy of the tree: that memory goes back too.
+  give_back_free_memory();
 }
 
 void MainWindow::_refresh_switched(const core::FormattingCandidate& switched) {

@@ -56,8 +56,8 @@ class MainWindow final : public QWidget {
   // What the pages are given after an import, made beside the load so that the window's own
   // thread only hands it over.
   struct PreparedPages {
-    std::vector<core::ParagraphStyle> original;
-    std::vector<core::ParagraphStyle> after;
+    core::SharedModel original;  // shared with the workbench
+    core::SharedModel after;     // shared with the virtual model
     std::map<int, std::vector<const core::FormattingCandidate*>> by_paragraph;
     std::vector<std::size_t> list_order;  // the proposal list's rows
   };

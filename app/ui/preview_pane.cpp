@@ -168,7 +168,7 @@ void PreviewPane::_clear_text() {
   drawn_ = 0;
 }
 
-void PreviewPane::show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
+void PreviewPane::show_document(core::SharedModel styles, CandidatesByParagraph candidates_by_para,
                                 BlocksBefore blocks, std::size_t total) {
   blocks_ = std::move(blocks);
   _cancel_pending_render();
@@ -249,7 +249,7 @@ bool PreviewPane::step_sheet(bool forward) {
   return true;
 }
 
-void PreviewPane::redraw_keeping_place(std::vector<core::ParagraphStyle> styles,
+void PreviewPane::redraw_keeping_place(core::SharedModel styles,
                                        CandidatesByParagraph candidates_by_para, BlocksBefore blocks,
                                        std::size_t total) {
   const auto [top, within] = top_paragraph();

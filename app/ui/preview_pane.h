@@ -59,14 +59,16 @@ class PreviewPane final : public QFrame {
   ~PreviewPane() override;
 
   // `total`: the length of the model when `styles` holds only its beginning (0: all of it).
-  void show_document(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para = {},
+  void show_document(core::SharedModel styles, CandidatesByParagraph candidates_by_para = {},
                      BlocksBefore blocks = {}, std::size_t total = 0);
   // Redraws like show_document, but keeps the reader's place: the paragraph at the
   // top of the view stays there (drawing synchronously as far as needed).
-  void redraw_keeping_place(std::vector<core::ParagraphStyle> styles, CandidatesByParagraph candidates_by_para,
+  void redraw_keeping_place(core::SharedModel styles, CandidatesByParagraph candidates_by_para,
                             BlocksBefore blocks, std::size_t total = 0);
   // The model shown, handed over; the page must be given another before it draws again.
-  std::vector<core::ParagraphStyle> take_styles() { return std::move(styles_); }
+  core::SharedModel take_styles() { return std::move(styles_); }
+  // The model drawn.
+  const core::SharedModel& shown_model() const { return styles_; }
   // Draws the page again with new markers, keeping the reader's place.
   void redraw_markers(CandidatesByParagraph candidates_by_para);
   // After one candidate was switched: draws paragraph `pi` again (its markers show the new
@@ -74,7 +76,8 @@ class PreviewPane final : public QFrame {
   void redraw_paragraph(int pi);
   // The model changed from paragraph `first` on: `removed` paragraphs gave way to `inserted`
   // ones (`model` is the whole new model, `blocks` its one-line blocks). Only those paragraphs
-  // are drawn again, and the paragraph at the top of the view stays there.
+  // are drawn again, and the paragraph at the top of the view stays there. `model` may be the
+  // very model the page shows, changed in place by its owner.
   void replace_paragraphs(const std::vector<core::ParagraphStyle>& model, int first, int removed, int inserted,
                           BlocksBefore blocks);
   // The paragraph at the top of the view and how far into it (0..1) the view starts; -1 when none is drawn.
@@ -194,7 +197,7 @@ class PreviewPane final : public QFrame {
 
   QString side_;
   ToggleCallback on_toggle_;
-  std::vector<core::ParagraphStyle> styles_;
+  core::SharedModel styles_;  // shared with the model's owner, not a copy of it
   std::size_t total_ = 0;  // paragraphs of the model, drawn or beyond the cap
   CandidatesByParagraph candidates_by_para_;
   BlocksBefore blocks_;

@@ -111,18 +111,20 @@ void PreviewPane::redraw_paragraph(int pi) {
 
 void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& model, int first, int removed,
                                      int inserted, BlocksBefore blocks) {
-  const int total_old = static_cast<int>(styles_.size());
+  // The owner may have changed the very model this page shows: it is up to date already.
+  const bool in_place = styles_.is(model);
   const int total_new = static_cast<int>(model.size());
   const int shift = inserted - removed;
+  const int total_old = in_place ? total_new - shift : static_cast<int>(styles_.size());
   const auto lines_at = [](const BlocksBefore& map, int key) {
     const auto it = map.find(key);
     return it == map.end() ? std::vector<QString>() : it->second;
   };
   const auto full = [&](BlocksBefore all_blocks) {
-    redraw_keeping_place(std::vector<core::ParagraphStyle>(model), std::move(candidates_by_para_),
+    redraw_keeping_place(in_place ? styles_ : core::SharedModel(model), std::move(candidates_by_para_),
                          std::move(all_blocks));
   };
-  if (styles_.empty() || first < 0 || removed < 0 || inserted < 0 || first + removed > total_old ||
+  if (total_old <= 0 || first < 0 || removed < 0 || inserted < 0 || first + removed > total_old ||
       total_old + shift != total_new) {
     full(std::move(blocks));
     return;
@@ -131,8 +133,7 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
   const int b = sheet_end_;
   const bool last_stretch = b == total_old;
   const auto replace_in_model = [&] {
-    styles_.erase(styles_.begin() + first, styles_.begin() + first + removed);
-    styles_.insert(styles_.begin() + first, model.begin() + first, model.begin() + first + inserted);
+    if (!in_place) styles_ = core::SharedModel(model);
     total_ = model.size();
   };
   if (first < a && first + removed <= a) {

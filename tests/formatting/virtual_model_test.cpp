@@ -118,6 +118,10 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
     if (candidates.empty()) continue;
     formatting::VirtualModel model(*source, candidates);
     ASSERT_EQ(model.paragraphs(), formatting::apply_candidates_virtually(*source, candidates));
+    // A page that draws the model shares it and sees every update; a copy keeps its own.
+    const core::SharedModel drawn = model.shared();
+    const formatting::VirtualModel copy = model;
+    const std::vector<core::ParagraphStyle> at_start = model.paragraphs();
     const std::size_t count = source->paragraph_count();
     ParagraphCorrespondence map(count, candidates);
     core::CandidateTally tally(candidates);
@@ -158,6 +162,8 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
       }
       ++switched;
     }
+    EXPECT_TRUE(drawn.is(model.paragraphs()));
+    EXPECT_TRUE(copy.paragraphs() == at_start);
   }
   EXPECT_GE(switched, 100);
   EXPECT_GE(mapped_locally, 20);

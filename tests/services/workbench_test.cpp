@@ -86,6 +86,21 @@ TEST(Workbench, toggles_and_undoes_them_in_order) {
   EXPECT_FALSE(b.wb.find("nothing:1"));
 }
 
+TEST(Workbench, every_candidate_is_found_by_its_id_after_the_import_and_a_re_analysis) {
+  Bench b;
+  const auto every_one_found = [&] {
+    ASSERT_GT(b.wb.candidates().size(), 3u);
+    for (std::size_t k = 0; k < b.wb.candidates().size(); ++k) EXPECT_EQ(b.wb.find(b.at(k).id), k) << b.at(k).id;
+    // Beside the ids that exist: before the first, after the last, a prefix of one.
+    for (const char* id : {"", "~", "size:", "size:1:0x"}) EXPECT_FALSE(b.wb.find(id)) << id;
+  };
+  every_one_found();
+  Json style;
+  style["font_size"] = 12;
+  b.wb.reanalyze(style, Json::object());
+  every_one_found();
+}
+
 TEST(Workbench, a_protected_proposal_is_included_only_when_confirmed_and_undo_locks_it_again) {
   Bench b;
   const auto spaces = b.wb.positions_of_kind(CandidateType::NORMALIZE_SPACE);

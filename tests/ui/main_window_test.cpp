@@ -198,6 +198,9 @@ TEST(MainWindow, a_marker_click_keeps_both_places_and_shows_what_a_whole_redraw_
   settle();
   PreviewPane* left = window.preview()->left;
   PreviewPane* right = window.preview()->right;
+  // The pages draw the window's own models, not copies of them, and a click keeps it so.
+  EXPECT_TRUE(left->shown_model().is(window.workbench().original_styles()));
+  const std::vector<core::ParagraphStyle>* right_model = &right->shown_model().get();
   const int middle = left->paragraph_count() / 2;
   for (const bool removal : {true, false}) {
     SCOPED_TRACE(removal ? "removal" : "in place");
@@ -214,6 +217,7 @@ TEST(MainWindow, a_marker_click_keeps_both_places_and_shows_what_a_whole_redraw_
     const int right_value = right->scrollbar->value();
     const QString shown_before = right->text->toPlainText();
     window._on_candidate_toggle(it->id);
+    EXPECT_EQ(&right->shown_model().get(), right_model);
     EXPECT_NEAR(left->scrollbar->value(), left_value, 2);
     EXPECT_NEAR(right->scrollbar->value(), right_value, 2);
     const QString shown = right->text->toPlainText();
@@ -228,6 +232,7 @@ TEST(MainWindow, a_marker_click_keeps_both_places_and_shows_what_a_whole_redraw_
     window._refresh_summary();       // and the candidates counted again
     window._refresh_action_bar();
     settle();
+    right_model = &right->shown_model().get();
     EXPECT_EQ(shown, right->text->toPlainText());
     EXPECT_TRUE(tags == right->tags());
     EXPECT_TRUE(left_tags == left->tags());

@@ -13,6 +13,7 @@
 
 #include <spdlog/sinks/ostream_sink.h>
 
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -513,15 +514,18 @@ TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
   // A short page, and a long one that holds a stretch from paragraph 150 on: the changes
   // come before it, inside it, after it and across its start.
   constexpr int SHEET = 120;
-  for (const int n : {40, 400}) {
-    SCOPED_TRACE(n);
-    std::vector<ParagraphStyle> current = varied(n, 0);
+  // The page holds a copy of the model, or shares it with an owner that changes it in place
+  // before telling the page.
+  for (const auto& [n, shared] : {std::pair{40, false}, std::pair{400, false}, std::pair{40, true}, std::pair{400, true}}) {
+    SCOPED_TRACE(std::to_string(n) + (shared ? " shared" : " copied"));
+    const auto owned = std::make_shared<std::vector<ParagraphStyle>>(varied(n, 0));
+    std::vector<ParagraphStyle>& current = *owned;
     PreviewPane pane(nullptr, "t", "right");
     if (n > 100) pane.set_sheet_size(SHEET);
     pane.resize(500, 400);
     pane.show();
     BlocksBefore lines = lines_of(n);
-    pane.show_document(current, {}, lines);
+    pane.show_document(shared ? core::SharedModel(owned) : core::SharedModel(current), {}, lines);
     if (n > 100) pane.show_from(150);
     settle(pane);
     const int rounds = n > 100 ? 8 : 30;
@@ -547,6 +551,8 @@ TEST(PreviewPane, replacing_paragraphs_draws_what_a_fresh_drawing_draws) {
       if (in_place && n < 100) {
         EXPECT_EQ(pane.text->document()->begin().userState(), round);
       }
+      // A shared model stays shared: the page made no copy of it.
+      if (shared) EXPECT_TRUE(pane.shown_model().is(current));
       settle(pane);
       PreviewPane fresh(nullptr, "t", "right");
       if (n > 100) fresh.set_sheet_size(pane.sheet_range().second - pane.sheet_range().first);

@@ -148,13 +148,38 @@ VirtualModel::VirtualModel(const docx::WordDocument& source, const std::vector<F
   build(source, candidates);
 }
 
+VirtualModel::VirtualModel(const VirtualModel& other)
+    : stretches_(other.stretches_),
+      stretch_of_(other.stretch_of_),
+      model_(std::make_shared<std::vector<ParagraphStyle>>(other.paragraphs())),
+      list_data_(other.list_data_),
+      list_size_(other.list_size_) {}
+
+VirtualModel& VirtualModel::operator=(const VirtualModel& other) {
+  if (this != &other) *this = VirtualModel(other);
+  return *this;
+}
+
+const std::vector<ParagraphStyle>& VirtualModel::paragraphs() const {
+  static const std::vector<ParagraphStyle> none;
+  return model_ ? *model_ : none;
+}
+
+core::SharedModel VirtualModel::shared() const {
+  if (!model_) return {};
+  return core::SharedModel(std::shared_ptr<const std::vector<ParagraphStyle>>(model_));
+}
+
 void VirtualModel::build(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates) {
   const std::size_t n = source.paragraph_count();
   list_data_ = candidates.data();
   list_size_ = candidates.size();
   stretches_.clear();
   stretch_of_.assign(n, 0);
-  model_.clear();
+  // The same vector is filled again: a holder that shares it sees the new model.
+  if (!model_) model_ = std::make_shared<std::vector<ParagraphStyle>>();
+  std::vector<ParagraphStyle>& model = *model_;
+  model.clear();
   if (n == 0) return;
 
   // With several joins or removals at one paragraph, each later one reaches as much further.
@@ -179,12 +204,12 @@ void VirtualModel::build(const docx::WordDocument& source, const std::vector<For
 
   docx::WordDocument copy = source.clone();
   for (auto& s : stretches_) s.shown = s.last - s.first + 1;
-  model_ = apply_to_copy(copy, candidates, [&](const FormattingCandidate& c) {
+  model = apply_to_copy(copy, candidates, [&](const FormattingCandidate& c) {
     --stretches_[stretch_of_[static_cast<std::size_t>(c.paragraph_index)]].shown;
   });
   // The model never outgrows the body, so that a switch that brings paragraphs back never
   // moves the whole model to new memory.
-  model_.reserve(n);
+  model.reserve(n);
 }
 
 std::optional<VirtualModel::Reach> VirtualModel::reach_of(std::size_t paragraph) const {
@@ -198,9 +223,9 @@ VirtualModel::Change VirtualModel::update(const docx::WordDocument& source,
                                           const FormattingCandidate& changed) {
   if (candidates.data() != list_data_ || candidates.size() != list_size_ ||
       stretch_of_.size() != source.paragraph_count()) {
-    const std::size_t before = model_.size();
+    const std::size_t before = paragraphs().size();
     build(source, candidates);
-    return {0, before, model_.size()};
+    return {0, before, model_->size()};
   }
   if (changed.is_document_level() || static_cast<std::size_t>(changed.paragraph_index) >= stretch_of_.size()) {
     return {};  // margins are not part of the model; a stale index changes nothing
@@ -220,13 +245,14 @@ VirtualModel::Change VirtualModel::update(const docx::WordDocument& source,
   std::vector<ParagraphStyle> fresh = apply_to_copy(part, local);
 
   const Change change{offset, stretch.shown, fresh.size()};
-  const auto at = model_.begin() + static_cast<std::ptrdiff_t>(offset);
+  std::vector<ParagraphStyle>& model = *model_;
+  const auto at = model.begin() + static_cast<std::ptrdiff_t>(offset);
   const std::size_t common = std::min(change.removed, change.inserted);
   std::move(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(common), at);
   if (change.removed > common) {
-    model_.erase(at + static_cast<std::ptrdiff_t>(common), at + static_cast<std::ptrdiff_t>(change.removed));
+    model.erase(at + static_cast<std::ptrdiff_t>(common), at + static_cast<std::ptrdiff_t>(change.removed));
   } else if (change.inserted > common) {
-    model_.insert(at + static_cast<std::ptrdiff_t>(common), std::make_move_iterator(fresh.begin() + static_cast<std::ptrdiff_t>(common)),
+    model.insert(at + static_cast<std::ptrdiff_t>(common), std::make_move_iterator(fresh.begin() + static_cast<std::ptrdiff_t>(common)),
                   std::make_move_iterator(fresh.end()));
   }
   stretch.shown = change.inserted;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,8 +49,16 @@ class VirtualModel {
   VirtualModel() = default;
   // The whole model, as apply_candidates_virtually gives it.
   VirtualModel(const docx::WordDocument& source, const std::vector<core::FormattingCandidate>& candidates);
+  // A copy has a model of its own: an update of one never changes the other's.
+  VirtualModel(const VirtualModel& other);
+  VirtualModel& operator=(const VirtualModel& other);
+  VirtualModel(VirtualModel&&) noexcept = default;
+  VirtualModel& operator=(VirtualModel&&) noexcept = default;
 
-  const std::vector<core::ParagraphStyle>& paragraphs() const { return model_; }
+  const std::vector<core::ParagraphStyle>& paragraphs() const;
+  // The same model for a holder that draws it: it stays this model, which `update` changes in
+  // place, so the holder is told of each change rather than given another copy.
+  core::SharedModel shared() const;
 
   // The source paragraphs first..last that a switch of a candidate of paragraph `paragraph` can
   // change, and the candidates of these paragraphs (positions in the list, in list order).
@@ -77,7 +86,7 @@ class VirtualModel {
 
   std::vector<Stretch> stretches_;
   std::vector<std::size_t> stretch_of_;  // source paragraph -> its stretch
-  std::vector<core::ParagraphStyle> model_;
+  std::shared_ptr<std::vector<core::ParagraphStyle>> model_;  // null only when moved from
   const core::FormattingCandidate* list_data_ = nullptr;
   std::size_t list_size_ = 0;
 };
