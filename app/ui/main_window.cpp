@@ -121,6 +121,8 @@ class InputBlocker final : public QObject {
       case QEvent::ShortcutOverride:
       case QEvent::Shortcut:
       case QEvent::ContextMenu:
+      case QEvent::Wheel:
+      case QEvent::ToolTip:
       case QEvent::DragEnter:
       case QEvent::DragMove:
       case QEvent::Drop:
@@ -733,6 +735,10 @@ void MainWindow::_import_file(const std::string& path) {
       const InputBlocker blocker(nullptr);
       taking_in_ = true;
       const LoweredOnExit steps_done{taking_in_};
+      // The list and the pages point into the candidates the workbench lets go as it takes the
+      // new document: they forget them first, since the steps below let the window paint.
+      proposals_->clear();
+      preview_->clear();
       // Only now does the window take the new document.
       virtual_ = workbench_.take(std::move(loaded));
       virtual_ready_ = virtual_.has_value();

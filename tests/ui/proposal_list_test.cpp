@@ -390,5 +390,32 @@ TEST(MainWindow, input_while_loading_is_dropped_and_abort_keeps_the_earlier_docu
   EXPECT_TRUE(prompts.seen.empty());
 }
 
+TEST(MainWindow, what_the_window_paints_while_taking_in_a_document_points_into_that_document) {
+  Window w;
+  ScriptedPrompter prompts;
+  w.window->_import_file(w.dir.write("a.docx", contract()));
+  ASSERT_GT(w.window->candidates().size(), 1u);
+  // As a paint would between the steps of taking in: every row the list shows, and the tooltip
+  // of every marker the left page has, must name a candidate of the window's current list.
+  std::size_t looks = 0;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    ++looks;
+    const QAbstractItemModel* model = w.window->proposal_list()->table()->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      for (int c = 0; c < model->columnCount(); ++c) (void)model->data(model->index(r, c));
+    }
+    for (int r = 0; r < w.window->proposal_list()->visible_rows(); ++r) {
+      ASSERT_LT(w.window->proposal_list()->position_at(r), w.window->candidates().size());
+    }
+  });
+  look.start(0);
+  w.window->_import_file(w.dir.write("b.docx", testing::docx_from_body(para("別の文書") + para(""))));
+  look.stop();
+  EXPECT_GT(looks, 0u);
+  EXPECT_EQ(w.window->imported()->file_name, "b.docx");
+  EXPECT_TRUE(prompts.seen.empty());
+}
+
 }  // namespace
 }  // namespace pactline::ui
