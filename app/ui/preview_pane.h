@@ -113,6 +113,7 @@ class PreviewPane final : public QFrame {
   const QString& side() const { return side_; }
   QString counter_text() const;
   QString title_text() const;
+  // Whether steps are still due: drawing, or letting go of the stretch shown before.
   bool render_pending() const { return render_timer_.isActive(); }
   int drawn_paragraphs() const { return sheet_first_ + drawn_; }
   const QString& default_family() const { return default_family_; }
@@ -136,7 +137,12 @@ class PreviewPane final : public QFrame {
   void _build();
   void _show_placeholder(const QString& message);
   void _cancel_pending_render();
+  // Puts an empty document in the view; the one it showed goes in a later step.
   void _clear_text();
+  QTextDocument* _fresh_document() const;
+  // The timer's step: one per turn of the event loop among the pages of the window.
+  void _next_step();
+  void _schedule_steps();
   void _schedule_edge_check();
   void _render_chunk(int start);
   // The writers fill the block the cursor stands in; the caller opens the blocks.
@@ -201,13 +207,15 @@ class PreviewPane final : public QFrame {
   std::vector<int> block_of_paragraph_;  // text block number of each drawn paragraph of the stretch
   core::ClampTally clamps_;
   QTimer render_timer_;
+  QTimer edge_timer_;
+  bool more_to_draw_ = false;  // steps of the stretch are due from next_start_ on
+  std::vector<QTextDocument*> retired_;  // documents of stretches shown before, still to be freed
   int next_start_ = 0;
   int drawn_ = 0;  // paragraphs of the stretch drawn, from sheet_first_ on
   int sheet_first_ = 0;
   int sheet_end_ = 0;
   int sheet_size_ = SHEET_PARAGRAPHS;
   bool moving_ = false;
-  bool edge_check_pending_ = false;
   int last_scroll_value_ = 0;
   int zoom_percent_ = 100;
   QString default_family_ = core::DEFAULT_FONT_FAMILY;
