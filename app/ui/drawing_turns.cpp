@@ -10,7 +10,10 @@ DrawingTurns::DrawingTurns(QObject* parent) : QObject(parent) {
   // started during one turn never fires in that same turn.
   turn_end_.setSingleShot(true);
   turn_end_.setInterval(0);
-  QObject::connect(&turn_end_, &QTimer::timeout, this, [this] { taken_ = false; });
+  QObject::connect(&turn_end_, &QTimer::timeout, this, [this] {
+    taken_ = false;
+    ++turns_;
+  });
 }
 
 DrawingTurns& DrawingTurns::shared() {

@@ -17,6 +17,9 @@ class DrawingTurns final : public QObject {
   bool take(const void* who);
   // Counts work done at once (a page opened or moved for the reader) as this turn's step.
   void spend();
+  // How many turns of the loop have ended after a step: a caller that lets the loop run can
+  // tell whether it did.
+  long long turns() const { return turns_; }
 
  private:
   explicit DrawingTurns(QObject* parent);
@@ -24,6 +27,7 @@ class DrawingTurns final : public QObject {
 
   QTimer turn_end_;  // fires in the next turn of the loop
   bool taken_ = false;
+  long long turns_ = 0;
   const void* last_ = nullptr;  // the one that drew in the turn before
   bool others_waiting_ = false;  // another one asked in vain meanwhile
 };

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QTextEdit>
+#include <QTextFormat>
 #include <QTimer>
 
 #include <cstdint>
@@ -87,6 +88,11 @@ class PreviewPane final : public QFrame {
   std::pair<int, int> sheet_range() const { return {sheet_first_, sheet_end_}; }
   // Opens the stretch of the document that starts at paragraph `first`.
   void show_from(int first);
+  // Lays paragraphs [first, first + count) of `styles` out once off the page, in the faces and
+  // sizes the page draws them in. The toolkit measures each character the first time a face
+  // shows it, which makes a first drawing step several times slower than the next; done ahead
+  // in parts, between which the window answers, it leaves that step short.
+  void prepare(const std::vector<core::ParagraphStyle>& styles, int first, int count) const;
   // Changes how many paragraphs a page holds (tests use short stretches).
   void set_sheet_size(int paragraphs) { sheet_size_ = std::max(paragraphs, RENDER_CHUNK); }
   // True while the page moves to another stretch: its scroll reports then mean nothing.
@@ -149,8 +155,12 @@ class PreviewPane final : public QFrame {
   void _render_item(QTextCursor& cursor, int pi);
   void _render_paragraph(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
   void _render_paragraph_fallback(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
-  void _insert_runs(QTextCursor& cursor, const core::ParagraphStyle& ps, const core::ParagraphDisplay& d,
-                    const QTextCharFormat& paragraph_format);
+  // The text of a paragraph in the pieces it is written in, each with its format.
+  struct Piece {
+    QString text;
+    QTextCharFormat format;
+  };
+  std::vector<Piece> _paragraph_pieces(const core::ParagraphStyle& ps, const core::ParagraphDisplay& d) const;
   void _render_markers(QTextCursor& cursor, const std::vector<const core::FormattingCandidate*>& cands);
   // Draws paragraphs [first, first + new_count) of `styles_` (with the one-line blocks before
   // each) in place of the `old_count` drawn from `first` on; false when it cannot, and then
