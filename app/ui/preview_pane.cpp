@@ -190,9 +190,9 @@ void PreviewPane::_next_step() {
   if (more_to_draw_) _render_chunk(next_start_);
 }
 
-QTextDocument* PreviewPane::_fresh_document() const {
+QTextDocument* PreviewPane::_fresh_document() {
   const QTextDocument* shown = text->document();
-  auto* doc = new QTextDocument(const_cast<PreviewPane*>(this));
+  auto* doc = new QTextDocument(this);
   doc->setUndoRedoEnabled(false);  // a read-only view needs no undo history
   doc->setDocumentMargin(shown->documentMargin());
   doc->setDefaultFont(shown->defaultFont());
@@ -245,10 +245,11 @@ void PreviewPane::_open_sheet(int first) {
   sheet_end_ = std::min(total, sheet_first_ + sheet_size_);
   _cancel_pending_render();
   moving_ = true;
-  // The scroll bar stays while the page is filled again: one that went with the old text and
-  // came back with the new would narrow the page after the first step and lay it out twice.
+  // A stretch of more than one step needs the scroll bar: it stays while the page is filled
+  // again, as one that went with the old text and came back with the new would narrow the page
+  // after the first step and lay that step out twice.
   const Qt::ScrollBarPolicy policy = text->verticalScrollBarPolicy();
-  text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  if (sheet_end_ - sheet_first_ > RENDER_CHUNK) text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   _clear_text();
   _set_counter(total_);
   _render_chunk(sheet_first_);

@@ -145,7 +145,7 @@ class PreviewPane final : public QFrame {
   void _cancel_pending_render();
   // Puts an empty document in the view; the one it showed goes in a later step.
   void _clear_text();
-  QTextDocument* _fresh_document() const;
+  QTextDocument* _fresh_document();
   // The timer's step: one per turn of the event loop among the pages of the window.
   void _next_step();
   void _schedule_steps();
