@@ -33,7 +33,7 @@ bool DrawingTurns::take(const void* who) {
     return false;
   }
   if (who == last_ && others_waiting_) {
-    // The other page had to wait in the turn before: this one is its.
+    // Another page was turned away in the turn before: this turn is its own.
     others_waiting_ = false;
     return false;
   }

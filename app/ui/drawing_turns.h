@@ -10,10 +10,11 @@ namespace pactline::ui {
 // for their sum: the keeper lets one step run per turn, the pages taking turns.
 class DrawingTurns final : public QObject {
  public:
-  // The keeper of this thread's pages (made with the application, gone with it).
+  // The keeper of the window's pages, which all live on the thread of the window (made with
+  // the application, gone with it).
   static DrawingTurns& shared();
-  // Whether `who` may draw a step now; false: a step already ran in this turn, `who` asks again
-  // in a later one.
+  // Whether `who` may draw a step now; false: a step already ran in this turn, or another page
+  // was turned away in the turn before and this one is its; `who` asks again in a later turn.
   bool take(const void* who);
   // Counts work done at once (a page opened or moved for the reader) as this turn's step.
   void spend();
