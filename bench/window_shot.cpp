@@ -196,7 +196,9 @@ int main(int argc, char** argv) {
     window.preview()->left->scrollbar->setValue(0);
     window.preview()->right->scrollbar->setValue(0);
   }
-  QCoreApplication::processEvents();
+  // The pages take turns: a few turns for what the last moves left due, and the drawing to its end.
+  for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents();
+  while (drawing(window)) QCoreApplication::processEvents();
   window.grab().save(QString::fromLocal8Bit(argv[3]));
   std::printf("saved %s\n", argv[3]);
   return 0;

@@ -12,11 +12,15 @@
 
 #include "app/core/candidate.h"
 #include "app/core/kind_legend.h"
+#include "app/ui/drawing_turns.h"
 #include "app/ui/widgets_kit.h"
 
 namespace pactline::ui {
 
 namespace {
+
+// Paragraphs of the left page's first step laid out ahead per turn of the loop.
+constexpr int PREPARED_PER_TURN = 15;
 
 // The fraction of the document height above the visible part.
 double top_fraction(const QScrollBar* bar) {
@@ -87,6 +91,18 @@ void ComparisonPreviewPanel::show_documents(core::SharedModel original, core::Sh
   correspondence_ = std::move(correspondence);
   left_blocks_ = left_blocks;
   syncing_ = true;  // drawing from the top: neither pane follows the other meanwhile
+  if (between_pages) {
+    // The left page's first step is laid out ahead, a part per turn of the loop, so that the
+    // step itself, drawn at once, finds the faces ready; given no turns, it goes on unprepared.
+    DrawingTurns& turns = DrawingTurns::shared();
+    for (int at = 0; at < RENDER_CHUNK; at += PREPARED_PER_TURN) {
+      left->prepare(original.get(), at, PREPARED_PER_TURN);
+      turns.spend();
+      const long long before = turns.turns();
+      between_pages();
+      if (turns.turns() == before) break;
+    }
+  }
   left->show_document(std::move(original), std::move(candidates_by_para), std::move(left_blocks), original_total_);
   if (between_pages) between_pages();
   // The right page draws no markers.

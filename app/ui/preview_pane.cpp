@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/drawing_turns.h"
 #include "app/ui/preview_fonts.h"
 #include "app/ui/preview_markers.h"
 #include "app/ui/text_tooltip.h"
@@ -64,7 +65,16 @@ PreviewPane::PreviewPane(QWidget* parent, const QString& title, const QString& s
     : QFrame(parent), side_(side), on_toggle_(std::move(on_toggle)), zoom_percent_(std::clamp(zoom_percent, 50, 200)) {
   render_timer_.setSingleShot(true);
   render_timer_.setInterval(0);
-  QObject::connect(&render_timer_, &QTimer::timeout, this, [this] { _render_chunk(next_start_); });
+  QObject::connect(&render_timer_, &QTimer::timeout, this, [this] { _next_step(); });
+  edge_timer_.setSingleShot(true);
+  edge_timer_.setInterval(0);
+  QObject::connect(&edge_timer_, &QTimer::timeout, this, [this] {
+    if (!DrawingTurns::shared().take(this)) {
+      edge_timer_.start();
+      return;
+    }
+    _check_sheet_edge();
+  });
   _build();
   title_label_->setText(title);
   if (side_ == "left") tooltip_ = std::make_unique<TextTooltip>(text);
@@ -152,13 +162,60 @@ void PreviewPane::_build() {
 QString PreviewPane::counter_text() const { return counter_label_->text(); }
 QString PreviewPane::title_text() const { return title_label_->text(); }
 
-void PreviewPane::_cancel_pending_render() { render_timer_.stop(); }
+void PreviewPane::_cancel_pending_render() {
+  more_to_draw_ = false;
+  _schedule_steps();
+}
+
+void PreviewPane::_schedule_steps() {
+  if (more_to_draw_ || !retired_.empty()) {
+    render_timer_.start();
+  } else {
+    render_timer_.stop();
+  }
+}
+
+void PreviewPane::_next_step() {
+  if (!DrawingTurns::shared().take(this)) {
+    render_timer_.start();
+    return;
+  }
+  if (!retired_.empty()) {
+    // Freeing a long stretch takes a while: a turn of its own.
+    delete retired_.back();
+    retired_.pop_back();
+    _schedule_steps();
+    return;
+  }
+  if (more_to_draw_) _render_chunk(next_start_);
+}
+
+QTextDocument* PreviewPane::_fresh_document() {
+  const QTextDocument* shown = text->document();
+  auto* doc = new QTextDocument(this);
+  doc->setUndoRedoEnabled(false);  // a read-only view needs no undo history
+  doc->setDocumentMargin(shown->documentMargin());
+  doc->setDefaultFont(shown->defaultFont());
+  doc->setDefaultTextOption(shown->defaultTextOption());
+  // Measured on the screen it is shown on, as the text area's own document is.
+  doc->documentLayout()->setPaintDevice(text->viewport());
+  return doc;
+}
 
 void PreviewPane::_clear_text() {
   if (tooltip_) tooltip_->_hide();
   if (!clamps_.empty()) clamps_.flush();
   text->setExtraSelections({});
-  text->clear();
+  // Clearing a long document lays the page out again and frees it all in this turn; a new
+  // document takes its place at once and the old one goes in a later step.
+  // (The text area's own first document it deletes itself.)
+  QTextDocument* shown = text->document();
+  const bool ours = shown->parent() == this;
+  text->setDocument(_fresh_document());
+  if (ours) {
+    retired_.push_back(shown);
+    _schedule_steps();
+  }
   paragraph_tags_.clear();
   trailing_tags_.clear();
   drawing_tags_.clear();
@@ -188,9 +245,15 @@ void PreviewPane::_open_sheet(int first) {
   sheet_end_ = std::min(total, sheet_first_ + sheet_size_);
   _cancel_pending_render();
   moving_ = true;
+  // A stretch of more than one step needs the scroll bar: it stays while the page is filled
+  // again, as one that went with the old text and came back with the new would narrow the page
+  // after the first step and lay that step out twice.
+  const Qt::ScrollBarPolicy policy = text->verticalScrollBarPolicy();
+  if (sheet_end_ - sheet_first_ > RENDER_CHUNK) text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   _clear_text();
   _set_counter(total_);
   _render_chunk(sheet_first_);
+  text->setVerticalScrollBarPolicy(policy);
   moving_ = false;
 }
 
@@ -203,21 +266,17 @@ int PreviewPane::_sheet_start_for(int pi) const {
 }
 
 void PreviewPane::_draw_through(int pi) {
-  while (sheet_first_ + drawn_ <= pi && render_timer_.isActive()) {
-    render_timer_.stop();
-    _render_chunk(next_start_);
-  }
+  while (sheet_first_ + drawn_ <= pi && more_to_draw_) _render_chunk(next_start_);
 }
 
 bool PreviewPane::at_document_start() const { return sheet_first_ == 0 && scrollbar->value() <= scrollbar->minimum(); }
 
 bool PreviewPane::at_document_end() const {
-  return sheet_end_ == static_cast<int>(styles_.size()) && !render_timer_.isActive() &&
+  return sheet_end_ == static_cast<int>(styles_.size()) && !more_to_draw_ &&
          scrollbar->value() >= scrollbar->maximum();
 }
 
 void PreviewPane::_check_sheet_edge() {
-  edge_check_pending_ = false;
   if (scrollbar->value() >= scrollbar->maximum()) {
     step_sheet(true);
   } else if (scrollbar->value() <= scrollbar->minimum()) {
@@ -226,7 +285,7 @@ void PreviewPane::_check_sheet_edge() {
 }
 
 bool PreviewPane::step_sheet(bool forward) {
-  if (moving_ || render_timer_.isActive() || static_cast<int>(styles_.size()) <= sheet_size_) return false;
+  if (moving_ || more_to_draw_ || static_cast<int>(styles_.size()) <= sheet_size_) return false;
   const auto [top, within] = top_paragraph();
   if (top < 0) return false;
   int first = -1;
@@ -453,6 +512,8 @@ int PreviewPane::highlighted_paragraph() const {
 }
 
 void PreviewPane::_render_chunk(int start) {
+  // Drawn at once or as the timer's step, it is this turn's: the other page's step waits.
+  DrawingTurns::shared().spend();
   const int total = static_cast<int>(styles_.size());
   const int end = std::min(start + RENDER_CHUNK, sheet_end_);
   // One edit block per step: the document lays out once, not after every insertion.
@@ -482,19 +543,18 @@ void PreviewPane::_render_chunk(int start) {
     for (Tag& t : _take_tags(text->document()->blockCount() - 1, -1)) trailing_tags_.push_back(std::move(t));
   }
   cursor.endEditBlock();
-  if (end < sheet_end_) {
+  more_to_draw_ = end < sheet_end_;
+  if (more_to_draw_) {
     next_start_ = end;
-    render_timer_.start();
   } else {
     clamps_.flush();
   }
+  _schedule_steps();
   (void)total;
 }
 
 void PreviewPane::_schedule_edge_check() {
-  if (edge_check_pending_) return;
-  edge_check_pending_ = true;
-  QTimer::singleShot(0, this, [this] { _check_sheet_edge(); });
+  if (!edge_timer_.isActive()) edge_timer_.start();
 }
 
 void PreviewPane::_set_counter(std::size_t total) {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QTextEdit>
+#include <QTextFormat>
 #include <QTimer>
 
 #include <cstdint>
@@ -90,6 +91,11 @@ class PreviewPane final : public QFrame {
   std::pair<int, int> sheet_range() const { return {sheet_first_, sheet_end_}; }
   // Opens the stretch of the document that starts at paragraph `first`.
   void show_from(int first);
+  // Lays paragraphs [first, first + count) of `styles` out once off the page, in the faces and
+  // sizes the page draws them in. The toolkit measures each character the first time a face
+  // shows it, which makes a first drawing step several times slower than the next; done ahead
+  // in parts, between which the window answers, it leaves that step short.
+  void prepare(const std::vector<core::ParagraphStyle>& styles, int first, int count) const;
   // Changes how many paragraphs a page holds (tests use short stretches).
   void set_sheet_size(int paragraphs) { sheet_size_ = std::max(paragraphs, RENDER_CHUNK); }
   // True while the page moves to another stretch: its scroll reports then mean nothing.
@@ -116,6 +122,7 @@ class PreviewPane final : public QFrame {
   const QString& side() const { return side_; }
   QString counter_text() const;
   QString title_text() const;
+  // Whether steps are still due: drawing, or letting go of the stretch shown before.
   bool render_pending() const { return render_timer_.isActive(); }
   int drawn_paragraphs() const { return sheet_first_ + drawn_; }
   const QString& default_family() const { return default_family_; }
@@ -139,15 +146,24 @@ class PreviewPane final : public QFrame {
   void _build();
   void _show_placeholder(const QString& message);
   void _cancel_pending_render();
+  // Puts an empty document in the view; the one it showed goes in a later step.
   void _clear_text();
+  QTextDocument* _fresh_document();
+  // The timer's step: one per turn of the event loop among the pages of the window.
+  void _next_step();
+  void _schedule_steps();
   void _schedule_edge_check();
   void _render_chunk(int start);
   // The writers fill the block the cursor stands in; the caller opens the blocks.
   void _render_item(QTextCursor& cursor, int pi);
   void _render_paragraph(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
   void _render_paragraph_fallback(QTextCursor& cursor, int pi, const core::ParagraphStyle& ps);
-  void _insert_runs(QTextCursor& cursor, const core::ParagraphStyle& ps, const core::ParagraphDisplay& d,
-                    const QTextCharFormat& paragraph_format);
+  // The text of a paragraph in the pieces it is written in, each with its format.
+  struct Piece {
+    QString text;
+    QTextCharFormat format;
+  };
+  std::vector<Piece> _paragraph_pieces(const core::ParagraphStyle& ps, const core::ParagraphDisplay& d) const;
   void _render_markers(QTextCursor& cursor, const std::vector<const core::FormattingCandidate*>& cands);
   // Draws paragraphs [first, first + new_count) of `styles_` (with the one-line blocks before
   // each) in place of the `old_count` drawn from `first` on; false when it cannot, and then
@@ -204,13 +220,15 @@ class PreviewPane final : public QFrame {
   std::vector<int> block_of_paragraph_;  // text block number of each drawn paragraph of the stretch
   core::ClampTally clamps_;
   QTimer render_timer_;
+  QTimer edge_timer_;
+  bool more_to_draw_ = false;  // steps of the stretch are due from next_start_ on
+  std::vector<QTextDocument*> retired_;  // documents of stretches shown before, still to be freed
   int next_start_ = 0;
   int drawn_ = 0;  // paragraphs of the stretch drawn, from sheet_first_ on
   int sheet_first_ = 0;
   int sheet_end_ = 0;
   int sheet_size_ = SHEET_PARAGRAPHS;
   bool moving_ = false;
-  bool edge_check_pending_ = false;
   int last_scroll_value_ = 0;
   int zoom_percent_ = 100;
   QString default_family_ = core::DEFAULT_FONT_FAMILY;

@@ -3,6 +3,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "app/ui/preview_fonts.h"
 #include "app/ui/preview_markers.h"
@@ -95,31 +98,8 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
   }
   cursor.setBlockFormat(block);
 
-  QTextCharFormat format;
-  QFont font(_display_family(qs(d.font_family), default_family_), d.font_size);
-  font.setBold(d.weight == "bold");
-  format.setFont(font);
-  format.setForeground(QColor("#1f1f1f"));
   const int start = cursor.position();
-  if (ps.text.empty()) {
-    QTextCharFormat empty = format;
-    empty.setForeground(QColor("#b8b8b8"));
-    font.setItalic(true);
-    empty.setFont(font);
-    cursor.insertText(PLACEHOLDER_EMPTY, empty);
-  } else if (ps.runs.size() <= 1 && d.bold_bytes > 0 && d.bold_bytes < ps.text.size()) {
-    // A heading bold ahead of its first clause: the clause is drawn as it stays, not bold.
-    cursor.insertText(block_text(ps.text.substr(0, d.bold_bytes)), format);
-    QTextCharFormat rest = format;
-    QFont regular = font;
-    regular.setBold(false);
-    rest.setFont(regular);
-    cursor.insertText(block_text(ps.text.substr(d.bold_bytes)), rest);
-  } else if (ps.runs.size() <= 1) {
-    cursor.insertText(block_text(ps.text), format);
-  } else {
-    _insert_runs(cursor, ps, d, format);
-  }
+  for (const Piece& piece : _paragraph_pieces(ps, d)) cursor.insertText(piece.text, piece.format);
   const int end = cursor.position();
   _add_tag(Tag(Tag::PARAGRAPH), start, end);
 
@@ -134,25 +114,73 @@ void PreviewPane::_render_paragraph(QTextCursor& cursor, int pi, const core::Par
   }
 }
 
-void PreviewPane::_insert_runs(QTextCursor& cursor, const core::ParagraphStyle& ps, const core::ParagraphDisplay& d,
-                               const QTextCharFormat& paragraph_format) {
-  // Each run in its own font, size and weight; text between runs (a hyperlink's) in the paragraph's.
-  const std::string_view text = ps.text;
-  std::size_t at = 0;
-  for (const core::RunStyle& run : ps.runs) {
-    if (run.text.empty()) continue;
-    const std::size_t found = text.find(run.text, at);
-    if (found == std::string_view::npos) continue;
-    if (found > at) cursor.insertText(block_text(std::string(text.substr(at, found - at))), paragraph_format);
-    const core::RunDisplay r = core::_compute_run_style(run, d, zoom_percent_, default_family_.toStdString());
-    QTextCharFormat format = paragraph_format;
-    QFont font(_display_family(qs(r.font_family), default_family_), r.font_size);
-    font.setBold(r.bold);
-    format.setFont(font);
-    cursor.insertText(block_text(run.text), format);
-    at = found + run.text.size();
+std::vector<PreviewPane::Piece> PreviewPane::_paragraph_pieces(const core::ParagraphStyle& ps,
+                                                              const core::ParagraphDisplay& d) const {
+  std::vector<Piece> out;
+  QTextCharFormat format;
+  QFont font(_display_family(qs(d.font_family), default_family_), d.font_size);
+  font.setBold(d.weight == "bold");
+  format.setFont(font);
+  format.setForeground(QColor("#1f1f1f"));
+  if (ps.text.empty()) {
+    QTextCharFormat empty = format;
+    empty.setForeground(QColor("#b8b8b8"));
+    font.setItalic(true);
+    empty.setFont(font);
+    out.push_back({PLACEHOLDER_EMPTY, empty});
+  } else if (ps.runs.size() <= 1 && d.bold_bytes > 0 && d.bold_bytes < ps.text.size()) {
+    // A heading bold ahead of its first clause: the clause is drawn as it stays, not bold.
+    out.push_back({block_text(ps.text.substr(0, d.bold_bytes)), format});
+    QTextCharFormat rest = format;
+    QFont regular = font;
+    regular.setBold(false);
+    rest.setFont(regular);
+    out.push_back({block_text(ps.text.substr(d.bold_bytes)), rest});
+  } else if (ps.runs.size() <= 1) {
+    out.push_back({block_text(ps.text), format});
+  } else {
+    // Each run in its own font, size and weight; text between runs (a hyperlink's) in the paragraph's.
+    const std::string_view text = ps.text;
+    std::size_t at = 0;
+    for (const core::RunStyle& run : ps.runs) {
+      if (run.text.empty()) continue;
+      const std::size_t found = text.find(run.text, at);
+      if (found == std::string_view::npos) continue;
+      if (found > at) out.push_back({block_text(std::string(text.substr(at, found - at))), format});
+      const core::RunDisplay r = core::_compute_run_style(run, d, zoom_percent_, default_family_.toStdString());
+      QTextCharFormat run_format = format;
+      QFont run_font(_display_family(qs(r.font_family), default_family_), r.font_size);
+      run_font.setBold(r.bold);
+      run_format.setFont(run_font);
+      out.push_back({block_text(run.text), run_format});
+      at = found + run.text.size();
+    }
+    if (at < text.size()) out.push_back({block_text(std::string(text.substr(at))), format});
   }
-  if (at < text.size()) cursor.insertText(block_text(std::string(text.substr(at))), paragraph_format);
+  return out;
+}
+
+void PreviewPane::prepare(const std::vector<core::ParagraphStyle>& styles, int first, int count) const {
+  const std::string family = default_family_.toStdString();
+  core::ClampTally unused;  // the drawing reports what it clamps
+  const int end = std::min(static_cast<int>(styles.size()), first + count);
+  const qreal width = std::max(1, text->viewport()->width() - 2 * PAGE_PADDING_X);
+  for (int pi = std::max(0, first); pi < end; ++pi) {
+    const core::ParagraphStyle& ps = styles[static_cast<std::size_t>(pi)];
+    const core::ParagraphDisplay d = core::_compute_paragraph_style(pi, ps, zoom_percent_, family, &unused);
+    QString line;
+    QList<QTextLayout::FormatRange> formats;
+    for (Piece& piece : _paragraph_pieces(ps, d)) {
+      formats.append({static_cast<int>(line.size()), static_cast<int>(piece.text.size()), piece.format});
+      line += piece.text;
+    }
+    // Measured on the page's own screen, so that the faces and sizes are those the page uses.
+    QTextLayout layout(line, text->document()->defaultFont(), text->viewport());
+    layout.setFormats(formats);
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) l.setLineWidth(width);
+    layout.endLayout();
+  }
 }
 
 void PreviewPane::_render_paragraph_fallback(QTextCursor& cursor, int /*pi*/, const core::ParagraphStyle& ps) {

@@ -92,7 +92,7 @@ bool PreviewPane::_splice(int first, int old_count, int new_count) {
   }
   block_of_paragraph_ = std::move(blocks);
   drawn_ += count_shift;
-  if (render_timer_.isActive()) next_start_ += count_shift;
+  if (more_to_draw_) next_start_ += count_shift;
   return true;
 }
 
@@ -105,7 +105,7 @@ void PreviewPane::redraw_paragraph(int pi) {
     redraw_keeping_place(std::move(styles_), std::move(candidates_by_para_), std::move(blocks_), total_);
     return;
   }
-  if (!render_timer_.isActive()) clamps_.flush();
+  if (!more_to_draw_) clamps_.flush();
   if (top >= 0 && !at_start) scroll_to_paragraph(top, within);
 }
 
@@ -149,7 +149,7 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
     blocks_ = std::move(blocks);
     sheet_first_ += shift;
     sheet_end_ += shift;
-    if (render_timer_.isActive()) next_start_ += shift;
+    if (more_to_draw_) next_start_ += shift;
     for (auto it = marker_paragraph_.begin(); it != marker_paragraph_.end(); ++it) it.value() += shift;
     for (Tag& t : trailing_tags_) t.before += shift;
     _set_counter(total_);
@@ -178,7 +178,7 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
 
   const auto [top, within] = top_paragraph();
   const bool at_start = scrollbar->value() == scrollbar->minimum();
-  const bool was_pending = render_timer_.isActive();
+  const bool was_pending = more_to_draw_;
   replace_in_model();
   sheet_end_ += shift;
   blocks_ = std::move(blocks);
@@ -190,7 +190,7 @@ void PreviewPane::replace_paragraphs(const std::vector<core::ParagraphStyle>& mo
     full(blocks_);
     return;
   }
-  if (!render_timer_.isActive()) clamps_.flush();
+  if (!more_to_draw_) clamps_.flush();
   if (top < 0 || at_start) return;
   // The paragraph that was at the top stays there; one that was replaced gives way to the first new one.
   int anchor = top;

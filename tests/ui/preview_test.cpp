@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QWheelEvent>
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -150,6 +152,52 @@ TEST(PreviewPane, a_long_document_shows_in_stretches_that_reach_every_paragraph)
   }
   EXPECT_TRUE(pane.at_document_end());
   EXPECT_TRUE(pane.has_tag("p999-right"));
+}
+
+TEST(PreviewPane, pages_take_turns_drawing_one_step_per_turn_of_the_event_loop) {
+  PreviewPane a(nullptr, "t", "left");
+  PreviewPane b(nullptr, "t", "right");
+  a.show_document(model(400, "甲"));
+  b.show_document(model(400, "乙"));
+  EXPECT_EQ(a.drawn_paragraphs() + b.drawn_paragraphs(), 2 * RENDER_CHUNK);  // the first steps at once
+  for (int turn = 0; turn < 200 && (a.render_pending() || b.render_pending()); ++turn) {
+    const int before = a.drawn_paragraphs() + b.drawn_paragraphs();
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(turn);
+    // Never both pages' steps in one turn, and neither page left behind.
+    EXPECT_LE(a.drawn_paragraphs() + b.drawn_paragraphs() - before, RENDER_CHUNK);
+    EXPECT_LE(std::abs(a.drawn_paragraphs() - b.drawn_paragraphs()), 2 * RENDER_CHUNK);
+  }
+  EXPECT_EQ(a.drawn_paragraphs(), 400);
+  EXPECT_EQ(b.drawn_paragraphs(), 400);
+}
+
+TEST(PreviewPane, a_new_stretch_is_drawn_on_a_fresh_document_and_the_old_one_freed_in_a_later_step) {
+  PreviewPane pane(nullptr, "t", "right");
+  pane.set_sheet_size(100);
+  pane.resize(400, 300);
+  pane.show();
+  pane.show_document(model(1000));
+  settle(pane);
+  const QPointer<QTextDocument> old = pane.text->document();
+  const QFont font = old->defaultFont();
+  pane.show_from(500);
+  QTextDocument* doc = pane.text->document();
+  ASSERT_NE(doc, old.data());
+  EXPECT_FALSE(old.isNull());  // not in the turn that opened the stretch
+  EXPECT_TRUE(pane.has_tag("p500-right"));
+  EXPECT_EQ(pane.top_paragraph().first, 500);
+  // Set up as the text area's own document is.
+  EXPECT_EQ(doc->documentMargin(), PAGE_PADDING_X);
+  EXPECT_FALSE(doc->isUndoRedoEnabled());
+  EXPECT_EQ(doc->defaultFont(), font);
+  EXPECT_EQ(doc->documentLayout()->paintDevice(), pane.text->viewport());
+  // The scroll bar it kept while the page filled again shows as before: only when needed.
+  EXPECT_EQ(pane.text->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  settle(pane);
+  EXPECT_TRUE(old.isNull());
+  EXPECT_EQ(pane.text->document(), doc);
+  EXPECT_EQ(pane.text->document()->blockCount(), 101);
 }
 
 TEST(PreviewPane, empty_paragraphs_zoom_and_placeholders) {
@@ -361,6 +409,23 @@ TEST(ComparisonPreviewPanel, legend_titles_zoom_and_update_before_show) {
   EXPECT_EQ(toggled, std::vector<std::string>{"x"});
   ComparisonPreviewPanel silent(nullptr);
   silent._handle_toggle("y");
+}
+
+TEST(ComparisonPreviewPanel, lays_the_first_step_out_ahead_only_while_the_loop_runs_between) {
+  for (const bool loop_runs : {true, false}) {
+    SCOPED_TRACE(loop_runs);
+    ComparisonPreviewPanel panel(nullptr);
+    int calls = 0;
+    panel.between_pages = [&] {
+      ++calls;
+      if (loop_runs) QCoreApplication::processEvents();
+    };
+    panel.show_documents(model(100), model(100, "後"), {});
+    // Four parts of 15 and the call between the pages; without turns, one part and that call.
+    EXPECT_EQ(calls, loop_runs ? 5 : 2);
+    EXPECT_EQ(panel.left->drawn_paragraphs(), RENDER_CHUNK);
+    EXPECT_EQ(panel.right->drawn_paragraphs(), RENDER_CHUNK);
+  }
 }
 
 TEST(ComparisonPreviewPanel, wheel_lines_rounds_down) {
@@ -694,6 +759,9 @@ TEST(PreviewPane, each_distinct_clamp_is_logged_once_per_drawing_with_a_count) {
   for (auto& p : styles) p.runs[0].size_pt = 20.0;
   styles[7].line_spacing = 9.0;
   PreviewPane pane(nullptr, "t", "right");
+  // Laid out ahead, the paragraphs report nothing: the drawing does.
+  pane.prepare(styles, 0, 150);
+  EXPECT_EQ(log.out.str(), "");
   pane.show_document(styles);
   QTest::qWait(50);
   EXPECT_EQ(log.out.str(),
