@@ -502,7 +502,10 @@ void expect_listed_ids_are_the_revisions_left(const docx::WordDocument& doc, con
       if (std::string_view(n.attribute("w:date").value()) == STAMP.date) ours.insert(n.attribute("w:id").value());
     }
   }
-  for (const auto& [id, count] : in_use) EXPECT_EQ(count, 1) << "id " << id << " is used " << count << " times";
+  for (const auto& [id, count] : in_use) {
+    EXPECT_EQ(count, 1) << "id " << id << " is used " << count << " times";
+    EXPECT_LE(std::stoll(id), MAX_REVISION_ID);
+  }
   std::map<std::string, int> listed;
   for (const auto& [position, id] : out.revision_ids) ++listed[std::to_string(id)];
   for (const auto& [id, count] : listed) {
@@ -567,6 +570,10 @@ TEST(TrackedFormatter, a_change_record_of_an_earlier_save_copied_by_a_split_gets
        {space(0, "甲　乙　丙")}},
       {"a heading split from its clause", "<w:p>" + run + "第1条（目的）本契約は</w:t></w:r></w:p>",
        {make(CandidateType::ARTICLE_HEADER, 0)}},
+      {"the top of the range taken: the copies' ids come from below it",
+       "<w:p><w:bookmarkStart w:id=\"2147483647\" w:name=\"a\"/>" + run +
+           "甲　　　乙　　　丙</w:t></w:r><w:bookmarkEnd w:id=\"2147483647\"/></w:p>",
+       {space(0, "甲　乙　丙")}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
