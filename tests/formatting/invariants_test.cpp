@@ -6,11 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
+#include "app/services/change_report.h"
 #include "app/services/formatting/engine.h"
+#include "app/services/formatting/tracked_formatter.h"
 #include "app/services/formatting/virtual_model.h"
 #include "app/services/import_service.h"
 #include "app/utils/file_utils.h"
@@ -227,6 +231,85 @@ TEST(Invariants, characters_anchors_section_ends_and_list_numbers_stay_in_place)
       EXPECT_EQ(numbered_paragraphs(output), numbered_paragraphs(source));
     }
   }
+}
+
+// The elements whose w:id shares the one space: revisions and the starts of ranges.
+bool takes_an_id(std::string_view local) {
+  static const std::set<std::string_view> NAMES = {
+      "ins", "del", "moveFrom", "moveTo", "rPrChange", "pPrChange", "sectPrChange", "tblPrChange", "tblPrExChange",
+      "trPrChange", "tcPrChange", "tblGridChange", "numberingChange", "cellIns", "cellDel", "cellMerge",
+      "customXmlInsRangeStart", "customXmlDelRangeStart", "customXmlMoveFromRangeStart",
+      "customXmlMoveToRangeStart", "moveFromRangeStart", "moveToRangeStart", "bookmarkStart"};
+  return NAMES.count(local) > 0;
+}
+
+// How often each id stands on such an element of the main part; `dated`, when given, gets
+// the ids of the elements that carry `date`.
+std::map<std::string, int> ids_in(const std::string& xml, const std::string& date = "",
+                                  std::set<std::string>* dated = nullptr) {
+  pugi::xml_document doc;
+  std::string buffer = xml;
+  std::map<std::string, int> out;
+  if (!doc.load_buffer_inplace(buffer.data(), buffer.size())) return out;
+  for (const pugi::xpath_node& x : doc.select_nodes("//*[@w:id]")) {
+    const pugi::xml_node n = x.node();
+    if (!takes_an_id(local_of(n))) continue;
+    const std::string id = n.attribute("w:id").value();
+    ++out[id];
+    if (dated && n.attribute("w:date").value() == date) dated->insert(id);
+  }
+  return out;
+}
+
+std::string main_part_of(const std::string& bytes, const std::string& name) {
+  for (const auto& [entry, content] : testing::unzip(bytes)) {
+    if (entry == name) return content;
+  }
+  return {};
+}
+
+// The tracked copy of everything: an id the save gives is used once (ids the source already
+// repeats stay as they were), and the change list names each revision of the save exactly
+// once, and only revisions the copy holds.
+TEST(Invariants, a_tracked_copy_keeps_ids_unique_and_its_change_list_names_exactly_its_revisions) {
+  std::vector<testing::NamedDocument> documents = inputs();
+  // The long generated contract beside the corpus, where it is.
+  const fs::path contract = fs::path(testing::corpus_dir()) / ".." / "perf" / "contract_1000.docx";
+  if (std::error_code ec; !testing::corpus_dir().empty() && fs::exists(contract, ec)) {
+    documents.emplace_back("contract_1000.docx", testing::read_bytes(contract.string()));
+  }
+  const RevisionStamp stamp{"Quorvel Pactline", "2026-04-01T09:30:00Z", true};
+  int revised = 0;
+  for (const auto& [name, bytes] : documents) {
+    SCOPED_TRACE(name);
+    testing::TempDir dir;
+    const std::string src = dir.write("source.docx", bytes);
+    const auto found = testing::analyzed(src, true);
+    if (!found) continue;
+    const TrackedResult made =
+        save_with_tracked_changes(src, file_utils::path_string(dir.path() / "out"), *found, stamp);
+    const std::string part = docx::WordDocument::open(src).main_part_name();
+    const auto before = ids_in(main_part_of(bytes, part));
+    std::set<std::string> ours;
+    const auto after = ids_in(main_part_of(testing::read_bytes(made.result.output_path), part), stamp.date, &ours);
+    for (const auto& [id, count] : after) {
+      const auto was = before.find(id);
+      EXPECT_LE(count, std::max(1, was == before.end() ? 0 : was->second)) << "id " << id;
+    }
+    std::map<std::string, int> named;
+    for (const services::ChangeRow& row : services::change_rows(*found, made.result.applied_ids, made.skipped,
+                                                                made.revision_ids)) {
+      std::istringstream ids(row.revision_ids);
+      for (std::string id; ids >> id;) ++named[id];
+    }
+    for (const auto& [id, count] : named) {
+      EXPECT_EQ(count, 1) << "id " << id << " is named by " << count << " rows";
+      EXPECT_TRUE(ours.count(id)) << "id " << id << " is named but not in the copy";
+    }
+    for (const std::string& id : ours) EXPECT_TRUE(named.count(id)) << "revision " << id << " is named by no row";
+    revised += ours.empty() ? 0 : 1;
+  }
+  EXPECT_GE(revised, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -485,6 +486,130 @@ TEST(TrackedFormatter, a_deletion_across_changed_runs_numbers_each_copied_change
                                "<w:t xml:space=\"preserve\">丁</w:t></w:r></w:p>");
   EXPECT_EQ(out.revision_ids,
             (std::vector<std::pair<std::size_t, std::int64_t>>{{0, 1}, {0, 5}, {1, 2}, {1, 6}, {2, 3}, {2, 4}}));
+}
+
+// What the copy must agree on with the list of ids: every id listed names a revision of
+// this save that is still there, each revision of this save is listed once, and no two
+// revisions or bookmarks share an id.
+void expect_listed_ids_are_the_revisions_left(const docx::WordDocument& doc, const TrackedResult& out) {
+  std::map<std::string, int> in_use;
+  std::set<std::string> ours;
+  for (const auto& p : doc.paragraphs()) {
+    for (const pugi::xpath_node& x : p.element().select_nodes("descendant-or-self::*[@w:id]")) {
+      const pugi::xml_node n = x.node();
+      if (std::string_view(n.name()) == "w:bookmarkEnd") continue;
+      ++in_use[n.attribute("w:id").value()];
+      if (std::string_view(n.attribute("w:date").value()) == STAMP.date) ours.insert(n.attribute("w:id").value());
+    }
+  }
+  for (const auto& [id, count] : in_use) {
+    EXPECT_EQ(count, 1) << "id " << id << " is used " << count << " times";
+    EXPECT_LE(std::stoll(id), MAX_REVISION_ID);
+  }
+  std::map<std::string, int> listed;
+  for (const auto& [position, id] : out.revision_ids) ++listed[std::to_string(id)];
+  for (const auto& [id, count] : listed) {
+    EXPECT_EQ(count, 1) << "id " << id << " is listed " << count << " times";
+    EXPECT_TRUE(ours.count(id)) << "id " << id << " is listed but not in the copy";
+  }
+  for (const std::string& id : ours) EXPECT_TRUE(listed.count(id)) << "id " << id << " is in the copy but not listed";
+}
+
+// A change of run properties that a later deletion takes with its run leaves no revision
+// where the run held only the deleted blanks: its candidate lists no id then, and the id of
+// the piece that keeps the change otherwise.
+TEST(TrackedFormatter, a_change_a_later_deletion_takes_is_listed_only_where_it_is_left) {
+  const std::string sized = "<w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">";
+  const FormattingCandidate size = make(CandidateType::FONT_SIZE_UNIFY, 0, 1, core::FontSizeData{10.5, 12.0});
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<FormattingCandidate> list;
+    bool gone;  // whether the change goes with the deleted blanks
+  };
+  const std::vector<Case> cases = {
+      {"blank collapsing", "<w:p><w:r><w:t xml:space=\"preserve\">甲　</w:t></w:r>" + sized + "　　</w:t></w:r>"
+       "<w:r><w:t>乙</w:t></w:r></w:p>", {size, space(0, "甲　乙")}, true},
+      {"a join deleting the front's trailing blanks", "<w:p><w:r><w:t>甲は</w:t></w:r>" + sized + "　</w:t></w:r></w:p>"
+       "<w:p><w:r><w:t>乙に委託する。</w:t></w:r></w:p>", {size, make(CandidateType::REMOVE_EXTRA_BREAK, 0)}, true},
+      {"an empty paragraph removed with its blanks", "<w:p>" + sized + "　</w:t></w:r></w:p><w:p><w:r><w:t>乙</w:t></w:r></w:p>",
+       {make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 12.0}),
+        make(CandidateType::REMOVE_EMPTY_PARAGRAPH, 0)}, true},
+      {"blanks deleted at the run's start: the rest keeps the change",
+       "<w:p><w:r><w:t xml:space=\"preserve\">甲　</w:t></w:r>" + sized + "　　乙</w:t></w:r></w:p>",
+       {size, space(0, "甲　乙")}, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(row.body);
+    const auto out = apply_all_tracked(doc, row.list, STAMP);
+    EXPECT_EQ(out.result.applied, 2);
+    const std::string xml = body_xml(doc);
+    EXPECT_EQ(xml.find("rPrChange") == std::string::npos, row.gone) << xml;
+    const auto of_size = std::count_if(out.revision_ids.begin(), out.revision_ids.end(),
+                                       [](const auto& listed) { return listed.first == 0; });
+    EXPECT_EQ(of_size, row.gone ? 0 : 1);
+    expect_listed_ids_are_the_revisions_left(doc, out);
+  }
+}
+
+// A change record already in the source, which a split copies onto the new pieces: the
+// copies take fresh ids, and the original keeps its own (it is not this save's revision).
+TEST(TrackedFormatter, a_change_record_of_an_earlier_save_copied_by_a_split_gets_fresh_ids) {
+  const std::string earlier = "<w:rPrChange w:id=\"7\" w:author=\"Quorvel Pactline\" w:date=\"2025-01-01T00:00:00Z\">"
+                              "<w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrChange>";
+  const std::string run = "<w:r><w:rPr><w:sz w:val=\"21\"/>" + earlier + "</w:rPr><w:t xml:space=\"preserve\">";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<FormattingCandidate> list;
+  };
+  const std::vector<Case> cases = {
+      {"blank collapsing inside the run", "<w:p>" + run + "甲　　　乙</w:t></w:r></w:p>", {space(0, "甲　乙")}},
+      {"two collapsed stretches in one run", "<w:p>" + run + "甲　　　乙　　　丙</w:t></w:r></w:p>",
+       {space(0, "甲　乙　丙")}},
+      {"a heading split from its clause", "<w:p>" + run + "第1条（目的）本契約は</w:t></w:r></w:p>",
+       {make(CandidateType::ARTICLE_HEADER, 0)}},
+      {"the top of the range taken: the copies' ids come from below it",
+       "<w:p><w:bookmarkStart w:id=\"2147483647\" w:name=\"a\"/>" + run +
+           "甲　　　乙　　　丙</w:t></w:r><w:bookmarkEnd w:id=\"2147483647\"/></w:p>",
+       {space(0, "甲　乙　丙")}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(row.body);
+    const auto out = apply_all_tracked(doc, row.list, STAMP);
+    EXPECT_EQ(out.result.applied, 1);
+    const std::string xml = body_xml(doc);
+    EXPECT_NE(xml.find(earlier), std::string::npos) << xml;  // the first piece keeps the record as it was
+    std::map<std::string, int> records;
+    for (const auto& p : doc.paragraphs()) {
+      for (const pugi::xpath_node& x : p.element().select_nodes("descendant::w:rPrChange")) {
+        ++records[x.node().attribute("w:id").value()];
+        EXPECT_STREQ(x.node().attribute("w:date").value(), "2025-01-01T00:00:00Z");
+      }
+    }
+    EXPECT_GE(records.size(), 2u) << xml;
+    for (const auto& [position, id] : out.revision_ids) EXPECT_FALSE(records.count(std::to_string(id))) << id;
+    expect_listed_ids_are_the_revisions_left(doc, out);
+  }
+}
+
+// Candidates in any order: a change made after an earlier copy was numbered is still found
+// as the original of its own copies.
+TEST(TrackedFormatter, copies_of_a_change_made_after_the_first_split_are_listed_with_its_candidate) {
+  const std::string para = "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">甲　　　乙</w:t></w:r></w:p>";
+  auto doc = doc_of(para + para);
+  std::vector<FormattingCandidate> list;
+  for (int p = 0; p < 2; ++p) {
+    list.push_back(make(CandidateType::FONT_SIZE_UNIFY, p, 0, core::FontSizeData{10.5, 12.0}));
+    list.push_back(space(p, "甲　乙"));
+  }
+  const auto out = apply_all_tracked(doc, list, STAMP);
+  EXPECT_EQ(out.result.applied, 4);
+  EXPECT_EQ(out.revision_ids, (std::vector<std::pair<std::size_t, std::int64_t>>{
+                                  {0, 1}, {0, 3}, {1, 2}, {2, 4}, {2, 6}, {3, 5}}));
+  expect_listed_ids_are_the_revisions_left(doc, out);
 }
 
 }  // namespace

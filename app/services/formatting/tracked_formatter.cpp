@@ -155,6 +155,9 @@ class Tracker {
     if (!wml_ || doc_.paragraph_count() == 0) return;
     settle_stretches();
     drop_holder();
+    if (!gone_.empty()) {
+      std::erase_if(revision_ids, [&](const auto& listed) { return gone_.count(listed.second) > 0; });
+    }
     // A revision with its old properties comes to a few hundred bytes of markup.
     doc_.expect_growth(revision_ids.size() * 400);
   }
@@ -167,12 +170,11 @@ class Tracker {
 
   // --- revisions ---
 
-  // Run splitting copies run properties, and with them a w:rPrChange of this save: every
-  // copy in `paragraph` gets an id of its own, listed with the candidate of the original.
-  void renumber_copies(pugi::xml_node paragraph) {
-    std::unordered_set<std::int64_t> seen;
+  // The element descendants of `paragraph`, in document order.
+  template <typename Visit>
+  static void visit_elements(pugi::xml_node paragraph, Visit&& visit) {
     for (pugi::xml_node n = paragraph.first_child(); n && n != paragraph;) {
-      if (n.type() == pugi::node_element && wml_->is(n, "rPrChange")) renumber_copy(n, seen);
+      if (n.type() == pugi::node_element) visit(n);
       if (n.first_child()) {
         n = n.first_child();
         continue;
@@ -182,30 +184,57 @@ class Tracker {
     }
   }
 
+  // The runs of `paragraph`, to tell the pieces a split makes from the runs it had.
+  std::unordered_set<const void*> runs_of_paragraph(pugi::xml_node paragraph) const {
+    std::unordered_set<const void*> runs;
+    visit_elements(paragraph, [&](pugi::xml_node n) {
+      if (wml_->is(n, "r")) runs.insert(n.internal_object());
+    });
+    return runs;
+  }
+
+  // Run splitting copies run properties, and with them any w:rPrChange, this save's or one
+  // already in the source: the record of every run of `paragraph` that `before` lacks is a
+  // copy and gets an id of its own.
+  void renumber_copies(pugi::xml_node paragraph, const std::unordered_set<const void*>& before) {
+    visit_elements(paragraph, [&](pugi::xml_node n) {
+      if (wml_->is(n, "rPrChange") && !before.count(n.parent().parent().internal_object())) give_fresh_id(n);
+    });
+  }
+
   // The same for the pieces of split runs, each split's in order: only they can hold copies,
-  // and walking the whole paragraph after every deletion cost as much as the deletion.
+  // and walking the whole paragraph after every deletion cost as much as the deletion. The
+  // first piece holding a record keeps its id. This save's records that the deletion took
+  // out of every piece are no revision of the copy any more: their ids go from the list.
   void renumber_copies(const std::vector<std::vector<docx::Run>>& splits) {
     std::unordered_set<std::int64_t> seen;
     for (const auto& pieces : splits) {
-      if (pieces.size() < 2) continue;
       for (const docx::Run& piece : pieces) {
-        if (const pugi::xml_node change = wml_->child(piece.rpr(), "rPrChange")) renumber_copy(change, seen);
+        const pugi::xml_node change = wml_->child(piece.rpr(), "rPrChange");
+        if (!change) continue;
+        const auto value = docx::parse_int(change.attribute(wml_->attribute("id").c_str()).value());
+        if (value && !seen.insert(*value).second) give_fresh_id(change);
       }
     }
+    for (const std::int64_t id : taken_out_) {
+      if (!seen.count(id)) gone_.insert(id);
+    }
+    taken_out_.clear();
   }
 
-  // A w:rPrChange of this save whose id came earlier (in `seen`) takes a fresh one.
-  void renumber_copy(pugi::xml_node change, std::unordered_set<std::int64_t>& seen) {
-    if (!ours(change)) return;
+  // A copied change record takes a fresh id, listed with the candidate of the original when
+  // that is one of this save's.
+  void give_fresh_id(pugi::xml_node change) {
     pugi::xml_attribute a = change.attribute(wml_->attribute("id").c_str());
-    const auto value = a ? docx::parse_int(a.value()) : std::nullopt;
-    if (!value || seen.insert(*value).second) return;
+    if (!a) return;
+    const auto value = docx::parse_int(a.value());
     if (owner_of_id_.empty()) {
       for (const auto& [position, made] : revision_ids) owner_of_id_.emplace(made, position);
     }
     const std::int64_t fresh = ids_.next();
     a.set_value(std::to_string(fresh).c_str());
-    seen.insert(fresh);
+    wml_->mark_modified();
+    if (!value || !ours(change)) return;
     if (const auto it = owner_of_id_.find(*value); it != owner_of_id_.end()) {
       revision_ids.emplace_back(it->second, fresh);
       owner_of_id_.emplace(fresh, it->second);
@@ -286,6 +315,8 @@ class Tracker {
     }
     wml_->mark_modified();
     revision_ids.emplace_back(current_, id);
+    // Once a copy has made the map, it learns every revision after it too.
+    if (!owner_of_id_.empty()) owner_of_id_.emplace(id, current_);
     return made;
   }
 
@@ -545,6 +576,11 @@ class Tracker {
     pugi::xml_node run = piece.element();
     if (pugi::xml_node rpr = piece.rpr()) {
       if (const pugi::xml_node change = wml_->child(rpr, "rPrChange")) {
+        if (ours(change)) {
+          if (const auto id = docx::parse_int(change.attribute(wml_->attribute("id").c_str()).value())) {
+            taken_out_.push_back(*id);
+          }
+        }
         // The original properties move back out of the change record, which then goes.
         for (pugi::xml_node c = rpr.first_child(); c;) {
           const pugi::xml_node next = c.next_sibling();
@@ -609,6 +645,7 @@ class Tracker {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
     if (!p) return apply_candidate(doc_, c);
     std::unordered_map<const void*, pugi::xml_node> old;
+    const std::unordered_set<const void*> runs_before = runs_of_paragraph(p.element());
     for (const docx::Run& r : p.text_runs()) {
       if (holds_text(r.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
       if (run_foreign(r, p.element())) throw Skip();
@@ -619,7 +656,7 @@ class Tracker {
     for (const docx::Run& r : p.text_runs()) {
       if (const auto it = old.find(r.element().internal_object()); it != old.end()) record_run_change(r, it->second);
     }
-    renumber_copies(p.element());
+    renumber_copies(p.element(), runs_before);
     return true;
   }
 
@@ -774,8 +811,12 @@ class Tracker {
   // Per paragraph: who deleted its mark (NO_CANDIDATE: nobody), and whether it is removed.
   std::vector<std::size_t> mark_owner_;
   std::vector<bool> removed_;
-  // Revision id -> candidate position, made when the first copy needs it.
+  // Revision id -> candidate position, made when the first copy needs it and kept up after.
   std::unordered_map<std::int64_t, std::size_t> owner_of_id_;
+  // Ids of this save's run changes the current deletion took out of a piece, and those that
+  // no run holds any more.
+  std::vector<std::int64_t> taken_out_;
+  std::unordered_set<std::int64_t> gone_;
   pugi::xml_node holder_;  // copies of properties as they were before a candidate
   std::vector<pugi::xml_node> roots_;  // holder_'s children, the first roots_used_ of them in use
   std::size_t roots_used_ = 0;
