@@ -111,10 +111,11 @@ const std::string* ParagraphRecords::font_name(std::string_view name) {
 }
 
 const core::DocumentStructure& ParagraphRecords::structure() const {
-  if (!structure_) {
+  // Analyzers that run side by side may ask at once; one of them makes it.
+  std::call_once(structure_made_, [this] {
     structure_ = std::make_unique<core::DocumentStructure>(records_.size(),
                                                            [this](std::size_t i) { return records_[i].text.view(); });
-  }
+  });
   return *structure_;
 }
 

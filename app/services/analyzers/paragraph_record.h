@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,6 +101,7 @@ class ParagraphRecords {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_set<std::string, NameHash, std::equal_to<>> font_names_;  // nodes stay put: runs point at them
+  mutable std::once_flag structure_made_;
   mutable std::unique_ptr<core::DocumentStructure> structure_;
 };
 

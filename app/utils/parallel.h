@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace pactline::parallel {
+
+// Runs task(0) .. task(count - 1), each once, on the calling thread and up to count - 1
+// more, taking them in order as threads come free; returns when all have run. Where no
+// thread can be started, the calling thread runs them all. The tasks must not depend on
+// one another's order. An exception a task throws is rethrown here once all have ended
+// (the one of the lowest index when several throw).
+void for_each_index(std::size_t count, const std::function<void(std::size_t)>& task);
+
+}  // namespace pactline::parallel
