@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace pactline::parallel {
 
 void for_each_index(std::size_t count, const std::function<void(std::size_t)>& task) {
@@ -37,6 +41,12 @@ void for_each_index(std::size_t count, const std::function<void(std::size_t)>& t
   for (const std::exception_ptr& e : failures) {
     if (e) std::rethrow_exception(e);
   }
+}
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace pactline::parallel

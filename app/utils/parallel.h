@@ -12,4 +12,9 @@ namespace pactline::parallel {
 // (the one of the lowest index when several throw).
 void for_each_index(std::size_t count, const std::function<void(std::size_t)>& task);
 
+// Hands the memory that is free but still resident back to the system: what threads freed,
+// which only they would take again, and what lies between blocks still in use. Costs a
+// walk over the allocator's free lists; for after a stage that freed much.
+void release_free_memory();
+
 }  // namespace pactline::parallel

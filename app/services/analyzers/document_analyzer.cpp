@@ -122,10 +122,15 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
       list.clear();
     }
   });
+  // The records are read no more; gone before the lists are moved, they leave room for them.
+  records.reset();
   for (auto& f : found) {
     std::move(f.begin(), f.end(), std::back_inserter(result));
     std::vector<core::FormattingCandidate>().swap(f);
   }
+  // What the analyzers freed on their threads stays resident, where only those threads would
+  // take it again; it is handed back before the candidates are worked on.
+  parallel::release_free_memory();
   return result;
 }
 
