@@ -1,25 +1,34 @@
 #include "app/docx/deflate_codec.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include "app/docx/docx_error.h"
 #include "app/utils/parallel.h"
 
 namespace pactline::docx {
 
 namespace {
 
-// A part is deflated in pieces of at least this size, side by side: deflating is the largest
-// share of saving a long contract. Each piece starts without the ones before it to refer to,
-// which costs less than 1 % of the size at this length. The number of pieces follows from the
-// size alone, so that a part always deflates to the same bytes.
-constexpr std::size_t MIN_PIECE_BYTES = 1u << 20;
-constexpr std::size_t MAX_PIECES = 8;
+// A part is deflated in pieces of this size, side by side: deflating is the largest share of
+// saving a long contract. Each piece starts without the ones before it to refer to, which
+// costs about 1 % of the size at this length. The pieces follow from the text alone, so that
+// a part always deflates to the same bytes, whatever the machine.
+constexpr std::size_t PIECE_BYTES = 2u << 20;
+// Pieces being deflated at once while a part is written: each holds its text and a codec.
+constexpr unsigned MAX_PIECES_IN_FLIGHT = 4;
 
 // `data` as one raw deflate stream.
 std::string deflate_stream(std::string_view data) {
@@ -91,6 +100,21 @@ bool append_as_not_last(std::string& out, std::string stream) {
   return true;
 }
 
+// The streams of consecutive pieces as one stream. Throws DocxError should the codec's
+// output not read back as the streams it must be (never seen; a copy is then not written).
+std::string join_streams(std::vector<std::string>& streams) {
+  if (streams.size() == 1) return std::move(streams.front());
+  std::size_t total = 0;
+  for (const std::string& s : streams) total += s.size() + 5;
+  std::string out;
+  out.reserve(total);
+  for (std::size_t i = 0; i + 1 < streams.size(); ++i) {
+    if (!append_as_not_last(out, std::move(streams[i]))) throw DocxError("文書を書き出せませんでした。");
+  }
+  out += streams.back();
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> inflate_exactly(std::string_view deflated, std::uint64_t size, std::uint32_t crc) {
@@ -109,28 +133,98 @@ std::optional<std::string> inflate_exactly(std::string_view deflated, std::uint6
 Deflated deflate_part(std::string_view data) {
   Deflated out;
   out.crc = libdeflate_crc32(0, data.data(), data.size());
-  const std::size_t pieces = std::clamp<std::size_t>(data.size() / MIN_PIECE_BYTES, 1, MAX_PIECES);
-  if (pieces == 1) {
-    out.bytes = deflate_stream(data);
-    return out;
-  }
+  const std::size_t pieces = std::max<std::size_t>(1, (data.size() + PIECE_BYTES - 1) / PIECE_BYTES);
   std::vector<std::string> streams(pieces);
-  const std::size_t step = data.size() / pieces;
   parallel::for_each_index(pieces, [&](std::size_t i) {
-    const std::size_t begin = i * step;
-    streams[i] = deflate_stream(data.substr(begin, i + 1 == pieces ? std::string_view::npos : step));
+    streams[i] = deflate_stream(data.substr(std::min(data.size(), i * PIECE_BYTES), PIECE_BYTES));
   });
-  std::size_t total = 0;
-  for (const std::string& s : streams) total += s.size() + 5;
-  out.bytes.reserve(total);
-  for (std::size_t i = 0; i + 1 < pieces; ++i) {
-    if (!append_as_not_last(out.bytes, std::move(streams[i]))) {
-      // A stream this codec wrote that zlib does not read as one: deflated whole instead.
-      out.bytes = deflate_stream(data);
-      return out;
+  out.bytes = join_streams(streams);
+  return out;
+}
+
+struct PartDeflater::Pieces {
+  std::mutex lock;
+  std::condition_variable ended;
+  unsigned running = 0;
+  std::exception_ptr failure;
+  // By piece; a deque, so that a piece's place stays put while more are added.
+  std::deque<std::string> texts;
+  std::deque<std::string> streams;
+  std::vector<std::thread> threads;
+
+  // Deflates a piece's text into its stream, then lets the text go. Both are taken from the
+  // lists while they are locked; they stay where they are while the lists grow.
+  void deflate(std::string& text, std::string& stream) {
+    std::exception_ptr failed;
+    try {
+      stream = deflate_stream(text);
+    } catch (...) {
+      failed = std::current_exception();
     }
+    std::string().swap(text);
+    const std::lock_guard<std::mutex> held(lock);
+    if (failed && !failure) failure = failed;
+    --running;
+    ended.notify_all();
   }
-  out.bytes += streams.back();
+  void join() {
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+  }
+};
+
+PartDeflater::PartDeflater() : pieces_(std::make_unique<Pieces>()) {}
+
+PartDeflater::~PartDeflater() { pieces_->join(); }
+
+void PartDeflater::write(std::string_view data) {
+  crc_ = libdeflate_crc32(crc_, data.data(), data.size());
+  size_ += data.size();
+  while (!data.empty()) {
+    if (piece_.capacity() < PIECE_BYTES) piece_.reserve(PIECE_BYTES);
+    const std::size_t n = std::min(PIECE_BYTES - piece_.size(), data.size());
+    piece_.append(data.substr(0, n));
+    data.remove_prefix(n);
+    if (piece_.size() == PIECE_BYTES) hand_over_piece();
+  }
+}
+
+void PartDeflater::hand_over_piece() {
+  Pieces& p = *pieces_;
+  const unsigned limit = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_PIECES_IN_FLIGHT);
+  std::string* text = nullptr;
+  std::string* stream = nullptr;
+  {
+    std::unique_lock<std::mutex> held(p.lock);
+    p.ended.wait(held, [&] { return p.running < limit; });
+    text = &p.texts.emplace_back(std::move(piece_));
+    stream = &p.streams.emplace_back();
+    ++p.running;
+  }
+  piece_ = std::string();
+  try {
+    p.threads.emplace_back([&p, text, stream] { p.deflate(*text, *stream); });
+  } catch (const std::system_error&) {
+    p.deflate(*text, *stream);  // no thread to be had: deflated here, while the writing waits
+  }
+}
+
+Deflated PartDeflater::finish() {
+  Pieces& p = *pieces_;
+  std::string last;
+  const bool last_piece = !piece_.empty() || p.texts.empty();
+  if (last_piece) {
+    last = deflate_stream(piece_);
+    std::string().swap(piece_);
+  }
+  p.join();
+  if (p.failure) std::rethrow_exception(p.failure);
+  std::vector<std::string> streams(std::make_move_iterator(p.streams.begin()), std::make_move_iterator(p.streams.end()));
+  p.streams.clear();
+  if (last_piece) streams.push_back(std::move(last));
+  Deflated out;
+  out.crc = crc_;
+  out.bytes = join_streams(streams);
   return out;
 }
 

@@ -80,6 +80,31 @@ TEST(DeflateCodec, a_part_deflated_in_pieces_reads_back_as_one_stream) {
   }
 }
 
+// Written in stretches of any length, as the serializer hands them over, a part deflates to
+// the bytes it gives in one call; lengths that end a piece exactly included.
+TEST(DeflateCodec, a_part_deflated_as_it_is_written_gives_the_same_stream) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1000}, std::size_t{2u << 20}, std::size_t{4u << 20},
+                                 std::size_t{(4u << 20) + 1}, std::size_t{(11u << 19) + 99}}) {
+    SCOPED_TRACE(size);
+    const std::string data = mixed_content(size, static_cast<std::uint32_t>(size));
+    PartDeflater deflater;
+    std::size_t at = 0;
+    for (std::size_t step = 1; at < data.size(); step = step * 7 % 70001 + 1) {
+      const std::size_t n = std::min(step, data.size() - at);
+      deflater.write(std::string_view(data).substr(at, n));
+      at += n;
+    }
+    EXPECT_EQ(deflater.size(), data.size());
+    const Deflated streamed = deflater.finish();
+    const Deflated whole = deflate_part(data);
+    EXPECT_EQ(streamed.crc, whole.crc);
+    EXPECT_TRUE(streamed.bytes == whole.bytes);
+    bool ends = false;
+    EXPECT_TRUE(zlib_inflate(streamed.bytes, data.size(), ends) == data);
+    EXPECT_TRUE(ends);
+  }
+}
+
 TEST(DeflateCodec, pieces_cost_the_copy_little_size) {
   const std::string data = mixed_content(8u << 20, 7);
   const std::string markup = [] {

@@ -150,8 +150,6 @@ class Tracker {
     if (!wml_ || doc_.paragraph_count() == 0) return;
     settle_stretches();
     drop_holder();
-    // A revision with its old properties comes to a few hundred bytes of markup.
-    doc_.expect_growth(revision_ids.size() * 400);
   }
 
   std::vector<SkippedCandidate> skipped;
