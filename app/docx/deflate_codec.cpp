@@ -63,15 +63,16 @@ std::optional<StreamEnds> stream_ends(const std::string& stream) {
   z.avail_in = static_cast<uInt>(stream.size());
   std::vector<Bytef> scratch(1u << 16);
   std::uint64_t block = 0;
-  // Told to stop at every block boundary, the inflater says there how many bits of the last
-  // byte it took are unread (data_type's low bits), and whether the block just ended was the last.
+  // Told to stop at every block boundary, the inflater says there how many of the bits it took
+  // in are unread (data_type's low six bits; fewer than eight in practice), and whether the
+  // block just ended was the last.
   for (;;) {
     z.next_out = scratch.data();
     z.avail_out = static_cast<uInt>(scratch.size());
     const int result = inflate(&z, Z_BLOCK);
     if (result != Z_OK) return std::nullopt;  // the end is found before the stream's end is reported
     if (!(z.data_type & 128)) continue;
-    const std::uint64_t at = std::uint64_t{z.total_in} * 8 - static_cast<unsigned>(z.data_type & 7);
+    const std::uint64_t at = std::uint64_t{z.total_in} * 8 - static_cast<unsigned>(z.data_type & 63);
     if (!(z.data_type & 64)) {
       block = at;
     } else {

@@ -43,6 +43,12 @@ void for_each_index(std::size_t count, const std::function<void(std::size_t)>& t
   }
 }
 
+void use_one_heap() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void release_free_memory() {
 #if defined(__GLIBC__)
   malloc_trim(0);

@@ -16,5 +16,9 @@ void for_each_index(std::size_t count, const std::function<void(std::size_t)>& t
 // which only they would take again, and what lies between blocks still in use. Costs a
 // walk over the allocator's free lists; for after a stage that freed much.
 void release_free_memory();
+// Has every thread allocate from the one heap; for a process's start, before any thread.
+// Tasks run side by side then leave what they free where the calling thread takes it again,
+// not resident in heaps of their own, which raised the peak of formatting a long contract.
+void use_one_heap();
 
 }  // namespace pactline::parallel
