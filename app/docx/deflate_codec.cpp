@@ -84,8 +84,7 @@ std::optional<StreamEnds> stream_ends(const std::string& stream) {
 
 // Appends `stream` to `out` as a stretch of a longer one: its last block no longer the last,
 // then an empty stored block, which brings the next stream to a whole byte as it begins.
-bool append_as_not_last(std::string& out, std::string stream) {
-  const std::optional<StreamEnds> ends = stream_ends(stream);
+bool append_as_not_last(std::string& out, std::string stream, const std::optional<StreamEnds>& ends) {
   if (!ends || ends->end == 0 || (ends->end + 7) / 8 != stream.size()) return false;
   auto bit = [&](std::uint64_t at) -> char& { return stream[static_cast<std::size_t>(at / 8)]; };
   const auto mask = static_cast<char>(1u << (ends->last_block % 8));
@@ -101,18 +100,33 @@ bool append_as_not_last(std::string& out, std::string stream) {
   return true;
 }
 
+// A piece deflated, and where its stream ends when it is to be followed by another: read on
+// the piece's own thread, as the deflating is.
+struct PieceStream {
+  std::string bytes;
+  std::optional<StreamEnds> ends;
+};
+
+PieceStream deflate_piece(std::string_view text, bool followed) {
+  PieceStream out{deflate_stream(text), std::nullopt};
+  if (followed) out.ends = stream_ends(out.bytes);
+  return out;
+}
+
 // The streams of consecutive pieces as one stream. Throws DocxError should the codec's
 // output not read back as the streams it must be (never seen; a copy is then not written).
-std::string join_streams(std::vector<std::string>& streams) {
-  if (streams.size() == 1) return std::move(streams.front());
+std::string join_streams(std::vector<PieceStream>& streams) {
+  if (streams.size() == 1) return std::move(streams.front().bytes);
   std::size_t total = 0;
-  for (const std::string& s : streams) total += s.size() + 5;
+  for (const PieceStream& s : streams) total += s.bytes.size() + 5;
   std::string out;
   out.reserve(total);
   for (std::size_t i = 0; i + 1 < streams.size(); ++i) {
-    if (!append_as_not_last(out, std::move(streams[i]))) throw DocxError("文書を書き出せませんでした。");
+    if (!append_as_not_last(out, std::move(streams[i].bytes), streams[i].ends)) {
+      throw DocxError("文書を書き出せませんでした。");
+    }
   }
-  out += streams.back();
+  out += streams.back().bytes;
   return out;
 }
 
@@ -135,9 +149,9 @@ Deflated deflate_part(std::string_view data) {
   Deflated out;
   out.crc = libdeflate_crc32(0, data.data(), data.size());
   const std::size_t pieces = std::max<std::size_t>(1, (data.size() + PIECE_BYTES - 1) / PIECE_BYTES);
-  std::vector<std::string> streams(pieces);
+  std::vector<PieceStream> streams(pieces);
   parallel::for_each_index(pieces, [&](std::size_t i) {
-    streams[i] = deflate_stream(data.substr(std::min(data.size(), i * PIECE_BYTES), PIECE_BYTES));
+    streams[i] = deflate_piece(data.substr(std::min(data.size(), i * PIECE_BYTES), PIECE_BYTES), i + 1 < pieces);
   });
   out.bytes = join_streams(streams);
   return out;
@@ -150,15 +164,16 @@ struct PartDeflater::Pieces {
   std::exception_ptr failure;
   // By piece; a deque, so that a piece's place stays put while more are added.
   std::deque<std::string> texts;
-  std::deque<std::string> streams;
+  std::deque<PieceStream> streams;
   std::vector<std::thread> threads;
 
   // Deflates a piece's text into its stream, then lets the text go. Both are taken from the
   // lists while they are locked; they stay where they are while the lists grow.
-  void deflate(std::string& text, std::string& stream) {
+  void deflate(std::string& text, PieceStream& stream) {
     std::exception_ptr failed;
     try {
-      stream = deflate_stream(text);
+      // A full piece is followed by another unless the part ends with it, which is rare.
+      stream = deflate_piece(text, true);
     } catch (...) {
       failed = std::current_exception();
     }
@@ -194,7 +209,7 @@ void PartDeflater::hand_over_piece() {
   Pieces& p = *pieces_;
   const unsigned limit = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_PIECES_IN_FLIGHT);
   std::string* text = nullptr;
-  std::string* stream = nullptr;
+  PieceStream* stream = nullptr;
   {
     std::unique_lock<std::mutex> held(p.lock);
     p.ended.wait(held, [&] { return p.running < limit; });
@@ -212,15 +227,15 @@ void PartDeflater::hand_over_piece() {
 
 Deflated PartDeflater::finish() {
   Pieces& p = *pieces_;
-  std::string last;
+  PieceStream last;
   const bool last_piece = !piece_.empty() || p.texts.empty();
   if (last_piece) {
-    last = deflate_stream(piece_);
+    last = deflate_piece(piece_, false);
     std::string().swap(piece_);
   }
   p.join();
   if (p.failure) std::rethrow_exception(p.failure);
-  std::vector<std::string> streams(std::make_move_iterator(p.streams.begin()), std::make_move_iterator(p.streams.end()));
+  std::vector<PieceStream> streams(std::make_move_iterator(p.streams.begin()), std::make_move_iterator(p.streams.end()));
   p.streams.clear();
   if (last_piece) streams.push_back(std::move(last));
   Deflated out;
