@@ -8,6 +8,7 @@
 #include "app/constants.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/utils/logger.h"
+#include "app/utils/parallel.h"
 #include "app/utils/paths.h"
 #include "cli/commands.h"
 
@@ -117,6 +118,7 @@ exit status
 
 
 int main(int argc, char** argv) {
+  pactline::parallel::use_one_heap();
   std::vector<std::string> args(argv + 1, argv + argc);
   // "--" ends the options: everything after it is a file, however it begins.
   const auto end_of_options = [&] { return std::find(args.begin(), args.end(), std::string("--")); };

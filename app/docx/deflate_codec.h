@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,33 @@ struct Deflated {
 // 0.20 s at 7 and 0.44 s at 8. Level 6 is the fastest that keeps the copy the source's size.
 inline constexpr int PART_DEFLATE_LEVEL = 6;
 
-// `data` deflated at PART_DEFLATE_LEVEL. Throws std::bad_alloc when the codec has no memory.
+// `data` deflated at PART_DEFLATE_LEVEL, in pieces deflated side by side and joined into one
+// stream. Throws std::bad_alloc when the codec has no memory.
 Deflated deflate_part(std::string_view data);
+
+// A part deflated as it is written: each full piece is deflated on a thread of its own while
+// the writing goes on, and its text is let go once deflated, so that a part being saved is
+// never held whole as text. Gives the bytes deflate_part gives for the same text.
+class PartDeflater {
+ public:
+  PartDeflater();
+  ~PartDeflater();
+  PartDeflater(const PartDeflater&) = delete;
+  PartDeflater& operator=(const PartDeflater&) = delete;
+
+  void write(std::string_view data);
+  // The whole stream and the CRC of all that was written; once.
+  Deflated finish();
+  std::uint64_t size() const { return size_; }
+
+ private:
+  struct Pieces;
+  void hand_over_piece();
+
+  std::unique_ptr<Pieces> pieces_;
+  std::string piece_;  // the text of the piece being written
+  std::uint64_t size_ = 0;
+  std::uint32_t crc_ = 0;
+};
 
 }  // namespace pactline::docx

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/docx/deflate_codec.h"
 #include "app/docx/docx_error.h"
 #include "app/docx/package.h"
 #include "app/docx/paragraph_list.h"
@@ -69,9 +70,11 @@ bool deeper_than(const pugi::xml_node& root, int limit, NodeVisitor* visitor) {
 constexpr unsigned PARSE_OPTIONS = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration |
                                    pugi::parse_doctype;
 
-struct StringWriter final : pugi::xml_writer {
-  std::string out;
-  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+struct DeflatingWriter final : pugi::xml_writer {
+  PartDeflater deflater;
+  void write(const void* data, size_t size) override {
+    deflater.write(std::string_view(static_cast<const char*>(data), size));
+  }
 };
 
 constexpr std::uint64_t MAX_STYLES_BYTES = 64ull * 1024 * 1024;
@@ -121,7 +124,6 @@ struct WordDocument::Impl {
   ParagraphList paragraphs;
   std::optional<StyleSheet> styles;
   std::map<std::string, std::string> other_parts;  // parts besides the main one, rewritten
-  std::size_t growth = 0;  // expected extra bytes of the main part when saved
   bool excerpt = false;  // a stretch of the body only: never to be saved
 };
 
@@ -341,6 +343,7 @@ const Package& WordDocument::package() const { return *impl_->package; }
 std::string WordDocument::to_bytes() const {
   if (impl_->excerpt) throw std::logic_error("an excerpt of the body is never saved");
   std::map<std::string, std::string> replaced;
+  std::map<std::string, Package::DeflatedPart> main_part;
   if (modified()) {
     // We write UTF-8, so a declaration that names another encoding must follow.
     for (pugi::xml_node n = impl_->xml.first_child(); n; n = n.next_sibling()) {
@@ -348,17 +351,16 @@ std::string WordDocument::to_bytes() const {
       pugi::xml_attribute enc = n.attribute("encoding");
       if (enc && !equals_ignoring_case(enc.value(), "UTF-8")) enc.set_value("UTF-8");
     }
-    StringWriter writer;
-    writer.out.reserve(impl_->buffer.size() + impl_->buffer.size() / 8 + impl_->growth);
+    // Written straight into the deflater, which deflates each full piece while the rest is
+    // written: the serialized part is never held whole.
+    DeflatingWriter writer;
     impl_->xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    replaced.emplace(impl_->part_name, std::move(writer.out));
+    const std::uint64_t size = writer.deflater.size();
+    Deflated done = writer.deflater.finish();
+    main_part.emplace(impl_->part_name, Package::DeflatedPart{std::move(done.bytes), done.crc, size});
   }
   for (const auto& [name, content] : impl_->other_parts) replaced.emplace(name, content);
-  return impl_->package->write(std::move(replaced));
-}
-
-void WordDocument::expect_growth(std::size_t bytes) {
-  impl_->growth = std::min<std::size_t>(bytes, MAX_PART_BYTES);
+  return impl_->package->write(std::move(replaced), std::move(main_part));
 }
 
 std::string WordDocument::related_part(std::string_view type_suffix) const {

@@ -77,10 +77,6 @@ class WordDocument {
   // The part that the main part's relationships name with a type ending in `type_suffix`
   // ("/settings"), or "" when none names a part of the package.
   std::string related_part(std::string_view type_suffix) const;
-  // That the main part will be about `bytes` longer when saved than it was read (a hint:
-  // the save reserves room for it instead of growing its text, which copies it and holds
-  // both copies for a moment; room never written takes no memory).
-  void expect_growth(std::size_t bytes);
   // Saves `content` as part `name`, an entry of the package other than the main part.
   void replace_part(const std::string& name, std::string content);
   // The package with the changes: untouched entries as they were, the main part

@@ -311,7 +311,8 @@ std::string Package::read(const std::string& name, std::uint64_t cap) const {
   return out;
 }
 
-std::string Package::write(std::map<std::string, std::string> replaced) const {
+std::string Package::write(std::map<std::string, std::string> replaced,
+                           std::map<std::string, DeflatedPart> given) const {
   // Replaced parts are deflated here, faster than the zip library would, before anything
   // is opened; it then writes them as they are. The sources point into this map until the close.
   // A part's content is needed no more once it is deflated, but for its size.
@@ -321,6 +322,10 @@ std::string Package::write(std::map<std::string, std::string> replaced) const {
     deflated.emplace(name, deflate_part(content));
     sizes.emplace(name, content.size());
     std::string().swap(content);
+  }
+  for (auto& [name, part] : given) {
+    deflated.insert_or_assign(name, Deflated{std::move(part.bytes), part.crc});
+    sizes.insert_or_assign(name, part.size);
   }
   zip_error_t error;
   zip_error_init(&error);

@@ -47,7 +47,14 @@ class Package {
   // A new package: every entry in its order with its name byte for byte, those in
   // `replaced` with the new content (deflated at PART_DEFLATE_LEVEL, each let go once it
   // is deflated), all others copied as stored without re-deflating; the archive comment is kept.
-  std::string write(std::map<std::string, std::string> replaced) const;
+  // Parts in `deflated` go as they are given, deflated already.
+  struct DeflatedPart {
+    std::string bytes;  // raw deflate
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;  // inflated
+  };
+  std::string write(std::map<std::string, std::string> replaced,
+                    std::map<std::string, DeflatedPart> deflated = {}) const;
 
  private:
   // `entry` inflated by the fast codec, when it is deflated and its data checks out.

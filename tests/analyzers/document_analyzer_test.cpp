@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -198,6 +199,46 @@ TEST(DocumentAnalyzer, finds_every_kind_in_pipeline_order_on_a_generated_contrac
   EXPECT_EQ(order, expected);
   std::set<std::string> ids;
   for (const auto& c : found) EXPECT_TRUE(ids.insert(c.id).second) << "duplicate id " << c.id;
+}
+
+}  // namespace
+}  // namespace pactline::analyzers
+
+#include "app/services/analyzers/paragraph_record.h"
+
+namespace pactline::analyzers {
+namespace {
+
+// A long body is read in stretches side by side: every record must be what its paragraph
+// reads alone, and a font named anywhere must be held once for the whole document.
+TEST(ParagraphRecords, a_long_body_read_in_stretches_matches_each_paragraph_read_alone) {
+  const auto doc = docx::WordDocument::from_bytes(testing::generated_contract(800));
+  ASSERT_GT(doc.paragraph_count(), 3u * 2048u) << "too short to be read in several stretches";
+  const ParagraphRecords records(doc);
+  ASSERT_EQ(records.size(), doc.paragraph_count());
+  std::map<std::string, const std::string*> fonts;
+  std::vector<docx::Paragraph::OwnRun> own;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::string text;
+    doc.paragraph(i).append_text_and_own_runs(text, own);
+    const ParagraphRecord& r = records[i];
+    ASSERT_EQ(r.text.view(), text) << "paragraph " << i;
+    ASSERT_EQ(r.runs.size(), own.size()) << "paragraph " << i;
+    ASSERT_EQ(r.adjacent_to_next, doc.adjacent_in_body(i)) << "paragraph " << i;
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      ASSERT_EQ(r.run_text(k).view(), text.substr(own[k].begin, own[k].end - own[k].begin));
+      const auto looks = own[k].run.looks();
+      for (const auto& [name, held] : {std::pair{looks.latin_font, r.runs[k].latin_font},
+                                       std::pair{looks.east_asia_font, r.runs[k].east_asia_font}}) {
+        ASSERT_EQ(name.has_value(), held != nullptr);
+        if (!name) continue;
+        ASSERT_EQ(*held, *name);
+        const auto [at, first] = fonts.emplace(*name, held);
+        ASSERT_EQ(at->second, held) << "font " << *name << " held twice";
+      }
+    }
+  }
+  EXPECT_FALSE(fonts.empty());
 }
 
 }  // namespace

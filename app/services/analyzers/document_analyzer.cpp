@@ -1,5 +1,6 @@
 #include "app/services/analyzers/document_analyzer.h"
 
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -14,6 +15,7 @@
 #include "app/services/analyzers/margin_analyzer.h"
 #include "app/services/analyzers/paragraph_record.h"
 #include "app/services/analyzers/space_analyzer.h"
+#include "app/utils/parallel.h"
 
 namespace pactline::analyzers {
 
@@ -78,32 +80,56 @@ void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<An
 std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::WordDocument& document,
                                                                  const nlohmann::ordered_json& style_options,
                                                                  const nlohmann::ordered_json& enabled_rules) const {
-  // Reserved once for the most candidates the enabled analyzers can find, and every analyzer
-  // writes into it: room never filled is never touched, so it costs address space rather
-  // than memory, and no candidate is written or held twice.
+  const auto enabled = enabled_analyzers(enabled_rules);
+  if (enabled.empty()) return {};
+  const StyleOptions options = StyleOptions::read(style_options);
+  std::optional<ParagraphRecords> records;
+  try {
+    records.emplace(document);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return {};
+  }
+  // The analyzers only read, so they run side by side: the analysis is the largest share of
+  // formatting a long contract. What the document reads on first use is read before they share it.
+  document.styles();
+  // The first kind writes straight into the list returned, reserved for the most candidates
+  // the enabled analyzers can find (room never filled is never touched); the others write
+  // lists of their own, moved over in order and each let go once moved, so that no more than
+  // one kind's candidates are held twice.
   std::vector<core::FormattingCandidate> result;
-  std::size_t kept = 0;
-  run(
-      document, style_options, enabled_rules,
-      [&](const Analyzer& analyzer, const ParagraphRecords& records, const StyleOptions& options) {
-        kept = result.size();
-        Findings findings(result);
-        analyzer.append_records(records, options, findings);
-      },
-      [&] {
-        result.erase(result.begin() + static_cast<std::ptrdiff_t>(kept), result.end());
-        return true;
-      },
-      nullptr,
-      [&](std::size_t most) {
-        // Room saved ahead, nothing more: where the address space will not give it, the list
-        // grows as the findings come, and must not cost an analyzer its findings.
-        try {
-          result.reserve(most);
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
-      });
+  try {
+    result.reserve(most_candidates(*records, enabled));
+  } catch (const std::bad_alloc&) {
+    // Room saved ahead, nothing more: where the address space will not give it, the list
+    // grows as the findings come, and must not cost an analyzer its findings.
+  } catch (const std::length_error&) {
+  }
+  std::vector<std::vector<core::FormattingCandidate>> found(enabled.size());
+  parallel::for_each_index(enabled.size(), [&](std::size_t i) {
+    std::vector<core::FormattingCandidate>& list = i == 0 ? result : found[i];
+    try {
+      Findings findings(list);
+      enabled[i].second->append_records(*records, options, findings);
+    } catch (const std::bad_alloc&) {
+      // A full memory is no analyzer's own failure: swallowed, it would pass for a document
+      // with nothing to fix.
+      throw;
+    } catch (...) {
+      // One failing analyzer must not cost the user the others' findings; what it wrote goes with it.
+      list.clear();
+    }
+  });
+  // The records are read no more; gone before the lists are moved, they leave room for them.
+  records.reset();
+  for (auto& f : found) {
+    std::move(f.begin(), f.end(), std::back_inserter(result));
+    std::vector<core::FormattingCandidate>().swap(f);
+  }
+  // What the analyzers freed on their threads stays resident, where only those threads would
+  // take it again; it is handed back before the candidates are worked on.
+  parallel::release_free_memory();
   return result;
 }
 
@@ -124,14 +150,11 @@ void DocumentAnalyzer::analyze_each(const docx::WordDocument& document, const nl
         findings->hand_on_rest();
         // Whatever the sink left behind goes now, not when the next analyzer's list is already made.
         std::vector<core::FormattingCandidate>().swap(found);
-      },
-      nullptr);
+      });
 }
 
-void DocumentAnalyzer::run(const docx::WordDocument& document, const nlohmann::ordered_json& style_options,
-                           const nlohmann::ordered_json& enabled_rules, const Find& find,
-                           const std::function<bool()>& drop, const std::function<void()>& keep,
-                           const std::function<void(std::size_t)>& expect) const {
+std::vector<std::pair<core::CandidateType, const Analyzer*>> DocumentAnalyzer::enabled_analyzers(
+    const nlohmann::ordered_json& enabled_rules) const {
   const bool filter = enabled_rules.is_object() && !enabled_rules.empty();
   std::vector<std::pair<core::CandidateType, const Analyzer*>> enabled;
   for (const RuleRow& row : RULE_TO_TYPE) {
@@ -142,6 +165,13 @@ void DocumentAnalyzer::run(const docx::WordDocument& document, const nlohmann::o
     const auto analyzer = registry_.find(row.candidate_type);
     if (analyzer != registry_.end()) enabled.emplace_back(row.candidate_type, analyzer->second.get());
   }
+  return enabled;
+}
+
+void DocumentAnalyzer::run(const docx::WordDocument& document, const nlohmann::ordered_json& style_options,
+                           const nlohmann::ordered_json& enabled_rules, const Find& find,
+                           const std::function<bool()>& drop, const std::function<void()>& keep) const {
+  const auto enabled = enabled_analyzers(enabled_rules);
   if (enabled.empty()) return;
   // A value that cannot be read leaves the analyzers reading it without findings; the
   // caller tells the user from the same reading.
@@ -156,7 +186,6 @@ void DocumentAnalyzer::run(const docx::WordDocument& document, const nlohmann::o
   } catch (...) {
     return;
   }
-  if (expect) expect(most_candidates(*records, enabled));
   for (const auto& [type, analyzer] : enabled) {
     try {
       find(*analyzer, *records, options);

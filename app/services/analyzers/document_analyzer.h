@@ -48,14 +48,16 @@ class DocumentAnalyzer {
   void set_analyzer(core::CandidateType type, std::unique_ptr<Analyzer> analyzer);
 
  private:
+  // The analyzers `enabled_rules` leaves on, in RULE_TO_TYPE order.
+  std::vector<std::pair<core::CandidateType, const Analyzer*>> enabled_analyzers(
+      const nlohmann::ordered_json& enabled_rules) const;
   // Each enabled analyzer's turn on the records of one pass: `find` runs it; when it fails,
   // `drop` removes what it left and the next one goes on (or, answering false, the failure
   // ends the run); else `keep` takes its findings.
-  // `expect`, when given, learns the most candidates to come before the first turn.
   using Find = std::function<void(const Analyzer&, const ParagraphRecords&, const StyleOptions&)>;
   void run(const docx::WordDocument& document, const nlohmann::ordered_json& style_options,
            const nlohmann::ordered_json& enabled_rules, const Find& find, const std::function<bool()>& drop,
-           const std::function<void()>& keep, const std::function<void(std::size_t)>& expect) const;
+           const std::function<void()>& keep) const;
 
   std::map<core::CandidateType, std::unique_ptr<Analyzer>> registry_;
 };

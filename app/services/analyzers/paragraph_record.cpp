@@ -1,10 +1,12 @@
 #include "app/services/analyzers/paragraph_record.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/services/analyzers/analyzer.h"
+#include "app/utils/parallel.h"
 
 namespace pactline::analyzers {
 
@@ -50,17 +52,26 @@ namespace {
 // text. The margin keeps the last paragraph of a block from growing the buffer.
 constexpr std::size_t TEXT_BLOCK = 1 << 20;
 constexpr std::size_t TEXT_MARGIN = 1 << 16;
+// Paragraphs read on one thread at least: fewer are not worth a thread.
+constexpr std::size_t MIN_PARAGRAPHS_PER_THREAD = 2048;
+constexpr std::size_t MAX_STRETCHES = 8;
 
 }  // namespace
 
-ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : document_(&document) {
-  const std::size_t n = document.paragraph_count();
-  records_.resize(n);
+// Reads paragraphs [first, last) into records_ [first, last), their runs into `blocks`, and
+// the fonts they name into `fonts`, of which the runs hold the names for now.
+void ParagraphRecords::read_stretch(std::size_t first, std::size_t last, std::deque<std::vector<RunRecord>>& blocks,
+                                    FontNames& fonts) {
+  const docx::WordDocument& document = *document_;
+  auto font_name = [&](std::string_view name) {
+    const auto found = fonts.find(name);  // a contract names a handful of fonts
+    return &*(found != fonts.end() ? found : fonts.emplace(name).first);
+  };
   std::vector<docx::Paragraph::OwnRun> own;  // reused: one walk's worth at a time
   // Of the paragraphs first_pending.. (not yet shared): their texts one after another, their
   // runs, and where each one's text and runs start. Reused from block to block, so that
   // building leaves no trail of freed lists behind.
-  std::size_t first_pending = 0;
+  std::size_t first_pending = first;
   std::string texts;
   texts.reserve(TEXT_BLOCK);
   std::vector<RunRecord> runs;
@@ -72,7 +83,7 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     first_run.push_back(runs.size());
     const core::SharedText block(texts);
     // Kept at its size, in a list that never moves: the paragraphs' views of it stay good.
-    const std::vector<RunRecord>& kept = run_blocks_.emplace_back(runs.begin(), runs.end());
+    const std::vector<RunRecord>& kept = blocks.emplace_back(runs.begin(), runs.end());
     for (std::size_t p = first_pending; p < end; ++p) {
       const std::size_t k = p - first_pending;
       records_[p].text = block.slice(text_begin[k], text_begin[k + 1] - text_begin[k]);
@@ -84,7 +95,7 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     first_run.clear();
     first_pending = end;
   };
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = first; i < last; ++i) {
     ParagraphRecord& r = records_[i];
     r.handle = document.paragraph(i);
     text_begin.push_back(texts.size());
@@ -102,7 +113,30 @@ ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : documen
     r.adjacent_to_next = document.adjacent_in_body(i);
     if (texts.size() + TEXT_MARGIN >= TEXT_BLOCK) share_pending(i + 1);
   }
-  share_pending(n);
+  share_pending(last);
+}
+
+ParagraphRecords::ParagraphRecords(const docx::WordDocument& document) : document_(&document) {
+  const std::size_t n = document.paragraph_count();
+  records_.resize(n);
+  // A long contract's paragraphs are read in stretches side by side; the body is only read.
+  const std::size_t stretches = std::clamp<std::size_t>(n / MIN_PARAGRAPHS_PER_THREAD, 1, MAX_STRETCHES);
+  std::vector<std::deque<std::vector<RunRecord>>> blocks(stretches);
+  std::vector<FontNames> fonts(stretches);
+  parallel::for_each_index(stretches, [&](std::size_t k) {
+    read_stretch(n * k / stretches, n * (k + 1) / stretches, blocks[k], fonts[k]);
+  });
+  // Every name once for the whole document: the runs point at the one copy.
+  for (std::size_t k = 0; k < stretches; ++k) {
+    for (std::vector<RunRecord>& block : blocks[k]) {
+      for (RunRecord& run : block) {
+        if (run.latin_font) run.latin_font = font_name(*run.latin_font);
+        if (run.east_asia_font) run.east_asia_font = font_name(*run.east_asia_font);
+      }
+      run_blocks_.push_back(std::move(block));  // its data stays where the records' views point
+    }
+    FontNames().swap(fonts[k]);
+  }
 }
 
 const std::string* ParagraphRecords::font_name(std::string_view name) {
@@ -111,10 +145,11 @@ const std::string* ParagraphRecords::font_name(std::string_view name) {
 }
 
 const core::DocumentStructure& ParagraphRecords::structure() const {
-  if (!structure_) {
+  // Analyzers that run side by side may ask at once; one of them makes it.
+  std::call_once(structure_made_, [this] {
     structure_ = std::make_unique<core::DocumentStructure>(records_.size(),
                                                            [this](std::size_t i) { return records_[i].text.view(); });
-  }
+  });
   return *structure_;
 }
 

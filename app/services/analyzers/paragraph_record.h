@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,8 +70,9 @@ struct ParagraphRecord {
   std::int64_t first_line_indent_emu_ = 0;
 };
 
-// The records of every body paragraph of one document, in order, made in one
-// walk over the body. The document must outlive them and stay unchanged.
+// The records of every body paragraph of one document, in order, made in one walk over
+// the body (a long one in stretches side by side). The document must outlive them and stay
+// unchanged.
 class ParagraphRecords {
  public:
   explicit ParagraphRecords(const docx::WordDocument& document);
@@ -99,7 +101,11 @@ class ParagraphRecords {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_set<std::string, NameHash, std::equal_to<>> font_names_;  // nodes stay put: runs point at them
+  using FontNames = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+  void read_stretch(std::size_t first, std::size_t last, std::deque<std::vector<RunRecord>>& blocks,
+                    FontNames& fonts);
+  FontNames font_names_;  // nodes stay put: runs point at them
+  mutable std::once_flag structure_made_;
   mutable std::unique_ptr<core::DocumentStructure> structure_;
 };
 

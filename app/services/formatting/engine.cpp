@@ -11,6 +11,7 @@
 #include "app/services/output_service.h"
 #include "app/utils/file_utils.h"
 #include "app/utils/logger.h"
+#include "app/utils/parallel.h"
 
 namespace pactline::formatting {
 
@@ -164,6 +165,9 @@ FormattingResult FormattingEngine::apply(docx::WordDocument& document,
 
 void FormattingEngine::save_applied(docx::WordDocument document, const std::string& src_path,
                                     const std::string& output_dir, FormattingResult& result) {
+  // What the analysis and the candidates held is free by now but still resident, scattered
+  // among what lives on; handed back, it does not add to the save's peak.
+  parallel::release_free_memory();
   result.output_path = save_under_new_name(document, src_path, output_dir, services::OUTPUT_SUFFIX);
   logging::get_logger().info("整形完了: applied={}, skipped_disabled={}, failed={}, dst={}", result.applied,
                              result.skipped_disabled, result.failed, result.output_path);

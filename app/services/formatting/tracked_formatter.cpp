@@ -158,8 +158,6 @@ class Tracker {
     if (!gone_.empty()) {
       std::erase_if(revision_ids, [&](const auto& listed) { return gone_.count(listed.second) > 0; });
     }
-    // A revision with its old properties comes to a few hundred bytes of markup.
-    doc_.expect_growth(revision_ids.size() * 400);
   }
 
   std::vector<SkippedCandidate> skipped;
