@@ -67,6 +67,18 @@ std::size_t most_candidates(const ParagraphRecords& records,
   return most;
 }
 
+// Every analyzer reads the body from one pass over it. A body that cannot be read leaves
+// every analyzer without findings, as each would fail on it alike; a full memory is thrown on.
+std::optional<ParagraphRecords> read_records(const docx::WordDocument& document) {
+  try {
+    return std::optional<ParagraphRecords>(std::in_place, document);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void DocumentAnalyzer::set_analyzer(core::CandidateType type, std::unique_ptr<Analyzer> analyzer) {
@@ -83,14 +95,8 @@ std::vector<core::FormattingCandidate> DocumentAnalyzer::analyze(const docx::Wor
   const auto enabled = enabled_analyzers(enabled_rules);
   if (enabled.empty()) return {};
   const StyleOptions options = StyleOptions::read(style_options);
-  std::optional<ParagraphRecords> records;
-  try {
-    records.emplace(document);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    return {};
-  }
+  std::optional<ParagraphRecords> records = read_records(document);
+  if (!records) return {};
   // The analyzers only read, so they run side by side: the analysis is the largest share of
   // formatting a long contract. What the document reads on first use is read before they share it.
   document.styles();
@@ -176,16 +182,8 @@ void DocumentAnalyzer::run(const docx::WordDocument& document, const nlohmann::o
   // A value that cannot be read leaves the analyzers reading it without findings; the
   // caller tells the user from the same reading.
   const StyleOptions options = StyleOptions::read(style_options);
-  // Every analyzer reads the body from one pass over it. A body that cannot be read leaves
-  // every analyzer without findings, as each would fail on it alike.
-  std::optional<ParagraphRecords> records;
-  try {
-    records.emplace(document);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    return;
-  }
+  const std::optional<ParagraphRecords> records = read_records(document);
+  if (!records) return;
   for (const auto& [type, analyzer] : enabled) {
     try {
       find(*analyzer, *records, options);
