@@ -27,7 +27,7 @@ FormattingCandidate make(CandidateType type, int pi, int ri = -1) {
 TEST(Formatters, every_kind_has_a_formatter) {
   for (CandidateType t : core::ALL_CANDIDATE_TYPES) {
     SCOPED_TRACE(std::string(core::to_value(t)));
-    EXPECT_NE(formatter_table()[core::index_of(t)], nullptr);
+    EXPECT_NE(plan_table()[core::index_of(t)], nullptr);
   }
 }
 

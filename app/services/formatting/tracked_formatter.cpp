@@ -701,8 +701,7 @@ class Tracker {
     if (i < 0 || static_cast<std::size_t>(i) + 1 >= doc_.paragraph_count()) return true;
     const auto index = static_cast<std::size_t>(i);
     const docx::Paragraph front = doc_.paragraph(index);
-    if (front.has_section_break()) throw std::runtime_error("front ends a section");
-    if (!doc_.adjacent_in_body(index)) throw std::runtime_error("not adjacent");
+    if (doc_.join_refusal(index) != docx::JoinRefusal::NONE) throw std::runtime_error("cannot join");
     // Across a page end the back stands after the empty paragraph (nothing moves here): the
     // empty one's mark goes too, unless its own candidate took it already.
     std::size_t back_index = index + 1;
