@@ -706,7 +706,9 @@ class Tracker {
     // empty one's mark goes too, unless its own candidate took it already.
     std::size_t back_index = index + 1;
     if (const auto* data = c.data_as<core::BreakData>(); data && data->next_index == index + 2) {
-      if (index + 2 >= doc_.paragraph_count() || !doc_.adjacent_in_body(index + 1)) throw std::runtime_error("no back");
+      if (index + 2 >= doc_.paragraph_count() || doc_.join_refusal(index + 1) != docx::JoinRefusal::NONE) {
+        throw std::runtime_error("no back");
+      }
       const docx::Paragraph gap = doc_.paragraph(index + 1);
       if (!blank_but_for_our_deletions(gap)) throw std::runtime_error("not empty");
       if (paragraph_foreign(gap) || text_foreign(gap)) throw Skip();
