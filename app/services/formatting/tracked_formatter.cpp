@@ -679,18 +679,15 @@ class Tracker {
   }
 
   bool normalize_space(const FormattingCandidate& c) {
-    const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
-    const core::SharedText* normalized = c.normalized_text();
-    if (!p || !normalized) return true;
-    const std::string whole = p.text();
-    if (whole.empty()) return true;
-    const auto deletions = core::normalize_deletions(whole);
-    if (core::apply_deletions(whole, deletions) != *normalized) {
-      throw std::runtime_error("text changed");
-    }
-    if (deletions.empty()) return true;
+    // The plain save's plan, its checks included; the deletions are then tracked.
+    const docx::EditList edits = _plan_normalize_space(doc_, c);
+    if (edits.empty()) return true;
+    const auto& deletion = std::get<docx::DeleteText>(edits.front());
+    if (deletion.ranges.empty()) return true;
+    const docx::Paragraph p = doc_.paragraph(deletion.paragraph);
     if (text_foreign(p)) throw Skip();
-    delete_text(p, deletions);
+    if (const auto reason = docx::refusal(doc_, deletion)) throw std::runtime_error(*reason);
+    delete_text(p, deletion.ranges);
     return true;
   }
 
