@@ -779,16 +779,17 @@ class Tracker {
     // Its blanks go too: a deleted mark alone hands them (and its indent) to the next paragraph.
     const std::string text = p.text();
     if (!text.empty()) delete_text(p, {{0, text.size()}});
-    if (index + 1 < doc_.paragraph_count() && doc_.adjacent_in_body(index) && !mark_deleted_by_us(p.element())) {
+    if (doc_.join_refusal(index) == docx::JoinRefusal::NONE && !mark_deleted_by_us(p.element())) {
       removed_[index] = true;
       delete_mark(index);
       return true;
     }
     // The last paragraph, one before a table, or the first of several such: the
     // paragraph before it runs on into it instead.
-    if (index == 0 || !doc_.adjacent_in_body(index - 1)) throw std::runtime_error("no paragraph to run on from");
+    if (index == 0 || doc_.join_refusal(index - 1) != docx::JoinRefusal::NONE) {
+      throw std::runtime_error("no paragraph to run on from");
+    }
     const docx::Paragraph prev = doc_.paragraph(index - 1);
-    if (prev.has_section_break()) throw std::runtime_error("previous paragraph ends a section");
     if (paragraph_foreign(prev)) throw Skip();
     removed_[index] = true;
     delete_mark(index - 1);
