@@ -18,7 +18,7 @@
 #include "app/services/formatting/revision_ids.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/formatting/virtual_model.h"
-#include "app/services/wording.h"
+#include "app/docx/wording.h"
 #include "fuzz/time_budget.h"
 #include "app/utils/logger.h"
 #include "app/utils/text.h"
@@ -138,9 +138,9 @@ void run_saved_wording(std::string bytes) {
   const TimeBudget budget(bytes.size(), "saved wording");
   try {
     const std::string source_bytes = bytes;
-    services::OpenedPartWording at_open;
+    docx::OpenedPartWording at_open;
     auto doc = docx::WordDocument::from_bytes(std::move(bytes), &at_open);
-    const services::Wording source_wording = services::document_wording(doc, at_open.take());
+    const docx::Wording source_wording = docx::document_wording(doc, at_open.take());
     auto candidates = analyzers::DocumentAnalyzer().analyze(doc, nlohmann::ordered_json::object(),
                                                            nlohmann::ordered_json::object());
     for (auto& c : candidates) {
@@ -165,11 +165,11 @@ void run_saved_wording(std::string bytes) {
 void run_pipeline(std::string bytes) {
   quiet();
   try {
-    services::OpenedPartWording at_open;
+    docx::OpenedPartWording at_open;
     auto doc = docx::WordDocument::from_bytes(std::move(bytes), &at_open);
-    services::Wording walked;
-    services::append_wording(doc.body_node().root(), walked);
-    const services::Wording read = at_open.take();
+    docx::Wording walked;
+    docx::append_wording(doc.body_node().root(), walked);
+    const docx::Wording read = at_open.take();
     if (read.text != walked.text || read.chars != walked.chars) {
       std::fprintf(stderr, "the wording read at the open is not the tree's\n");
       std::abort();
@@ -208,7 +208,7 @@ void run_tracked_pipeline(std::string bytes) {
   (void)quiet;
   try {
     auto doc = docx::WordDocument::from_bytes(std::move(bytes));
-    const services::Wording source = services::document_wording(doc);
+    const docx::Wording source = docx::document_wording(doc);
     auto candidates = analyzers::DocumentAnalyzer().analyze(doc, nlohmann::ordered_json::object(),
                                                             nlohmann::ordered_json::object());
     for (auto& c : candidates) {

@@ -231,6 +231,13 @@ bool WordDocument::adjacent_in_body(std::size_t index) const {
   return n == impl_->paragraphs[index + 1];
 }
 
+JoinRefusal WordDocument::join_refusal(std::size_t index) const {
+  if (index < impl_->paragraphs.size() && paragraph(index).has_section_break()) return JoinRefusal::ENDS_SECTION;
+  if (index + 1 >= impl_->paragraphs.size()) return JoinRefusal::NO_NEXT;
+  if (!adjacent_in_body(index)) return JoinRefusal::NOT_ADJACENT;
+  return JoinRefusal::NONE;
+}
+
 const StyleSheet& WordDocument::styles() const {
   if (!impl_->styles) {
     // Without a readable styles part, only what paragraphs set themselves counts.
@@ -290,14 +297,15 @@ void WordDocument::remove_paragraph(std::size_t index) {
 
 void WordDocument::move_content_and_remove_next(std::size_t index) {
   if (index + 1 >= impl_->paragraphs.size()) throw std::out_of_range("paragraph index");
+  switch (join_refusal(index)) {
+    case JoinRefusal::ENDS_SECTION: throw DocxError("セクションの最後の段落には次の段落を結合できません。");
+    case JoinRefusal::NOT_ADJACENT: throw DocxError("表などを挟んだ段落は結合できません。");
+    case JoinRefusal::NO_NEXT: throw std::out_of_range("paragraph index");
+    case JoinRefusal::NONE: break;
+  }
   const Wml& wml = *impl_->wml;
   pugi::xml_node front = impl_->paragraphs[index];
   pugi::xml_node back = impl_->paragraphs[index + 1];
-  // The back's text would move into the section before, under another page setup.
-  if (wml.child(own_ppr(front, wml), "sectPr")) {
-    throw DocxError("セクションの最後の段落には次の段落を結合できません。");
-  }
-  if (!adjacent_in_body(index)) throw DocxError("表などを挟んだ段落は結合できません。");
 
   // The back node stays and takes the front's place, so that the work is the
   // front's size, not the back's (which holds a whole chain when joining from its end).

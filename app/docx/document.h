@@ -26,6 +26,11 @@ struct ParagraphStructure {
 // do not separate them.
 bool is_range_marker(std::string_view local_name);
 
+// Why paragraph i + 1 cannot be joined onto paragraph i: the front ends a section (the back's
+// text would move under another page setup), there is no next paragraph, or something other
+// than range markers stands between the two.
+enum class JoinRefusal { NONE, ENDS_SECTION, NO_NEXT, NOT_ADJACENT };
+
 // An opened .docx: the package in memory and its parsed main part. The source
 // file is read once and never opened for writing.
 class WordDocument {
@@ -54,6 +59,8 @@ class WordDocument {
   // paragraphs i and i + 1 in the body (no table, content control or other element).
   bool adjacent_in_body(std::size_t index) const;
   ParagraphStructure structure(std::size_t index) const;
+  // The one check of every join, for the analysis and for every save.
+  JoinRefusal join_refusal(std::size_t index) const;
   // The paragraph styles of the package, read on first use.
   const StyleSheet& styles() const;
   // One per w:sectPr: those in paragraph properties, then the body's own.
@@ -65,7 +72,7 @@ class WordDocument {
   // front's properties (and the back's section break, if any) holding the front's
   // content, the range markers between the two, then the back's content. Costs
   // the size of the front only, so that a chain joined from its end stays linear.
-  // Throws DocxError when the front ends a section or the two are not adjacent.
+  // Throws DocxError when join_refusal() names a reason.
   void move_content_and_remove_next(std::size_t index);
 
   bool modified() const;

@@ -170,6 +170,8 @@ int Paragraph::tab_stop_count() const {
 
 bool Paragraph::has_section_break() const { return *this && wml_->child(ppr(), "sectPr"); }
 
+bool Paragraph::has_frame() const { return *this && wml_->child(ppr(), "framePr"); }
+
 std::optional<std::string> Paragraph::alignment() const {
   if (!*this) return std::nullopt;
   return wml_->attr_value(wml_->child(ppr(), "jc"), "val");

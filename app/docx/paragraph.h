@@ -59,6 +59,8 @@ class Paragraph {
   // Number of the paragraph's own w:tabs/w:tab stops, clearing ones included.
   int tab_stop_count() const;
   bool has_section_break() const;
+  // w:framePr: the paragraph stands in a text frame of its own.
+  bool has_frame() const;
   // The five above in one pass over the paragraph's properties, for readers of every paragraph.
   struct Looks {
     std::optional<LineSpacing> line_spacing;

@@ -9,12 +9,9 @@
 #include <system_error>
 #include <unordered_map>
 
-#include <pugixml.hpp>
-
 #include "app/docx/docx_error.h"
 #include "app/docx/document.h"
 #include "app/docx/package.h"
-#include "app/docx/xml_parse.h"
 #include "app/services/change_values.h"
 #include "app/services/output_service.h"
 #include "app/utils/file_utils.h"
@@ -27,60 +24,6 @@ namespace {
 
 // The characters a difference is shown with, on either side.
 constexpr std::size_t CONTEXT_CHARS = 12;
-
-// Non-white-space characters of every text element of the package's word/ parts, the
-// parts in name order, each part in document order. The part `parsed_name`, when given,
-// is read from its tree `parsed_root` instead of being parsed again; any other part is read
-// straight from its bytes, and parsed only when they hold more than the plain form.
-Wording wording_of(const docx::Package& package, const std::string& parsed_name = "",
-                   pugi::xml_node parsed_root = pugi::xml_node(), Wording* parsed_wording = nullptr) {
-  std::vector<std::string> names;
-  std::uint64_t xml_bytes = 0;
-  for (const auto& e : package.entries()) {
-    if (e.name.rfind("word/", 0) == 0 && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".xml") == 0) {
-      names.push_back(e.name);
-      xml_bytes += e.size;
-    }
-  }
-  std::sort(names.begin(), names.end());
-  Wording out;
-  // The text of the parts is shorter than the parts: room for all of it spares the copies
-  // of a growing text, and what is not filled is never touched (the parts' declared sizes,
-  // as when a part is read).
-  out.text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(xml_bytes, docx::MAX_PART_BYTES)));
-  for (const std::string& name : names) {
-    if (parsed_wording && name == parsed_name) {
-      if (out.text.empty() && out.chars == 0) {
-        out = std::move(*parsed_wording);  // the first part with any text: taken as it is
-      } else {
-        out.text.append(parsed_wording->text);
-        out.chars += parsed_wording->chars;
-      }
-      continue;
-    }
-    if (parsed_root && name == parsed_name) {
-      append_wording(parsed_root, out);
-      continue;
-    }
-    // A damaged part that nothing formats (a footer that is not well-formed, a theme whose
-    // checksum is wrong) is copied as it was; the check compares the others and names it.
-    std::string xml;
-    try {
-      xml = package.read(name);
-    } catch (const docx::DocxError&) {
-      out.unreadable.push_back(name);
-      continue;
-    }
-    if (scan_wording(xml, out)) continue;
-    pugi::xml_document doc;
-    if (!docx::parse_in_place(doc, xml, pugi::parse_default | pugi::parse_ws_pcdata)) {
-      out.unreadable.push_back(name);
-      continue;
-    }
-    append_wording(doc, out);
-  }
-  return out;
-}
 
 bool starts_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
@@ -156,19 +99,11 @@ WordingCheck compare_wording(const Wording& source, const Wording& output) {
 }  // namespace
 
 WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes) {
-  return compare_wording(wording_of(docx::Package(source_bytes)), wording_of(docx::Package(output_bytes)));
-}
-
-Wording document_wording(const docx::WordDocument& source) {
-  return wording_of(source.package(), source.main_part_name(), source.body_node().root());
-}
-
-Wording document_wording(const docx::WordDocument& source, Wording main_part) {
-  return wording_of(source.package(), source.main_part_name(), pugi::xml_node(), &main_part);
+  return compare_wording(docx::package_wording(docx::Package(source_bytes)), docx::package_wording(docx::Package(output_bytes)));
 }
 
 WordingCheck check_wording_against(const Wording& source_wording, const std::string& output_bytes) {
-  return compare_wording(source_wording, wording_of(docx::Package(output_bytes)));
+  return compare_wording(source_wording, docx::package_wording(docx::Package(output_bytes)));
 }
 
 WordingCheck check_wording(const std::string& source_path, const std::string& output_path) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/core/candidate.h"
+#include "app/docx/wording.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/paragraph_places.h"
-#include "app/services/wording.h"
 
 namespace pactline::docx {
 class WordDocument;
@@ -35,11 +35,10 @@ struct WordingCheck {
 // throws DocxError when either package cannot be read.
 WordingCheck check_wording_bytes(const std::string& source_bytes, const std::string& output_bytes);
 WordingCheck check_wording(const std::string& source_path, const std::string& output_path);
-// The wording of a document already parsed (its main part read from its tree), and the
-// check of a copy against it.
-Wording document_wording(const docx::WordDocument& source);
-// The same with the main part's wording read already (at the open).
-Wording document_wording(const docx::WordDocument& source, Wording main_part);
+using docx::document_wording;
+using docx::OpenedPartWording;
+using docx::Wording;
+// The check of a copy against the wording of its source, read already.
 WordingCheck check_wording_against(const Wording& source_wording, const std::string& output_bytes);
 
 // One line of the change list: one proposal, whatever became of it.

@@ -2,7 +2,7 @@
 
 #include "app/core/document_structure.h"
 #include "app/docx/document.h"
-#include "app/docx/wml.h"
+#include "app/docx/reading_order.h"
 
 namespace pactline::services {
 
@@ -21,29 +21,8 @@ const std::string& ParagraphPlaces::article_of(int paragraph_index) const {
 ParagraphPlaces paragraph_places(const docx::WordDocument& document) {
   ParagraphPlaces places;
   const std::size_t count = document.paragraph_count();
-  places.number.reserve(count);
   places.article.reserve(count);
-  const docx::Wml& wml = document.wml();
-  // Reading order: a body paragraph counts one, anything else (a table, a content control)
-  // as many as the paragraphs inside it.
-  std::uint32_t seen = 0;
-  for (pugi::xml_node c = document.body_node().first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    if (wml.is(c, "p")) {
-      places.number.push_back(++seen);
-      continue;
-    }
-    for (pugi::xml_node n = c.first_child(); n && n != c;) {
-      const bool paragraph = n.type() == pugi::node_element && wml.is(n, "p");
-      if (paragraph) ++seen;
-      if (!paragraph && n.first_child()) {
-        n = n.first_child();
-        continue;
-      }
-      while (n != c && !n.next_sibling()) n = n.parent();
-      if (n != c) n = n.next_sibling();
-    }
-  }
+  places.number = docx::reading_numbers(document);
   if (places.number.size() != count) places.number.clear();  // not the paragraphs indices count
   // The article each paragraph stands in, as the structural reading tells it: 「第 1 条（目的）」 as
   // pasted reads 「第1条（目的）」, a caption on the line before a statute's heading is its title.

@@ -27,7 +27,7 @@ FormattingCandidate make(CandidateType type, int pi, int ri = -1) {
 TEST(Formatters, every_kind_has_a_formatter) {
   for (CandidateType t : core::ALL_CANDIDATE_TYPES) {
     SCOPED_TRACE(std::string(core::to_value(t)));
-    EXPECT_NE(formatter_table()[core::index_of(t)], nullptr);
+    EXPECT_NE(plan_table()[core::index_of(t)], nullptr);
   }
 }
 
@@ -331,6 +331,45 @@ TEST(Formatters, normalize_space_leaves_fields_links_and_controls_in_place) {
   // Tabs inside a spaced article number are deleted as the w:tab elements they are.
   EXPECT_TRUE(apply_candidate(doc, space(1, "第1条")));
   EXPECT_EQ(doc.paragraph(1).xml(), "<w:p><w:r><w:t>第</w:t><w:t>1</w:t><w:t>条</w:t></w:r></w:p>");
+}
+
+}  // namespace
+}  // namespace pactline::formatting
+
+namespace pactline::formatting {
+namespace {
+
+// The join's plan reads the seam and the gap as they are now: a blank only between ASCII
+// letters or digits, the empty paragraph of a page end only while it is still there.
+TEST(Formatters, plans_of_joins_and_blanks) {
+  const auto join = [](int pi, std::size_t next) {
+    auto c = make(CandidateType::REMOVE_EXTRA_BREAK, pi);
+    c.data = core::BreakData{next, {}, {}};
+    return c;
+  };
+  const std::string gap = "<w:p/>";
+  struct Row {
+    const char* name;
+    std::string body;
+    FormattingCandidate candidate;
+    std::optional<docx::EditList> expected;
+  };
+  const std::vector<Row> rows = {
+      {"words", testing::para("word ") + testing::para(" next"), join(0, 1), docx::EditList{docx::JoinNext{0, true, false}}},
+      {"Japanese", testing::para("契約の") + testing::para("目的"), join(0, 1), docx::EditList{docx::JoinNext{0, false, false}}},
+      {"across a page end", testing::para("契約の") + gap + testing::para("目的"), join(0, 2),
+       docx::EditList{docx::JoinNext{0, false, true}}},
+      {"the gap taken already", testing::para("契約の") + testing::para("目的"), join(0, 2),
+       docx::EditList{docx::JoinNext{0, false, false}}},
+      {"the last paragraph", testing::para("契約の"), join(0, 1), docx::EditList{}},
+      {"blanks", testing::para("A   B"), space(0, "A B"), docx::EditList{docx::DeleteText{0, {{2, 4}}}}},
+      {"blanks of a text that changed", testing::para("A   C"), space(0, "A B"), std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto doc = doc_of(row.body);
+    EXPECT_EQ(plan_edits(doc, row.candidate), row.expected);
+  }
 }
 
 }  // namespace

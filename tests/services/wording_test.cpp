@@ -1,6 +1,6 @@
 // Reading a part's wording straight from its bytes gives what the parsed tree gives, or
 // declines and leaves the part to the parser.
-#include "app/services/wording.h"
+#include "app/docx/wording.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,9 @@
 
 namespace pactline::services {
 namespace {
+
+using docx::append_wording;
+using docx::scan_wording;
 
 // The wording of the parsed tree, as the check reads a part it cannot scan; absent when
 // the parser refuses the bytes.

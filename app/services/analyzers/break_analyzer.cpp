@@ -141,7 +141,7 @@ std::pair<bool, std::string_view> BreakAnalyzer::_back_ok(std::string_view text,
 
 std::pair<bool, std::string_view> BreakAnalyzer::_front_structure_ok(const docx::WordDocument& document,
                                                                 std::size_t index) {
-  if (document.paragraph(index).has_section_break()) return {false, "セクション区切りで終わっている"};
+  if (document.join_refusal(index) == docx::JoinRefusal::ENDS_SECTION) return {false, "セクション区切りで終わっている"};
   const docx::ParagraphStructure s = document.structure(index);
   if (s.numbered) return {false, "自動番号付きの段落"};
   if (s.heading) return {false, "見出し段落（アウトラインレベル付き）"};

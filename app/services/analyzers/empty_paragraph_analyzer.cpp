@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "app/docx/wml.h"
 #include "app/services/analyzers/break_analyzer.h"
 #include "app/services/analyzers/layout_protection_analyzer.h"
 #include "app/utils/regex.h"
@@ -31,10 +30,7 @@ bool EmptyParagraphAnalyzer::_is_signature_block(std::string_view text) {
 
 namespace {
 
-bool is_framed(const docx::Paragraph& paragraph) {
-  const docx::Wml* wml = paragraph.wml();
-  return wml && wml->child(paragraph.ppr(), "framePr");
-}
+bool is_framed(const docx::Paragraph& paragraph) { return paragraph.has_frame(); }
 
 }  // namespace
 

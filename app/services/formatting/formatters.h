@@ -1,56 +1,45 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <string>
 
 #include "app/core/candidate.h"
 #include "app/docx/document.h"
+#include "app/docx/edits.h"
 
-// One small stateless function per candidate kind, applied to the opened document.
+// One small stateless plan per candidate kind: what the candidate changes in the opened
+// document, as edits that the document layer checks and applies.
 namespace pactline::formatting {
 
-// Throws on failure; returning means success (also when it ended early with nothing to do).
-using Formatter = void (*)(docx::WordDocument& document, const core::FormattingCandidate& candidate);
+// The edits that carry out the candidate on the document as it is now; empty when there is
+// nothing to do. Throws when the candidate no longer fits the document.
+using Plan = docx::EditList (*)(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
 
-// Indexed by the kind; nullptr for a kind without a formatter.
-const std::array<Formatter, core::CANDIDATE_KIND_COUNT>& formatter_table();
+// Indexed by the kind; nullptr for a kind without a plan.
+const std::array<Plan, core::CANDIDATE_KIND_COUNT>& plan_table();
 
-// While alive, the run-level formatters on this thread reuse the run list of the paragraph
-// they touched last instead of rebuilding it per candidate. For a stretch of formatting in
-// which nothing but these formatters changes the document's run lists.
-class ScopedRunCache {
- public:
-  struct State;
-  ScopedRunCache();
-  ~ScopedRunCache();
-  ScopedRunCache(const ScopedRunCache&) = delete;
-  ScopedRunCache& operator=(const ScopedRunCache&) = delete;
-  // For a caller that changed a run list itself.
-  void forget();
+// The candidate's edits (see Plan), or nullopt when its kind has no plan or it throws.
+std::optional<docx::EditList> plan_edits(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
 
- private:
-  std::unique_ptr<State> state_;
-  State* previous_;
-};
+using docx::ScopedRunCache;
 
 // Run `index` of the paragraph's own runs (from the cache while one is alive), or an empty
 // handle when there is none.
 docx::Run run_of(const docx::Paragraph& paragraph, int index);
 
-// True when the kind's formatter ran to its end; false when there is none or it threw.
+// True when the kind's edits were planned and applied; false when there is no plan, or the
+// plan or one of its edits was refused.
 bool apply_candidate(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-// Sets w:eastAsia; never fails.
-void _safe_set_east_asia(docx::Run run, const std::string& font_name) noexcept;
 
-void _format_font_unify(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-void _format_font_size_unify(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-void _format_line_spacing(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-void _format_margin_fix(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-void _format_article_header(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-void _format_indent_fix(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-void _format_remove_extra_break(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-void _format_remove_empty_paragraph(docx::WordDocument& document, const core::FormattingCandidate& candidate);
-void _format_normalize_space(docx::WordDocument& document, const core::FormattingCandidate& candidate);
+docx::EditList _plan_font_unify(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
+docx::EditList _plan_font_size_unify(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
+docx::EditList _plan_line_spacing(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
+docx::EditList _plan_margin_fix(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
+docx::EditList _plan_article_header(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
+docx::EditList _plan_indent_fix(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
+docx::EditList _plan_remove_extra_break(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
+docx::EditList _plan_remove_empty_paragraph(const docx::WordDocument& document,
+                                            const core::FormattingCandidate& candidate);
+docx::EditList _plan_normalize_space(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
 
 }  // namespace pactline::formatting

@@ -679,18 +679,15 @@ class Tracker {
   }
 
   bool normalize_space(const FormattingCandidate& c) {
-    const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
-    const core::SharedText* normalized = c.normalized_text();
-    if (!p || !normalized) return true;
-    const std::string whole = p.text();
-    if (whole.empty()) return true;
-    const auto deletions = core::normalize_deletions(whole);
-    if (core::apply_deletions(whole, deletions) != *normalized) {
-      throw std::runtime_error("text changed");
-    }
-    if (deletions.empty()) return true;
+    // The plain save's plan, its checks included; the deletions are then tracked.
+    const docx::EditList edits = _plan_normalize_space(doc_, c);
+    if (edits.empty()) return true;
+    const auto& deletion = std::get<docx::DeleteText>(edits.front());
+    if (deletion.ranges.empty()) return true;
+    const docx::Paragraph p = doc_.paragraph(deletion.paragraph);
     if (text_foreign(p)) throw Skip();
-    delete_text(p, deletions);
+    if (const auto reason = docx::refusal(doc_, deletion)) throw std::runtime_error(*reason);
+    delete_text(p, deletion.ranges);
     return true;
   }
 
@@ -701,13 +698,14 @@ class Tracker {
     if (i < 0 || static_cast<std::size_t>(i) + 1 >= doc_.paragraph_count()) return true;
     const auto index = static_cast<std::size_t>(i);
     const docx::Paragraph front = doc_.paragraph(index);
-    if (front.has_section_break()) throw std::runtime_error("front ends a section");
-    if (!doc_.adjacent_in_body(index)) throw std::runtime_error("not adjacent");
+    if (doc_.join_refusal(index) != docx::JoinRefusal::NONE) throw std::runtime_error("cannot join");
     // Across a page end the back stands after the empty paragraph (nothing moves here): the
     // empty one's mark goes too, unless its own candidate took it already.
     std::size_t back_index = index + 1;
     if (const auto* data = c.data_as<core::BreakData>(); data && data->next_index == index + 2) {
-      if (index + 2 >= doc_.paragraph_count() || !doc_.adjacent_in_body(index + 1)) throw std::runtime_error("no back");
+      if (index + 2 >= doc_.paragraph_count() || doc_.join_refusal(index + 1) != docx::JoinRefusal::NONE) {
+        throw std::runtime_error("no back");
+      }
       const docx::Paragraph gap = doc_.paragraph(index + 1);
       if (!blank_but_for_our_deletions(gap)) throw std::runtime_error("not empty");
       if (paragraph_foreign(gap) || text_foreign(gap)) throw Skip();
@@ -781,16 +779,17 @@ class Tracker {
     // Its blanks go too: a deleted mark alone hands them (and its indent) to the next paragraph.
     const std::string text = p.text();
     if (!text.empty()) delete_text(p, {{0, text.size()}});
-    if (index + 1 < doc_.paragraph_count() && doc_.adjacent_in_body(index) && !mark_deleted_by_us(p.element())) {
+    if (doc_.join_refusal(index) == docx::JoinRefusal::NONE && !mark_deleted_by_us(p.element())) {
       removed_[index] = true;
       delete_mark(index);
       return true;
     }
     // The last paragraph, one before a table, or the first of several such: the
     // paragraph before it runs on into it instead.
-    if (index == 0 || !doc_.adjacent_in_body(index - 1)) throw std::runtime_error("no paragraph to run on from");
+    if (index == 0 || doc_.join_refusal(index - 1) != docx::JoinRefusal::NONE) {
+      throw std::runtime_error("no paragraph to run on from");
+    }
     const docx::Paragraph prev = doc_.paragraph(index - 1);
-    if (prev.has_section_break()) throw std::runtime_error("previous paragraph ends a section");
     if (paragraph_foreign(prev)) throw Skip();
     removed_[index] = true;
     delete_mark(index - 1);

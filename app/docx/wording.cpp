@@ -1,5 +1,6 @@
-#include "app/services/wording.h"
+#include "app/docx/wording.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -7,11 +8,15 @@
 
 #include <pugixml.hpp>
 
+#include "app/docx/docx_error.h"
+#include "app/docx/document.h"
+#include "app/docx/package.h"
+#include "app/docx/xml_parse.h"
 #include "app/utils/byte_blocks.h"
 #include "app/utils/text.h"
 #include "app/utils/utf8.h"
 
-namespace pactline::services {
+namespace pactline::docx {
 
 namespace {
 
@@ -378,4 +383,72 @@ bool scan_wording(std::string_view xml, Wording& out) {
   return false;
 }
 
-}  // namespace pactline::services
+namespace {
+
+// Non-white-space characters of every text element of the package's word/ parts, the
+// parts in name order, each part in document order. The part `parsed_name`, when given,
+// is read from its tree `parsed_root` instead of being parsed again; any other part is read
+// straight from its bytes, and parsed only when they hold more than the plain form.
+Wording wording_of(const Package& package, const std::string& parsed_name = "",
+                   pugi::xml_node parsed_root = pugi::xml_node(), Wording* parsed_wording = nullptr) {
+  std::vector<std::string> names;
+  std::uint64_t xml_bytes = 0;
+  for (const auto& e : package.entries()) {
+    if (e.name.rfind("word/", 0) == 0 && e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".xml") == 0) {
+      names.push_back(e.name);
+      xml_bytes += e.size;
+    }
+  }
+  std::sort(names.begin(), names.end());
+  Wording out;
+  // The text of the parts is shorter than the parts: room for all of it spares the copies
+  // of a growing text, and what is not filled is never touched (the parts' declared sizes,
+  // as when a part is read).
+  out.text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(xml_bytes, MAX_PART_BYTES)));
+  for (const std::string& name : names) {
+    if (parsed_wording && name == parsed_name) {
+      if (out.text.empty() && out.chars == 0) {
+        out = std::move(*parsed_wording);  // the first part with any text: taken as it is
+      } else {
+        out.text.append(parsed_wording->text);
+        out.chars += parsed_wording->chars;
+      }
+      continue;
+    }
+    if (parsed_root && name == parsed_name) {
+      append_wording(parsed_root, out);
+      continue;
+    }
+    // A damaged part that nothing formats (a footer that is not well-formed, a theme whose
+    // checksum is wrong) is copied as it was; the check compares the others and names it.
+    std::string xml;
+    try {
+      xml = package.read(name);
+    } catch (const DocxError&) {
+      out.unreadable.push_back(name);
+      continue;
+    }
+    if (scan_wording(xml, out)) continue;
+    pugi::xml_document doc;
+    if (!parse_in_place(doc, xml, pugi::parse_default | pugi::parse_ws_pcdata)) {
+      out.unreadable.push_back(name);
+      continue;
+    }
+    append_wording(doc, out);
+  }
+  return out;
+}
+
+}  // namespace
+
+Wording package_wording(const Package& package) { return wording_of(package); }
+
+Wording document_wording(const WordDocument& source) {
+  return wording_of(source.package(), source.main_part_name(), source.body_node().root());
+}
+
+Wording document_wording(const WordDocument& source, Wording main_part) {
+  return wording_of(source.package(), source.main_part_name(), pugi::xml_node(), &main_part);
+}
+
+}  // namespace pactline::docx

@@ -13,7 +13,7 @@ class xml_node;
 
 // The wording of a document as the wording check compares it: the non-white-space
 // characters of the character data of every text element (w:t, w:delText), in order.
-namespace pactline::services {
+namespace pactline::docx {
 
 struct Wording {
   std::string text;  // UTF-8; a byte that starts no character reads as U+FFFD
@@ -28,7 +28,7 @@ void append_wording(const pugi::xml_node& root, Wording& out);
 
 // The wording of a main part read while the document is opened, from the walk the open
 // makes of the whole tree anyway: what append_wording gives for that tree.
-class OpenedPartWording final : public docx::NodeVisitor {
+class OpenedPartWording final : public NodeVisitor {
  public:
   void begin(std::size_t part_bytes) override;
   void visit(const pugi::xml_node& node, int depth) override;
@@ -46,4 +46,16 @@ class OpenedPartWording final : public docx::NodeVisitor {
 // caller then parses the part.
 bool scan_wording(std::string_view xml, Wording& out);
 
-}  // namespace pactline::services
+class Package;
+class WordDocument;
+
+// The wording of every word/ part of the package, the parts in name order, each part in
+// document order. A part is read straight from its bytes, and parsed only when they hold
+// more than the plain form.
+Wording package_wording(const Package& package);
+// The wording of a document already parsed, its main part read from its tree.
+Wording document_wording(const WordDocument& source);
+// The same with the main part's wording read already (at the open).
+Wording document_wording(const WordDocument& source, Wording main_part);
+
+}  // namespace pactline::docx
