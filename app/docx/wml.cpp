@@ -163,7 +163,7 @@ pugi::xml_node Wml::property(pugi::xml_node props, std::string_view local) const
 bool Wml::holds_text(pugi::xml_node props) const {
   if (!props) return false;
   for (pugi::xml_node n = props.first_child(); n && n != props;) {
-    // Only character data has no name: it holds no children and is no text element.
+    // A node without a name (character data) is no text element.
     if (const char* local = past_prefix(n.name()); local != nullptr && *local != '\0') {
       if (holds_text_name(local) && n.type() == pugi::node_element) return true;
     }
