@@ -34,6 +34,19 @@ int rank(const std::array<std::string_view, N>& order, std::string_view local) {
   return -1;
 }
 
+// The local names of text, runs and paragraphs, told apart by their first character so that
+// the names of the many property elements are settled there.
+bool holds_text_name(const char* local) {
+  switch (local[0]) {
+    case 't': return local[1] == '\0';
+    case 'r': return local[1] == '\0';
+    case 'p': return local[1] == '\0';
+    case 'd': return wml_detail::spells(local, "delText") || wml_detail::spells(local, "delInstrText");
+    case 'i': return wml_detail::spells(local, "instrText");
+    default: return false;
+  }
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parse_int(std::string_view s) {
@@ -75,31 +88,6 @@ std::optional<std::pair<std::string, std::string>> find_wml_prefixes(pugi::xml_n
   }
   if (!found) return std::nullopt;
   return std::make_pair(root_prefix.empty() ? std::string() : root_prefix + ":", attribute_prefix);
-}
-
-std::string_view Wml::local_name(pugi::xml_node node) const {
-  if (node.type() != pugi::node_element) return {};
-  std::string_view name = node.name();
-  if (name.size() <= element_prefix_.size() ||
-      name.compare(0, element_prefix_.size(), element_prefix_) != 0) {
-    return {};
-  }
-  name.remove_prefix(element_prefix_.size());
-  if (element_prefix_.empty() && name.find(':') != std::string_view::npos) return {};
-  return name;
-}
-
-bool Wml::is(pugi::xml_node node, std::string_view local) const {
-  if (node.type() != pugi::node_element) return false;
-  // Compared in place, character by character: this runs for every node the readers visit.
-  const char* name = node.name();
-  for (const char c : element_prefix_) {
-    if (*name++ != c) return false;
-  }
-  for (const char c : local) {
-    if (*name++ != c) return false;
-  }
-  return *name == '\0';
 }
 
 std::string Wml::element(std::string_view local) const { return element_prefix_ + std::string(local); }
@@ -175,12 +163,9 @@ pugi::xml_node Wml::property(pugi::xml_node props, std::string_view local) const
 bool Wml::holds_text(pugi::xml_node props) const {
   if (!props) return false;
   for (pugi::xml_node n = props.first_child(); n && n != props;) {
-    if (n.type() == pugi::node_element) {
-      const std::string_view local = local_name(n);
-      if (local == "t" || local == "delText" || local == "instrText" || local == "delInstrText" || local == "r" ||
-          local == "p") {
-        return true;
-      }
+    // A node without a name (character data) is no text element.
+    if (const char* local = past_prefix(n.name()); local != nullptr && *local != '\0') {
+      if (holds_text_name(local) && n.type() == pugi::node_element) return true;
     }
     if (n.first_child()) {
       n = n.first_child();

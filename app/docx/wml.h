@@ -50,6 +50,9 @@ class Wml {
   bool modified() const { return modified_; }
 
  private:
+  // The rest of an element's name after the main-namespace prefix; null when it has another.
+  const char* past_prefix(const char* name) const;
+
   std::string element_prefix_;    // "w:" or ""
   std::string attribute_prefix_;  // "w:" or ""
   bool modified_ = false;
@@ -66,6 +69,46 @@ std::optional<std::int64_t> twips_to_emu(std::optional<std::int64_t> twips);
 
 // Appends `text` to `run` as w:t / w:tab / w:br children, before `before` (or at the end).
 void write_text_nodes(pugi::xml_node run, const Wml& wml, std::string_view text, pugi::xml_node before = {});
+
+namespace wml_detail {
+// Whether the rest of a name, up to its NUL, is `local`; reads no further than the first
+// character that differs.
+inline bool spells(const char* rest, std::string_view local) {
+  for (const char c : local) {
+    if (*rest++ != c) return false;
+  }
+  return *rest == '\0';
+}
+}  // namespace wml_detail
+
+inline const char* Wml::past_prefix(const char* name) const {
+  const char* p = element_prefix_.data();
+  const char* const end = p + element_prefix_.size();
+  while (p != end) {
+    if (*name++ != *p++) return nullptr;  // stops at the terminating NUL, which no prefix holds
+  }
+  return name;
+}
+
+// In the header, as the readers call it for nearly every node they visit. Most of those are
+// other elements: the name settles them at its first differing character, and the type is
+// read only for a name that fits.
+inline bool Wml::is(pugi::xml_node node, std::string_view local) const {
+  const char* rest = past_prefix(node.name());
+  if (rest == nullptr || !wml_detail::spells(rest, local)) return false;
+  return node.type() == pugi::node_element;
+}
+
+inline std::string_view Wml::local_name(pugi::xml_node node) const {
+  const char* local = past_prefix(node.name());
+  // A bare prefix, or a node without a name (character data): no element of the namespace.
+  if (local == nullptr || *local == '\0') return {};
+  // The type only once the name fits: a declaration may carry a name too.
+  if (node.type() != pugi::node_element) return {};
+  const std::string_view name(local);
+  if (element_prefix_.empty() && name.find(':') != std::string_view::npos) return {};
+  return name;
+}
 
 inline NodeRef::NodeRef(const pugi::xml_node& node) : raw_(node.internal_object()) {}
 inline NodeRef::operator pugi::xml_node() const { return pugi::xml_node(raw_); }

@@ -38,7 +38,9 @@ bool is_text_element(const char* name) {
       break;
     }
   }
-  return (local[0] == 't' && local[1] == '\0') || std::strcmp(local, "delText") == 0;
+  // Settled at the first character for nearly every element, without a call.
+  if (local[0] == 't') return local[1] == '\0';
+  return local[0] == 'd' && std::strcmp(local, "delText") == 0;
 }
 
 #if defined(__SSE2__)
