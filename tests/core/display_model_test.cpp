@@ -8,6 +8,7 @@
 #include "app/docx/document.h"
 #include "app/services/formatting/virtual_model.h"
 #include "tests/analyzers/analyzer_fixtures.h"
+#include "tests/support/run_specs.h"
 
 namespace pactline::core {
 namespace {
@@ -15,6 +16,8 @@ namespace {
 using formatting::apply_candidates_virtually;
 using testing::doc_of;
 using testing::para;
+using testing::run_specs;
+using testing::RunSpec;
 
 TEST(DisplayModel, extraction_reads_own_values) {
   const auto model = extract_display_model(doc_of(
@@ -32,9 +35,10 @@ TEST(DisplayModel, extraction_reads_own_values) {
   EXPECT_DOUBLE_EQ(*p.line_spacing, 1.15);
   EXPECT_EQ(p.left_indent_emu, 266700);
   ASSERT_EQ(p.runs.size(), 3u);
-  EXPECT_EQ(p.runs[0], (RunStyle{"第１条", "Century", 10.5, true, "ＭＳ 明朝", "Century"}));
-  EXPECT_EQ(p.runs[1], (RunStyle{"（目的）", "ＭＳ 明朝", std::nullopt, false, "ＭＳ 明朝", std::nullopt}));
-  EXPECT_EQ(p.runs[2], (RunStyle{"x", std::nullopt, std::nullopt, std::nullopt}));
+  const std::vector<RunSpec> runs = run_specs(p);
+  EXPECT_EQ(runs[0], (RunSpec{"第１条", "Century", 10.5, true, "ＭＳ 明朝", "Century"}));
+  EXPECT_EQ(runs[1], (RunSpec{"（目的）", "ＭＳ 明朝", std::nullopt, false, "ＭＳ 明朝", std::nullopt}));
+  EXPECT_EQ(runs[2], (RunSpec{"x", std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_DOUBLE_EQ(*model[1].line_spacing, 228600.0);
   EXPECT_FALSE(model[1].line_spacing_is_multiple);
   EXPECT_TRUE(p.line_spacing_is_multiple);
@@ -118,7 +122,7 @@ TEST(VirtualApplication, heading_bold_covers_the_heading_part_only) {
   struct Row {
     const char* name;
     std::string body;
-    std::vector<RunStyle> runs;
+    std::vector<RunSpec> runs;
   };
   const Row rows[] = {
       {"statute style", para("第一条　この法律は、"),
@@ -132,7 +136,7 @@ TEST(VirtualApplication, heading_bold_covers_the_heading_part_only) {
     const auto doc = doc_of(row.body);
     const auto out = apply_candidates_virtually(doc, {cand(CandidateType::ARTICLE_HEADER, 0)});
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].runs, row.runs);
+    EXPECT_EQ(run_specs(out[0]), row.runs);
     EXPECT_TRUE(out[0].is_article_header);
     EXPECT_TRUE(out[0].modification_types.contains(CandidateType::ARTICLE_HEADER));
   }
@@ -192,8 +196,8 @@ TEST(VirtualApplication, normalize_space_deletes_blanks_in_their_runs) {
   EXPECT_EQ(out[0].text, "第1条\u3000本文");
   EXPECT_TRUE(out[0].is_article_header);
   ASSERT_EQ(out[0].runs.size(), 2u);
-  EXPECT_EQ(out[0].runs[0], (RunStyle{"第", std::nullopt, std::nullopt, std::nullopt}));
-  EXPECT_EQ(out[0].runs[1], (RunStyle{"1条\u3000本文", std::nullopt, std::nullopt, true}));
+  EXPECT_EQ(run_specs(out[0]), (std::vector<RunSpec>{{"第", std::nullopt, std::nullopt, std::nullopt},
+                                                     {"1条\u3000本文", std::nullopt, std::nullopt, true}}));
   EXPECT_EQ(out[0].modification_types, KindSet{CandidateType::NORMALIZE_SPACE});
 }
 
