@@ -36,6 +36,7 @@ ParagraphStyle display_style(const docx::Paragraph& p) {
   ParagraphStyle ps;
   std::vector<docx::Paragraph::OwnRun> own;
   ps.text = p.text_and_own_runs(own);  // one walk for the paragraph and its runs
+  ps.text.shrink_to_fit();            // grown by appending: up to twice its size, held as long as the window
   ps.runs.reserve(own.size());
   // Runs side by side mostly name the same fonts: the pool is asked once per distinct name.
   std::optional<std::string_view> last_seen[3];

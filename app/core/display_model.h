@@ -57,12 +57,13 @@ struct ParagraphStyle {
   std::vector<RunStyle> runs;
   // A multiple of single spacing (auto rule), or a line height in EMU (exact / at least).
   std::optional<double> line_spacing;
-  bool line_spacing_is_multiple = true;  // false: `line_spacing` is an exact or least height in EMU
-  std::string alignment;                 // w:jc's value; "" when the paragraph sets none
   std::optional<std::int64_t> left_indent_emu;
+  std::string alignment;  // w:jc's value; "" when the paragraph sets none
+  KindSet modification_types;
+  // The small fields side by side, so that they share one word.
+  bool line_spacing_is_multiple = true;  // false: `line_spacing` is an exact or least height in EMU
   bool is_article_header = false;
   bool is_empty = false;
-  KindSet modification_types;
 
   // The text of one of `runs`; "" should its stretch lie outside `text`.
   std::string_view text_of(const RunStyle& run) const {

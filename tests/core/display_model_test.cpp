@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/docx/document.h"
 #include "app/services/formatting/virtual_model.h"
@@ -49,6 +52,47 @@ TEST(DisplayModel, extraction_reads_own_values) {
   EXPECT_EQ(model[2].text, "リンク");
   EXPECT_TRUE(model[2].runs.empty());
   EXPECT_TRUE(model[0].modification_types.empty());
+}
+
+// Equal names are one entry of the pool, whichever thread builds the model; a run reads its
+// text from its paragraph's, and a stretch past that text gives what lies inside it.
+TEST(DisplayModel, runs_share_font_names_and_read_their_text_from_the_paragraph) {
+  const FontName mincho("ＭＳ 明朝");
+  EXPECT_EQ(mincho, FontName(std::string("ＭＳ 明朝")));
+  EXPECT_EQ(&*mincho, &*FontName(std::optional<std::string_view>("ＭＳ 明朝")));
+  EXPECT_NE(mincho, FontName("Century"));
+  EXPECT_NE(mincho, FontName());
+  EXPECT_EQ(FontName(std::optional<std::string>()), std::nullopt);
+  EXPECT_EQ(FontName(""), FontName(""));
+  EXPECT_NE(FontName(""), FontName());
+
+  std::vector<const std::string*> seen(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < seen.size(); ++t) {
+    threads.emplace_back([&seen, t] {
+      for (int i = 0; i < 200; ++i) FontName("face " + std::to_string(i));
+      seen[t] = &*FontName("face 7");
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::string* s : seen) EXPECT_EQ(s, &*FontName("face 7"));
+
+  const auto model = extract_display_model(doc_of(
+      "<w:p><w:r><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/></w:rPr><w:t>甲は</w:t></w:r>"
+      "<w:r><w:rPr><w:rFonts w:ascii=\"ＭＳ 明朝\"/></w:rPr><w:t>乙に</w:t></w:r></w:p>"));
+  ASSERT_EQ(model[0].runs.size(), 2u);
+  EXPECT_EQ(&*model[0].runs[0].east_asia_font, &*model[0].runs[1].font_name);
+  EXPECT_EQ(model[0].text_of(model[0].runs[1]), "乙に");
+
+  ParagraphStyle p;
+  p.text = "abc";
+  const struct {
+    std::uint32_t begin, size;
+    std::string_view text;
+  } stretches[] = {{0, 3, "abc"}, {1, 10, "bc"}, {3, 1, ""}, {10, 5, ""}, {UINT32_MAX, UINT32_MAX, ""}};
+  for (const auto& s : stretches) {
+    EXPECT_EQ(p.text_of(RunStyle(s.begin, s.size, {}, std::nullopt, std::nullopt)), s.text) << s.begin << "+" << s.size;
+  }
 }
 
 TEST(DisplayModel, article_pattern) {
