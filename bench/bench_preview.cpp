@@ -35,8 +35,8 @@ void BM_PreviewLongestStep(benchmark::State& state) {
   std::vector<core::FormattingCandidate> candidates;
   for (int i = 0; i < 5000; ++i) {
     core::ParagraphStyle p;
-    p.text = "甲は乙に対し、本契約に定める業務を委託し、乙はこれを受託する。第" + std::to_string(i) + "項";
-    p.runs.push_back({p.text, "ＭＳ 明朝", 10.5, i % 10 == 0});
+    p.add_run("甲は乙に対し、本契約に定める業務を委託し、乙はこれを受託する。第" + std::to_string(i) + "項",
+              core::RunStyle(0, 0, "ＭＳ 明朝", 10.5, i % 10 == 0));
     p.left_indent_emu = 266700;
     p.line_spacing = 1.15;
     styles.push_back(p);

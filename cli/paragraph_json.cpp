@@ -29,7 +29,7 @@ void append_paragraph_json(std::string& out, const core::ParagraphStyle& p) {
     const core::RunStyle& r = p.runs[i];
     if (i) out += ',';
     out += "{\"text\":";
-    append_json_string(out, r.text);
+    append_json_string(out, p.text_of(r));
     out += ",\"font_name\":";
     if (r.font_name) {
       append_json_string(out, *r.font_name);

@@ -1,6 +1,8 @@
 #include "app/core/display_model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/docx/document.h"
 #include "app/core/line_structure.h"
@@ -34,15 +36,25 @@ ParagraphStyle display_style(const docx::Paragraph& p) {
   ParagraphStyle ps;
   std::vector<docx::Paragraph::OwnRun> own;
   ps.text = p.text_and_own_runs(own);  // one walk for the paragraph and its runs
+  ps.text.shrink_to_fit();            // grown by appending: up to twice its size, held as long as the window
   ps.runs.reserve(own.size());
+  // Runs side by side mostly name the same fonts: the pool is asked once per distinct name.
+  std::optional<std::string_view> last_seen[3];
+  FontName last_name[3];
+  auto named = [&](int slot, const std::optional<std::string_view>& v) {
+    if (!v) return FontName();
+    if (last_seen[slot] != v) {
+      last_seen[slot] = v;
+      last_name[slot] = FontName(*v);
+    }
+    return last_name[slot];
+  };
+  // A stretch past 4 GiB cannot be read into memory in the first place; saturate rather than wrap.
+  auto offset = [](std::size_t v) { return static_cast<std::uint32_t>(std::min<std::size_t>(v, UINT32_MAX)); };
   for (const auto& [run, begin, end] : own) {
     const docx::Run::Looks looks = run.looks();
-    auto named = [](const std::optional<std::string_view>& v) {
-      return v ? std::optional<std::string>(*v) : std::nullopt;
-    };
-    ps.runs.push_back(RunStyle{ps.text.substr(begin, end - begin), named(looks.font_name),
-                               docx::Run::points(looks.size_emu), looks.bold, named(looks.east_asia_font),
-                               named(looks.latin_font)});
+    ps.runs.emplace_back(offset(begin), offset(end - begin), named(0, looks.font_name), docx::Run::points(looks.size_emu),
+                         looks.bold, named(1, looks.east_asia_font), named(2, looks.latin_font));
   }
   const docx::Paragraph::Looks looks = p.looks();
   if (looks.line_spacing && std::isfinite(looks.line_spacing->value)) {

@@ -11,6 +11,7 @@
 
 #include "app/core/article_pattern.h"
 #include "app/core/candidate.h"
+#include "app/core/font_name.h"
 #include "app/core/kind_set.h"
 
 namespace pactline::docx {
@@ -24,25 +25,29 @@ namespace pactline::core {
 
 inline constexpr std::string_view ARTICLE_RE = ARTICLE_PATTERN;
 
+// One run of a paragraph. Its text is a stretch of the paragraph's text, not a copy: a long
+// contract's model holds hundreds of thousands of runs.
 struct RunStyle {
   RunStyle() = default;
-  RunStyle(std::string text_, std::optional<std::string> font_name_, std::optional<double> size_pt_,
-           std::optional<bool> bold_, std::optional<std::string> east_asia_font_ = std::nullopt,
-           std::optional<std::string> latin_font_ = std::nullopt)
-      : text(std::move(text_)),
-        font_name(std::move(font_name_)),
+  RunStyle(std::uint32_t text_begin_, std::uint32_t text_size_, FontName font_name_, std::optional<double> size_pt_,
+           std::optional<bool> bold_, FontName east_asia_font_ = {}, FontName latin_font_ = {})
+      : text_begin(text_begin_),
+        text_size(text_size_),
         size_pt(size_pt_),
-        bold(bold_),
-        east_asia_font(std::move(east_asia_font_)),
-        latin_font(std::move(latin_font_)) {}
+        font_name(font_name_),
+        east_asia_font(east_asia_font_),
+        latin_font(latin_font_),
+        bold(bold_) {}
 
-  std::string text;
-  std::optional<std::string> font_name;
+  // The run's bytes of ParagraphStyle::text (see ParagraphStyle::text_of).
+  std::uint32_t text_begin = 0;
+  std::uint32_t text_size = 0;
   std::optional<double> size_pt;
-  std::optional<bool> bold;
+  FontName font_name;
   // The face of each script as the font rule reads it: w:eastAsia, and w:ascii (else w:hAnsi).
-  std::optional<std::string> east_asia_font;
-  std::optional<std::string> latin_font;
+  FontName east_asia_font;
+  FontName latin_font;
+  std::optional<bool> bold;
 
   bool operator==(const RunStyle&) const = default;
 };
@@ -52,12 +57,28 @@ struct ParagraphStyle {
   std::vector<RunStyle> runs;
   // A multiple of single spacing (auto rule), or a line height in EMU (exact / at least).
   std::optional<double> line_spacing;
-  bool line_spacing_is_multiple = true;  // false: `line_spacing` is an exact or least height in EMU
-  std::string alignment;                 // w:jc's value; "" when the paragraph sets none
   std::optional<std::int64_t> left_indent_emu;
+  std::string alignment;  // w:jc's value; "" when the paragraph sets none
+  KindSet modification_types;
+  // The small fields side by side, so that they share one word.
+  bool line_spacing_is_multiple = true;  // false: `line_spacing` is an exact or least height in EMU
   bool is_article_header = false;
   bool is_empty = false;
-  KindSet modification_types;
+
+  // The text of one of `runs`; "" should its stretch lie outside `text`.
+  std::string_view text_of(const RunStyle& run) const {
+    const std::string_view all(text);
+    if (run.text_begin > all.size()) return {};
+    return all.substr(run.text_begin, run.text_size);
+  }
+  // Appends `run_text` to `text` and a run over it with the given looks (the run's own stretch
+  // fields are set here).
+  RunStyle& add_run(std::string_view run_text, RunStyle looks = {}) {
+    looks.text_begin = static_cast<std::uint32_t>(text.size());
+    looks.text_size = static_cast<std::uint32_t>(run_text.size());
+    text += run_text;
+    return runs.emplace_back(looks);
+  }
 
   ParagraphStyle clone() const { return *this; }
   bool operator==(const ParagraphStyle&) const = default;

@@ -35,10 +35,11 @@ std::size_t bold_prefix(const ParagraphStyle& ps) {
   std::size_t pos = 0;
   std::size_t bold_end = 0;
   for (const RunStyle& r : ps.runs) {
-    const bool visible = !text::is_blank(r.text);
+    const std::string_view run_text = ps.text_of(r);
+    const bool visible = !text::is_blank(run_text);
     if (visible && r.bold != true) return bold_end;
-    if (text.substr(pos, r.text.size()) != r.text) return 0;
-    pos += r.text.size();
+    if (text.substr(pos, run_text.size()) != run_text) return 0;
+    pos += run_text.size();
     if (visible) bold_end = pos;
   }
   return 0;
@@ -123,15 +124,15 @@ ParagraphDisplay _compute_paragraph_style(int pi, const ParagraphStyle& ps, int 
   auto& log = logging::get_logger();
   const RunStyle* rep = nullptr;
   for (const RunStyle& r : ps.runs) {
-    if (!text::is_blank(r.text)) {
+    if (!text::is_blank(ps.text_of(r))) {
       rep = &r;
       break;
     }
   }
   ParagraphDisplay d;
   // A contract's text is East Asian: its face is the one shown; the read name where it has none.
-  const std::optional<std::string>* face = rep ? (rep->east_asia_font ? &rep->east_asia_font : &rep->font_name) : nullptr;
-  const AnyValue name = (face && *face) ? AnyValue(**face) : AnyValue();
+  const FontName face = rep ? (rep->east_asia_font ? rep->east_asia_font : rep->font_name) : FontName();
+  const AnyValue name = face ? AnyValue(*face) : AnyValue();
   d.font_family = _safe_font_family(name);
   if (d.font_family == DEFAULT_FONT_FAMILY) d.font_family = default_family;
 

@@ -143,8 +143,9 @@ std::vector<PreviewPane::Piece> PreviewPane::_paragraph_pieces(const core::Parag
     const std::string_view text = ps.text;
     std::size_t at = 0;
     for (const core::RunStyle& run : ps.runs) {
-      if (run.text.empty()) continue;
-      const std::size_t found = text.find(run.text, at);
+      const std::string_view run_text = ps.text_of(run);
+      if (run_text.empty()) continue;
+      const std::size_t found = text.find(run_text, at);
       if (found == std::string_view::npos) continue;
       if (found > at) out.push_back({block_text(std::string(text.substr(at, found - at))), format});
       const core::RunDisplay r = core::_compute_run_style(run, d, zoom_percent_, default_family_.toStdString());
@@ -152,8 +153,8 @@ std::vector<PreviewPane::Piece> PreviewPane::_paragraph_pieces(const core::Parag
       QFont run_font(_display_family(qs(r.font_family), default_family_), r.font_size);
       run_font.setBold(r.bold);
       run_format.setFont(run_font);
-      out.push_back({block_text(run.text), run_format});
-      at = found + run.text.size();
+      out.push_back({block_text(std::string(run_text)), run_format});
+      at = found + run_text.size();
     }
     if (at < text.size()) out.push_back({block_text(std::string(text.substr(at))), format});
   }

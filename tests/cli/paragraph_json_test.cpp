@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/object_line.h"
+#include "tests/support/run_specs.h"
 
 namespace pactline::cli {
 namespace {
@@ -24,7 +25,7 @@ Json tree_of(const ParagraphStyle& p) {
   Json runs = Json::array();
   for (const auto& r : p.runs) {
     Json run = Json::object();
-    run["text"] = r.text;
+    run["text"] = p.text_of(r);
     run["font_name"] = r.font_name ? Json(*r.font_name) : Json();
     run["size_pt"] = r.size_pt ? Json(*r.size_pt) : Json();
     run["bold"] = r.bold ? Json(*r.bold) : Json();
@@ -54,10 +55,9 @@ TEST(ParagraphJson, writes_what_the_json_library_writes) {
   cases.push_back({"empty", {}});
   {
     ParagraphStyle p;
-    p.text = "第1条（目的）　本契約は、甲乙間の取引を定める。";
-    p.runs = {RunStyle{"第1条（目的）", "ＭＳ 明朝", 10.5, true},
-              RunStyle{"　本契約は、甲乙間の取引を定める。", std::nullopt, 12.0, false},
-              RunStyle{"", "Century", std::nullopt, std::nullopt}};
+    testing::set_runs(p, {{"第1条（目的）", "ＭＳ 明朝", 10.5, true},
+                          {"　本契約は、甲乙間の取引を定める。", std::nullopt, 12.0, false},
+                          {"", "Century", std::nullopt, std::nullopt}});
     p.line_spacing = 1.15;
     p.left_indent_emu = 457200;
     p.is_article_header = true;
@@ -66,8 +66,7 @@ TEST(ParagraphJson, writes_what_the_json_library_writes) {
   }
   {
     ParagraphStyle p;
-    p.text = controls;
-    p.runs = {RunStyle{controls, controls, 0.1 + 0.2, std::nullopt}};
+    testing::set_runs(p, {{controls, controls, 0.1 + 0.2, std::nullopt}});
     p.line_spacing = 190500.0;  // a fixed height in EMU
     p.left_indent_emu = -360000;
     p.is_empty = true;
@@ -76,14 +75,14 @@ TEST(ParagraphJson, writes_what_the_json_library_writes) {
   {
     ParagraphStyle p;
     p.text = "bad \xFF byte \xE3\x81 cut";
-    p.runs = {RunStyle{"\xC0\x80", "ok", 1e-7, true}};
+    p.add_run("\xC0\x80", RunStyle(0, 0, "ok", 1e-7, true));
     p.line_spacing = 1e300;
     cases.push_back({"invalid UTF-8 replaced", p});
   }
   {
     ParagraphStyle p;
-    p.runs = {RunStyle{"a", std::nullopt, -0.0, std::nullopt}, RunStyle{"b", std::nullopt, 0.0, std::nullopt},
-              RunStyle{"c", std::nullopt, std::numeric_limits<double>::quiet_NaN(), std::nullopt}};
+    testing::set_runs(p, {{"a", std::nullopt, -0.0, std::nullopt}, {"b", std::nullopt, 0.0, std::nullopt},
+                          {"c", std::nullopt, std::numeric_limits<double>::quiet_NaN(), std::nullopt}});
     p.line_spacing = std::numeric_limits<double>::infinity();
     p.left_indent_emu = std::numeric_limits<std::int64_t>::min();
     cases.push_back({"signed zeros, a NaN, an infinity and the least integer", p});

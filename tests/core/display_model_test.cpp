@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/docx/document.h"
 #include "app/services/formatting/virtual_model.h"
 #include "tests/analyzers/analyzer_fixtures.h"
+#include "tests/support/run_specs.h"
 
 namespace pactline::core {
 namespace {
@@ -15,6 +19,8 @@ namespace {
 using formatting::apply_candidates_virtually;
 using testing::doc_of;
 using testing::para;
+using testing::run_specs;
+using testing::RunSpec;
 
 TEST(DisplayModel, extraction_reads_own_values) {
   const auto model = extract_display_model(doc_of(
@@ -32,9 +38,10 @@ TEST(DisplayModel, extraction_reads_own_values) {
   EXPECT_DOUBLE_EQ(*p.line_spacing, 1.15);
   EXPECT_EQ(p.left_indent_emu, 266700);
   ASSERT_EQ(p.runs.size(), 3u);
-  EXPECT_EQ(p.runs[0], (RunStyle{"第１条", "Century", 10.5, true, "ＭＳ 明朝", "Century"}));
-  EXPECT_EQ(p.runs[1], (RunStyle{"（目的）", "ＭＳ 明朝", std::nullopt, false, "ＭＳ 明朝", std::nullopt}));
-  EXPECT_EQ(p.runs[2], (RunStyle{"x", std::nullopt, std::nullopt, std::nullopt}));
+  const std::vector<RunSpec> runs = run_specs(p);
+  EXPECT_EQ(runs[0], (RunSpec{"第１条", "Century", 10.5, true, "ＭＳ 明朝", "Century"}));
+  EXPECT_EQ(runs[1], (RunSpec{"（目的）", "ＭＳ 明朝", std::nullopt, false, "ＭＳ 明朝", std::nullopt}));
+  EXPECT_EQ(runs[2], (RunSpec{"x", std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_DOUBLE_EQ(*model[1].line_spacing, 228600.0);
   EXPECT_FALSE(model[1].line_spacing_is_multiple);
   EXPECT_TRUE(p.line_spacing_is_multiple);
@@ -45,6 +52,47 @@ TEST(DisplayModel, extraction_reads_own_values) {
   EXPECT_EQ(model[2].text, "リンク");
   EXPECT_TRUE(model[2].runs.empty());
   EXPECT_TRUE(model[0].modification_types.empty());
+}
+
+// Equal names are one entry of the pool, whichever thread builds the model; a run reads its
+// text from its paragraph's, and a stretch past that text gives what lies inside it.
+TEST(DisplayModel, runs_share_font_names_and_read_their_text_from_the_paragraph) {
+  const FontName mincho("ＭＳ 明朝");
+  EXPECT_EQ(mincho, FontName(std::string("ＭＳ 明朝")));
+  EXPECT_EQ(&*mincho, &*FontName(std::optional<std::string_view>("ＭＳ 明朝")));
+  EXPECT_NE(mincho, FontName("Century"));
+  EXPECT_NE(mincho, FontName());
+  EXPECT_EQ(FontName(std::optional<std::string>()), std::nullopt);
+  EXPECT_EQ(FontName(""), FontName(""));
+  EXPECT_NE(FontName(""), FontName());
+
+  std::vector<const std::string*> seen(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < seen.size(); ++t) {
+    threads.emplace_back([&seen, t] {
+      for (int i = 0; i < 200; ++i) FontName("face " + std::to_string(i));
+      seen[t] = &*FontName("face 7");
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::string* s : seen) EXPECT_EQ(s, &*FontName("face 7"));
+
+  const auto model = extract_display_model(doc_of(
+      "<w:p><w:r><w:rPr><w:rFonts w:eastAsia=\"ＭＳ 明朝\"/></w:rPr><w:t>甲は</w:t></w:r>"
+      "<w:r><w:rPr><w:rFonts w:ascii=\"ＭＳ 明朝\"/></w:rPr><w:t>乙に</w:t></w:r></w:p>"));
+  ASSERT_EQ(model[0].runs.size(), 2u);
+  EXPECT_EQ(&*model[0].runs[0].east_asia_font, &*model[0].runs[1].font_name);
+  EXPECT_EQ(model[0].text_of(model[0].runs[1]), "乙に");
+
+  ParagraphStyle p;
+  p.text = "abc";
+  const struct {
+    std::uint32_t begin, size;
+    std::string_view text;
+  } stretches[] = {{0, 3, "abc"}, {1, 10, "bc"}, {3, 1, ""}, {10, 5, ""}, {UINT32_MAX, UINT32_MAX, ""}};
+  for (const auto& s : stretches) {
+    EXPECT_EQ(p.text_of(RunStyle(s.begin, s.size, {}, std::nullopt, std::nullopt)), s.text) << s.begin << "+" << s.size;
+  }
 }
 
 TEST(DisplayModel, article_pattern) {
@@ -118,7 +166,7 @@ TEST(VirtualApplication, heading_bold_covers_the_heading_part_only) {
   struct Row {
     const char* name;
     std::string body;
-    std::vector<RunStyle> runs;
+    std::vector<RunSpec> runs;
   };
   const Row rows[] = {
       {"statute style", para("第一条　この法律は、"),
@@ -132,7 +180,7 @@ TEST(VirtualApplication, heading_bold_covers_the_heading_part_only) {
     const auto doc = doc_of(row.body);
     const auto out = apply_candidates_virtually(doc, {cand(CandidateType::ARTICLE_HEADER, 0)});
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].runs, row.runs);
+    EXPECT_EQ(run_specs(out[0]), row.runs);
     EXPECT_TRUE(out[0].is_article_header);
     EXPECT_TRUE(out[0].modification_types.contains(CandidateType::ARTICLE_HEADER));
   }
@@ -192,8 +240,8 @@ TEST(VirtualApplication, normalize_space_deletes_blanks_in_their_runs) {
   EXPECT_EQ(out[0].text, "第1条\u3000本文");
   EXPECT_TRUE(out[0].is_article_header);
   ASSERT_EQ(out[0].runs.size(), 2u);
-  EXPECT_EQ(out[0].runs[0], (RunStyle{"第", std::nullopt, std::nullopt, std::nullopt}));
-  EXPECT_EQ(out[0].runs[1], (RunStyle{"1条\u3000本文", std::nullopt, std::nullopt, true}));
+  EXPECT_EQ(run_specs(out[0]), (std::vector<RunSpec>{{"第", std::nullopt, std::nullopt, std::nullopt},
+                                                     {"1条\u3000本文", std::nullopt, std::nullopt, true}}));
   EXPECT_EQ(out[0].modification_types, KindSet{CandidateType::NORMALIZE_SPACE});
 }
 

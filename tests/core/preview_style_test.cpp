@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "tests/support/run_specs.h"
+
 namespace pactline::core {
 namespace {
 
@@ -51,7 +53,7 @@ TEST(PreviewStyle, zoom_table) {
 
 ParagraphStyle with_run(std::optional<double> size, std::optional<bool> bold = std::nullopt) {
   ParagraphStyle p;
-  p.runs.push_back(RunStyle{"本文", std::nullopt, size, bold});
+  p.add_run("本文", RunStyle(0, 0, std::nullopt, size, bold));
   return p;
 }
 
@@ -94,9 +96,7 @@ TEST(PreviewStyle, worked_values) {
 
 TEST(PreviewStyle, representative_run_family_and_weight) {
   ParagraphStyle p;
-  p.runs.push_back(RunStyle{"\u3000", "Other", 20.0, false});
-  p.runs.push_back(RunStyle{"見出し", "Yu Gothic UI", 14.0, true});
-  p.runs.push_back(RunStyle{"本文", "Meiryo", 9.0, false});
+  testing::set_runs(p, {{"\u3000", "Other", 20.0, false}, {"見出し", "Yu Gothic UI", 14.0, true}, {"本文", "Meiryo", 9.0, false}});
   const auto d = _compute_paragraph_style(0, p, 100, "Noto Sans CJK JP");
   EXPECT_EQ(d.font_size, 14);
   EXPECT_EQ(d.weight, "bold");
@@ -117,26 +117,25 @@ TEST(PreviewStyle, representative_run_family_and_weight) {
 TEST(PreviewStyle, bold_covers_the_leading_bold_runs_only) {
   struct Row {
     const char* name;
-    std::string text;
-    std::vector<RunStyle> runs;
+    std::string before;  // text ahead of the runs, a hyperlink's
+    std::vector<testing::RunSpec> runs;
     std::size_t bold_bytes;
   };
-  const RunStyle number{"第一条", std::nullopt, std::nullopt, true};
-  const RunStyle clause{"\u3000この法律は、", std::nullopt, std::nullopt, std::nullopt};
-  const RunStyle gap{"\u3000", std::nullopt, std::nullopt, false};
+  const testing::RunSpec number{"第一条", std::nullopt, std::nullopt, true};
+  const testing::RunSpec clause{"\u3000この法律は、", std::nullopt, std::nullopt, std::nullopt};
+  const testing::RunSpec gap{"\u3000", std::nullopt, std::nullopt, false};
   const Row rows[] = {
-      {"number bold, clause not", "第一条\u3000この法律は、", {number, clause}, std::string("第一条").size()},
-      {"a blank run after the number is not bold", "第一条\u3000\u3000この法律は、", {number, gap, clause},
-       std::string("第一条").size()},
-      {"all bold", "第一条第一条", {number, number}, 0},
-      {"hyperlink text before the runs", "参照第一条\u3000この法律は、", {number, clause}, 0},
-      {"not bold at all", "\u3000この法律は、", {clause}, 0},
+      {"number bold, clause not", "", {number, clause}, std::string("第一条").size()},
+      {"a blank run after the number is not bold", "", {number, gap, clause}, std::string("第一条").size()},
+      {"all bold", "", {number, number}, 0},
+      {"hyperlink text before the runs", "参照", {number, clause}, 0},
+      {"not bold at all", "", {clause}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ParagraphStyle p;
-    p.text = row.text;
-    p.runs = row.runs;
+    p.text = row.before;
+    for (const testing::RunSpec& r : row.runs) p.add_run(r.text, testing::looks_of(r));
     EXPECT_EQ(_compute_paragraph_style(0, p, 100, "X").bold_bytes, row.bold_bytes);
   }
 }

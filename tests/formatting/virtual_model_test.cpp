@@ -32,7 +32,7 @@ std::string describe(const core::ParagraphStyle& p) {
                     " spacing=" + (p.line_spacing ? std::to_string(*p.line_spacing) : "-") +
                     " indent=" + (p.left_indent_emu ? std::to_string(*p.left_indent_emu) : "-") + " runs:";
   for (const auto& r : p.runs) {
-    out += " [" + r.text + "|" + r.font_name.value_or("-") + "|" + (r.size_pt ? std::to_string(*r.size_pt) : "-") +
+    out += " [" + std::string(p.text_of(r)) + "|" + r.font_name.value_or("-") + "|" + (r.size_pt ? std::to_string(*r.size_pt) : "-") +
            "|" + (r.bold ? (*r.bold ? "b" : "nb") : "-") + "]";
   }
   return out;

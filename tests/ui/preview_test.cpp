@@ -25,6 +25,7 @@
 #include "app/ui/preview_markers.h"
 #include "app/ui/text_tooltip.h"
 #include "app/utils/logger.h"
+#include "tests/support/run_specs.h"
 
 namespace pactline::ui {
 namespace {
@@ -32,13 +33,13 @@ namespace {
 using core::CandidateType;
 using core::FormattingCandidate;
 using core::ParagraphStyle;
+using core::RunStyle;
 
 std::vector<ParagraphStyle> model(int n, const std::string& prefix = "段落") {
   std::vector<ParagraphStyle> out;
   for (int i = 0; i < n; ++i) {
     ParagraphStyle p;
-    p.text = prefix + std::to_string(i);
-    p.runs.push_back({p.text, std::nullopt, 10.5, std::nullopt});
+    p.add_run(prefix + std::to_string(i), RunStyle(0, 0, std::nullopt, 10.5, std::nullopt));
     out.push_back(p);
   }
   return out;
@@ -308,10 +309,8 @@ TEST(PreviewPane, right_pane_tints_changed_paragraphs_only) {
 // A heading bolded ahead of its first clause is drawn so: the clause stays in normal weight.
 TEST(PreviewPane, a_heading_bold_ahead_of_its_clause_is_drawn_bold_only_there) {
   std::vector<ParagraphStyle> styles(2);
-  styles[0].text = "第一条\u3000この法律は、";
-  styles[0].runs = {{"第一条", std::nullopt, 10.5, true}, {"\u3000この法律は、", std::nullopt, 10.5, std::nullopt}};
-  styles[1].text = "第2条（目的）";
-  styles[1].runs = {{"第2条", std::nullopt, 10.5, true}, {"（目的）", std::nullopt, 10.5, true}};
+  testing::set_runs(styles[0], {{"第一条", std::nullopt, 10.5, true}, {"\u3000この法律は、", std::nullopt, 10.5, std::nullopt}});
+  testing::set_runs(styles[1], {{"第2条", std::nullopt, 10.5, true}, {"（目的）", std::nullopt, 10.5, true}});
   PreviewPane pane(nullptr, "t", "right");
   pane.show_document(styles);
   const int first = pane.tag_range("p0-right").first;
@@ -772,17 +771,14 @@ TEST(PreviewPane, each_distinct_clamp_is_logged_once_per_drawing_with_a_count) {
 TEST(PreviewPane, draws_each_run_in_its_look_and_the_paragraph_as_aligned_and_spaced) {
   PreviewPane pane(nullptr, "t", "right");
   std::vector<ParagraphStyle> styles(3);
-  styles[0].text = "第1条（目的）本文";
-  styles[0].runs = {{"第1条", "ＭＳ ゴシック", 14.0, true}, {"（目的）", std::nullopt, std::nullopt, std::nullopt},
-                    {"本文", std::nullopt, 9.0, false}};
-  styles[1].text = "業務委託契約書";
+  testing::set_runs(styles[0], {{"第1条", "ＭＳ ゴシック", 14.0, true}, {"（目的）", std::nullopt, std::nullopt, std::nullopt},
+                                {"本文", std::nullopt, 9.0, false}});
   styles[1].alignment = "center";
-  styles[1].runs = {{"業務委託契約書", std::nullopt, 16.0, true}};
-  styles[2].text = "以上";
+  testing::set_runs(styles[1], {{"業務委託契約書", std::nullopt, 16.0, true}});
   styles[2].alignment = "right";
   styles[2].line_spacing = 18 * 12700.0;  // exactly 18pt
   styles[2].line_spacing_is_multiple = false;
-  styles[2].runs = {{"以上", std::nullopt, std::nullopt, std::nullopt}};
+  testing::set_runs(styles[2], {{"以上", std::nullopt, std::nullopt, std::nullopt}});
   pane.show_document(styles);
   const int first = pane.tag_range("p0-right").first;
   const auto bold = format_at(pane, first);
