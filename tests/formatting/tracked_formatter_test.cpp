@@ -333,6 +333,71 @@ TEST(TrackedFormatter, candidates_inside_another_authors_pending_revision_are_sk
   }
 }
 
+// A run can hold one format-change record. One left pending by an earlier save of ours records
+// the look before that save: bold added over it now would be no revision of this save.
+TEST(TrackedFormatter, heading_bold_over_an_earlier_saves_pending_change_is_skipped) {
+  const std::string earlier = "w:id=\"7\" w:author=\"Quorvel Pactline\" w:date=\"2025-01-01T00:00:00Z\"";
+  const std::string sized = "<w:rPr><w:sz w:val=\"21\"/><w:rPrChange " + earlier +
+                            "><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrChange></w:rPr>";
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"the heading run", "<w:p><w:r>" + sized + "<w:t>第1条（目的）</w:t></w:r></w:p>"},
+      {"a heading run reaching into the body", "<w:p><w:r>" + sized + "<w:t>第1条（目的）本契約は</w:t></w:r></w:p>"},
+      {"the second run of the heading", "<w:p><w:r><w:t>第1条</w:t></w:r><w:r>" + sized +
+       "<w:t>（目的）</w:t></w:r></w:p>"},
+      {"bold given with a value the bold rewrites", "<w:p><w:r><w:rPr><w:b w:val=\"1\"/><w:rPrChange " + earlier +
+       "><w:rPr/></w:rPrChange></w:rPr><w:t>第1条（目的）</w:t></w:r></w:p>"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(row.body);
+    const std::string before = body_xml(doc);
+    const FormattingCandidate c = make(CandidateType::ARTICLE_HEADER, 0);
+    const auto out = apply_all_tracked(doc, {c}, STAMP);
+    EXPECT_EQ(out.result.applied, 0);
+    EXPECT_EQ(out.result.failed, 0);
+    EXPECT_EQ(body_xml(doc), before);
+    EXPECT_TRUE(out.revision_ids.empty());
+    EXPECT_EQ(out.skipped.size(), 1u);
+    if (out.skipped.size() != 1u) continue;
+    EXPECT_EQ(out.skipped[0].id, c.id);
+    EXPECT_NE(out.skipped[0].reason.find("以前の変更履歴付きの保存"), std::string::npos);
+  }
+}
+
+// Where the bold changes no run that holds an earlier save's record, the heading is applied.
+TEST(TrackedFormatter, heading_bold_beside_an_earlier_saves_pending_change_is_a_revision_of_this_save) {
+  const std::string earlier = "w:id=\"7\" w:author=\"Quorvel Pactline\" w:date=\"2025-01-01T00:00:00Z\"";
+  const std::string old_record = "<w:rPrChange " + earlier + "><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrChange>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"the record is in the body after the heading",
+       "<w:p><w:r><w:t>第1条（目的）</w:t></w:r><w:r><w:rPr><w:sz w:val=\"21\"/>" + old_record +
+           "</w:rPr><w:t>本契約は</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"8\" " + BY + "><w:rPr/></w:rPrChange></w:rPr><w:t>第1条（目的）"
+       "</w:t></w:r><w:r><w:rPr><w:sz w:val=\"21\"/>" + old_record + "</w:rPr><w:t>本契約は</w:t></w:r></w:p>"},
+      {"the run with the record is bold already",
+       "<w:p><w:r><w:rPr><w:b/>" + old_record + "</w:rPr><w:t>第1条</w:t></w:r><w:r><w:t>（目的）</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr><w:b/>" + old_record + "</w:rPr><w:t>第1条</w:t></w:r><w:r><w:rPr><w:b/><w:rPrChange "
+       "w:id=\"8\" " + BY + "><w:rPr/></w:rPrChange></w:rPr><w:t>（目的）</w:t></w:r></w:p>"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(row.body);
+    const auto out = apply_all_tracked(doc, {make(CandidateType::ARTICLE_HEADER, 0)}, STAMP);
+    EXPECT_EQ(out.result.applied, 1);
+    EXPECT_TRUE(out.skipped.empty());
+    EXPECT_EQ(body_xml(doc), row.expected);
+  }
+}
+
 // A recorded change is a 2006 property: it stands before extension elements, as what it records.
 TEST(TrackedFormatter, a_recorded_change_comes_before_extension_elements) {
   const std::string lig = "<w14:ligatures xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
@@ -568,7 +633,9 @@ TEST(TrackedFormatter, a_change_record_of_an_earlier_save_copied_by_a_split_gets
       {"blank collapsing inside the run", "<w:p>" + run + "甲　　　乙</w:t></w:r></w:p>", {space(0, "甲　乙")}},
       {"two collapsed stretches in one run", "<w:p>" + run + "甲　　　乙　　　丙</w:t></w:r></w:p>",
        {space(0, "甲　乙　丙")}},
-      {"a heading split from its clause", "<w:p>" + run + "第1条（目的）本契約は</w:t></w:r></w:p>",
+      // Bold already: the bold changes no run holding the record, and only the split copies it.
+      {"a heading split from its clause",
+       "<w:p><w:r><w:rPr><w:b/><w:sz w:val=\"21\"/>" + earlier + "</w:rPr><w:t>第1条（目的）本契約は</w:t></w:r></w:p>",
        {make(CandidateType::ARTICLE_HEADER, 0)}},
       {"the top of the range taken: the copies' ids come from below it",
        "<w:p><w:bookmarkStart w:id=\"2147483647\" w:name=\"a\"/>" + run +

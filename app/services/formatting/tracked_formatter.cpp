@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 
 #include "app/constants.h"
 #include "app/core/text_rules.h"
@@ -39,6 +40,10 @@ constexpr const char* MSG_NOT_PLAIN_TEXT =
 
 constexpr const char* MSG_TEXT_IN_PROPERTIES =
     "書式の設定の中に文字を含む不正な構造のため、変更履歴付きの保存では適用しませんでした。";
+
+constexpr const char* MSG_EARLIER_SAVE =
+    "以前の変更履歴付きの保存で付いた書式の変更履歴（未確定）がある文字で、今回の変更として記録できないため、"
+    "変更履歴付きの保存では適用しませんでした。";
 
 // A candidate left alone in tracked mode, with the reason the user is shown.
 struct Skip : std::runtime_error {
@@ -639,6 +644,35 @@ class Tracker {
     return true;
   }
 
+  // A run holds one format-change record. Over one that an earlier save of ours left pending,
+  // the bold could only be a revision of this save by dropping that save's record: a run the
+  // bold would change there (the same runs and pieces as the bold itself) leaves it alone.
+  bool bolds_over_earlier_change(const docx::Paragraph& p, const FormattingCandidate& c) const {
+    docx::EditList plan;
+    try {
+      plan = _plan_article_header(doc_, c);
+    } catch (const std::exception&) {
+      return false;  // the formatter itself refuses it
+    }
+    const auto* bold = plan.size() == 1 ? std::get_if<docx::SetBold>(&plan.front()) : nullptr;
+    if (!bold) return false;
+    std::size_t pos = 0;
+    for (const docx::Run& r : p.text_runs()) {
+      if (pos >= bold->end) break;
+      std::string t = r.text();
+      const std::size_t begin = pos;
+      pos += t.size();
+      if (pos > bold->end) t.resize(bold->end - begin);
+      if (text::is_blank(t)) continue;
+      const pugi::xml_node change = wml_->child(r.rpr(), "rPrChange");
+      if (!change || ours(change)) continue;
+      // A bare w:b is what the bold writes: that run keeps its properties as they are.
+      const pugi::xml_node b = wml_->child(r.rpr(), "b");
+      if (!b || wml_->attr_value(b, "val")) return true;
+    }
+    return false;
+  }
+
   bool article_header(const FormattingCandidate& c) {
     const docx::Paragraph p = paragraph_or_none(c.paragraph_index);
     if (!p) return apply_candidate(doc_, c);
@@ -649,6 +683,7 @@ class Tracker {
       if (run_foreign(r, p.element())) throw Skip();
       if (!wml_->child(r.rpr(), "rPrChange")) old.emplace(r.element().internal_object(), snapshot(r.rpr()));
     }
+    if (bolds_over_earlier_change(p, c)) throw Skip(MSG_EARLIER_SAVE);
     if (!apply_candidate(doc_, c)) return false;
     // A run split at the end of the heading keeps the old look in its second half.
     for (const docx::Run& r : p.text_runs()) {
