@@ -38,7 +38,11 @@ int run_format(const CommandLine& line) {
       apply_switches(candidates, sw, file);
       // Read before the formatting takes the parse over.
       std::optional<services::ParagraphPlaces> places;
-      if (save.report) places = services::paragraph_places(session.document());
+      formatting::CandidatePlans plans;
+      if (save.report) {
+        places = services::paragraph_places(session.document());
+        plans = formatting::plan_each(session.document(), candidates);
+      }
       formatting::TrackedResult tracked;
       services::WordingCheck check;
       std::vector<services::ChangeRow> rows;
@@ -48,7 +52,7 @@ int run_format(const CommandLine& line) {
             output_dir, std::move(candidates), formatting::default_stamp(author),
             [&](const std::vector<core::FormattingCandidate>& applied, const formatting::TrackedResult& made) {
               if (save.report) {
-                rows = services::change_rows(applied, made.result.applied_ids, made.skipped, made.revision_ids,
+                rows = services::change_rows(applied, plans, made.result.applied_ids, made.skipped, made.revision_ids,
                                              &*places);
               }
             });
@@ -57,7 +61,7 @@ int run_format(const CommandLine& line) {
         std::tie(tracked.result, check) = std::move(session).format_once(
             output_dir, std::move(candidates), style,
             [&](const std::vector<core::FormattingCandidate>& applied, const formatting::FormattingResult& result) {
-              if (save.report) rows = services::change_rows(applied, result.applied_ids, {}, {}, &*places);
+              if (save.report) rows = services::change_rows(applied, plans, result.applied_ids, {}, {}, &*places);
             });
       }
       const auto& result = tracked.result;

@@ -119,10 +119,12 @@ WordingCheck check_wording(const std::string& source_path, const std::string& ou
 }
 
 std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>& candidates,
+                                   const formatting::CandidatePlans& plans,
                                    const std::vector<std::string>& applied_ids,
                                    const std::vector<formatting::SkippedCandidate>& skipped,
                                    const std::vector<std::pair<std::size_t, std::int64_t>>& revision_ids,
                                    const ParagraphPlaces* places) {
+  if (plans.size() != candidates.size()) throw std::invalid_argument("one plan per candidate");
   std::unordered_map<std::string_view, std::string> left_out;
   for (const auto& s : skipped) left_out.emplace(s.id, "見送り：" + s.reason);
   std::unordered_map<std::string_view, bool> applied;
@@ -141,7 +143,7 @@ std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>&
       row.paragraph = c.paragraph_index < 0 ? 0 : c.paragraph_index + 1;
     }
     row.kind = std::string(c.label());
-    ChangeValues values = change_values(c);
+    ChangeValues values = change_values(c, plans[k] ? &*plans[k] : nullptr);
     row.target = std::move(values.target);
     row.before = std::move(values.before);
     row.after = std::move(values.after);

@@ -9,6 +9,7 @@
 
 #include "app/core/candidate.h"
 #include "app/docx/wording.h"
+#include "app/services/formatting/formatters.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/paragraph_places.h"
 
@@ -56,8 +57,10 @@ struct ChangeRow {
 
 // Every proposal, in reading order (document-level rows first), each paragraph's in list
 // order. `revision_ids` as TrackedResult gives them; `places` from the source (without it
-// paragraphs are numbered by index and no article is named).
+// paragraphs are numbered by index and no article is named). `plans` holds candidate i's
+// edits planned on the source (formatting::plan_each), which the 変更後 values are read from.
 std::vector<ChangeRow> change_rows(const std::vector<core::FormattingCandidate>& candidates,
+                                   const formatting::CandidatePlans& plans,
                                    const std::vector<std::string>& applied_ids,
                                    const std::vector<formatting::SkippedCandidate>& skipped = {},
                                    const std::vector<std::pair<std::size_t, std::int64_t>>& revision_ids = {},

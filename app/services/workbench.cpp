@@ -296,7 +296,11 @@ formatting::TrackedResult Workbench::save_tracked(const std::string& output_dir,
 
 std::vector<ChangeRow> Workbench::report(const formatting::TrackedResult& outcome) const {
   const ParagraphPlaces places = paragraph_places();
-  return change_rows(candidates_, outcome.result.applied_ids, outcome.skipped, outcome.revision_ids, &places);
+  return change_rows(candidates_, candidate_plans(), outcome.result.applied_ids, outcome.skipped, outcome.revision_ids, &places);
+}
+
+formatting::CandidatePlans Workbench::candidate_plans() const {
+  return formatting::plan_each(session_->document(), candidates_);
 }
 
 ParagraphPlaces Workbench::paragraph_places() const { return services::paragraph_places(session_->document()); }

@@ -109,6 +109,8 @@ class Workbench {
   std::vector<ChangeRow> report(const formatting::TrackedResult& outcome) const;
   // Each paragraph's number in reading order and the article it stands in, for the change list.
   ParagraphPlaces paragraph_places() const;
+  // Each candidate's edits on the source, which the change list's 変更後 values are read from.
+  formatting::CandidatePlans candidate_plans() const;
 
  private:
   struct State {

@@ -14,6 +14,7 @@ namespace pactline::ui {
 void show_completion_report(QWidget* parent, const std::string& report_text, const std::string& source_path,
                             const formatting::TrackedResult& outcome,
                             const std::vector<core::FormattingCandidate>& candidates,
+                            const formatting::CandidatePlans& plans,
                             const services::ParagraphPlaces& places) {
   const std::string& output_path = outcome.result.output_path;
   services::WordingCheck check;
@@ -42,7 +43,7 @@ void show_completion_report(QWidget* parent, const std::string& report_text, con
   if (action != 2) return;
   try {
     const std::string csv = services::change_report_csv(
-        services::change_rows(candidates, outcome.result.applied_ids, outcome.skipped, outcome.revision_ids, &places),
+        services::change_rows(candidates, plans, outcome.result.applied_ids, outcome.skipped, outcome.revision_ids, &places),
         check, source_path, output_path);
     const std::string written = services::save_change_report(services::default_report_path(output_path), csv);
     prompter().info(parent, "情報", qs("変更一覧を保存しました。\n" + written));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/candidate.h"
+#include "app/services/formatting/formatters.h"
 #include "app/services/formatting/tracked_formatter.h"
 #include "app/services/paragraph_places.h"
 
@@ -22,6 +23,7 @@ inline constexpr const char* OPEN_FOLDER_LABEL = "フォルダを開く";
 void show_completion_report(QWidget* parent, const std::string& report_text, const std::string& source_path,
                             const formatting::TrackedResult& outcome,
                             const std::vector<core::FormattingCandidate>& candidates,
+                            const formatting::CandidatePlans& plans,
                             const services::ParagraphPlaces& places);
 
 }  // namespace pactline::ui

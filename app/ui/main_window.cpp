@@ -1076,7 +1076,8 @@ void MainWindow::_on_run_clicked() {
     show_completion_report(this,
                            services::completion_report(result.summary_lines(), result.applied, result.skipped_disabled,
                                                    result.output_path, protection),
-                           imported()->src_path, outcome, candidates(), workbench_.paragraph_places());
+                           imported()->src_path, outcome, candidates(), workbench_.candidate_plans(),
+                           workbench_.paragraph_places());
     if (settings.auto_open_output && !prompter().open_path(qs(result.output_path))) {
       prompter().warning(this, "情報", qs(services::auto_open_failed_text()));
     }

@@ -297,7 +297,7 @@ TEST(Invariants, a_tracked_copy_keeps_ids_unique_and_its_change_list_names_exact
       EXPECT_LE(count, std::max(1, was == before.end() ? 0 : was->second)) << "id " << id;
     }
     std::map<std::string, int> named;
-    for (const services::ChangeRow& row : services::change_rows(*found, made.result.applied_ids, made.skipped,
+    for (const services::ChangeRow& row : services::change_rows(*found, formatting::CandidatePlans(found->size()), made.result.applied_ids, made.skipped,
                                                                 made.revision_ids)) {
       std::istringstream ids(row.revision_ids);
       for (std::string id; ids >> id;) ++named[id];

@@ -1,5 +1,8 @@
 #include "app/services/change_report.h"
 
+#include <optional>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "app/docx/docx_error.h"
@@ -107,7 +110,8 @@ TEST(ChangeReport, one_row_per_proposal_with_its_values_state_and_revisions) {
   FormattingCandidate failed("size:2:0", CandidateType::FONT_SIZE_UNIFY, 2, 0, "", "");
 
   const std::vector<FormattingCandidate> list = {font, size, sp, locked, off, br, margin, failed};
-  const auto rows = change_rows(list, {"font:3:0", "size:3:1", "space:1", "margin:0"},
+  // No plans: the values are the proposals'.
+  const auto rows = change_rows(list, formatting::CandidatePlans(list.size()), {"font:3:0", "size:3:1", "space:1", "margin:0"},
                                 {{"break:0", "他の人の変更履歴の中です。"}}, {{0, 7}, {1, 8}, {1, 12}, {2, 9}});
   ASSERT_EQ(rows.size(), list.size());
   struct Row {
@@ -137,6 +141,80 @@ TEST(ChangeReport, one_row_per_proposal_with_its_values_state_and_revisions) {
     EXPECT_EQ(rows[i].state, expected[i].state);
     EXPECT_EQ(rows[i].revision_ids, expected[i].ids);
   }
+}
+
+TEST(ChangeReport, values_after_are_what_each_plan_sets) {
+  const auto doc = docx::WordDocument::from_bytes(docx_from_body(
+      "<w:p><w:r><w:t>第1条（目的）</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">ABC </w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>DEF</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>住所　　　東京</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>甲</w:t></w:r><w:r><w:t>乙</w:t></w:r></w:p>"
+      "<w:p/>"
+      "<w:p><w:r><w:t>氏名　　　印</w:t></w:r></w:p>"));
+  FormattingCandidate bold("header:0", CandidateType::ARTICLE_HEADER, 0, -1, "第1条（目的）", "第1条（目的）");
+  bold.data = core::ArticleHeaderData{};
+  FormattingCandidate join("break:1", CandidateType::REMOVE_EXTRA_BREAK, 1, -1, "ABC ", "ABC DEF");
+  join.data = core::BreakData{2, "ABC DEF", "DEF"};
+  FormattingCandidate space("space:3", CandidateType::NORMALIZE_SPACE, 3, -1, "住所　　　東京", "住所　東京");
+  space.data = core::SpaceData{"住所　東京", false, std::nullopt, {}};
+  FormattingCandidate font("font:4:0", CandidateType::FONT_UNIFY, 4, 0, "甲", "甲");
+  font.data = core::FontUnifyData{"", "", "ＭＳ 明朝", "游明朝"};
+  FormattingCandidate size("size:4:1", CandidateType::FONT_SIZE_UNIFY, 4, 1, "乙", "乙");
+  size.data = core::FontSizeData{10.5, 14};
+  FormattingCandidate spacing("spacing:4", CandidateType::LINE_SPACING, 4, -1, "甲乙", "甲乙");
+  spacing.data = core::LineSpacingData{1.15, 2};
+  FormattingCandidate indent("indent:4", CandidateType::INDENT_FIX, 4, -1, "甲乙", "甲乙");
+  indent.data = core::IndentData{0, 266700};
+  FormattingCandidate empty("empty:5", CandidateType::REMOVE_EMPTY_PARAGRAPH, 5, -1, "", "（削除）");
+  // Its text is not what the proposal came from: no plan, so the proposal is shown and nothing applied.
+  FormattingCandidate stale("space:6", CandidateType::NORMALIZE_SPACE, 6, -1, "氏名　　　印", "氏名印");
+  stale.data = core::SpaceData{"氏名印", false, std::nullopt, {}};
+
+  const std::vector<FormattingCandidate> list = {bold, join, space, font, size, spacing, indent, empty, stale};
+  const formatting::CandidatePlans plans = formatting::plan_each(doc, list);
+  ASSERT_EQ(plans.size(), list.size());
+  struct Case {
+    std::optional<docx::Edit> edit;  // the plan's one edit; none when there is no plan
+    std::string before, after;
+  };
+  const std::vector<Case> cases = {
+      {docx::SetBold{0, std::string("第1条（目的）").size()}, "太字なし", "太字"},
+      {docx::JoinNext{1, true, false}, "ABC ↵DEF", "ABC DEF"},
+      {docx::DeleteText{3, {{std::string("住所　").size(), std::string("住所　　　").size()}}}, "住所　　　東京",
+       "住所　東京"},
+      {docx::SetRunFonts{4, 0, "", "ＭＳ 明朝"}, "和文「游明朝」", "和文「ＭＳ 明朝」"},
+      {docx::SetRunSize{4, 1, 10.5}, "14pt", "10.5pt"},
+      {docx::SetLineSpacing{4, 1.15}, "2 行", "1.15 行"},
+      {docx::SetLeftIndent{4, 0}, "左 21pt", "左 0pt"},
+      {docx::RemoveParagraph{5}, "", "（削除）"},
+      {std::nullopt, "氏名　　　印", "氏名印"},
+  };
+  const auto rows = change_rows(list, plans, {}, {}, {}, nullptr);
+  ASSERT_EQ(rows.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(rows[i].kind + " " + std::to_string(i));
+    if (cases[i].edit) {
+      ASSERT_TRUE(plans[i].has_value());
+      ASSERT_EQ(plans[i]->size(), 1u);
+      EXPECT_EQ(plans[i]->front(), *cases[i].edit);
+    } else {
+      EXPECT_FALSE(plans[i].has_value());
+    }
+    EXPECT_EQ(rows[i].before, cases[i].before);
+    EXPECT_EQ(rows[i].after, cases[i].after);
+  }
+  // The join's row is what the copy holds once the plain save applied that plan.
+  auto copy = docx::WordDocument::from_bytes(docx_from_body(
+      "<w:p><w:r><w:t xml:space=\"preserve\">ABC </w:t></w:r></w:p><w:p><w:r><w:t>DEF</w:t></w:r></w:p>"));
+  ASSERT_TRUE(formatting::apply_candidate(copy, [&] {
+    FormattingCandidate c = join;
+    c.paragraph_index = 0;
+    c.data = core::BreakData{1, "ABC DEF", "DEF"};
+    return c;
+  }()));
+  EXPECT_EQ(copy.paragraph(0).text(), rows[1].after);
+  EXPECT_THROW(change_rows(list, formatting::CandidatePlans(1), {}), std::invalid_argument);
 }
 
 TEST(ChangeReport, csv_starts_with_its_header_and_never_runs_a_formula) {
@@ -186,7 +264,7 @@ TEST(ChangeReport, paragraphs_counted_in_reading_order_with_their_article) {
     EXPECT_EQ(places.article_of(c.index), c.article);
   }
   FormattingCandidate space("space:3", CandidateType::NORMALIZE_SPACE, 3, -1, "x", "x");
-  const auto rows = change_rows({space}, {}, {}, {}, &places);
+  const auto rows = change_rows({space}, formatting::CandidatePlans(1), {}, {}, {}, &places);
   EXPECT_EQ(rows.at(0).paragraph, 8);
   EXPECT_EQ(rows.at(0).article, "第2条の2");
 }

@@ -76,6 +76,13 @@ std::optional<docx::EditList> plan_edits(const docx::WordDocument& document, con
   }
 }
 
+CandidatePlans plan_each(const docx::WordDocument& document, const std::vector<FormattingCandidate>& candidates) {
+  CandidatePlans out;
+  out.reserve(candidates.size());
+  for (const FormattingCandidate& c : candidates) out.push_back(plan_edits(document, c));
+  return out;
+}
+
 bool apply_candidate(docx::WordDocument& document, const FormattingCandidate& candidate) {
   const std::optional<docx::EditList> edits = plan_edits(document, candidate);
   if (!edits) return false;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/candidate.h"
 #include "app/docx/document.h"
@@ -20,6 +22,10 @@ const std::array<Plan, core::CANDIDATE_KIND_COUNT>& plan_table();
 
 // The candidate's edits (see Plan), or nullopt when its kind has no plan or it throws.
 std::optional<docx::EditList> plan_edits(const docx::WordDocument& document, const core::FormattingCandidate& candidate);
+
+// Candidate i's plan on the document as it is (see plan_edits), for each candidate.
+using CandidatePlans = std::vector<std::optional<docx::EditList>>;
+CandidatePlans plan_each(const docx::WordDocument& document, const std::vector<core::FormattingCandidate>& candidates);
 
 using docx::ScopedRunCache;
 
