@@ -9,6 +9,8 @@
 
 #include "app/core/display_model.h"
 #include "app/docx/document.h"
+#include "app/services/analyzers/document_analyzer.h"
+#include "app/services/formatting/virtual_model.h"
 
 namespace {
 
@@ -40,6 +42,30 @@ void BM_DisplayModel(benchmark::State& state) {
   state.counters["bytes_per_paragraph"] = paragraphs ? static_cast<double>(held) / static_cast<double>(paragraphs) : 0;
 }
 BENCHMARK(BM_DisplayModel)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the after model (every candidate on) adds to the heap beside the original model, as the
+// window holds both; the second argument 0 leaves the texts unshared, for comparison.
+void BM_AfterModel(benchmark::State& state) {
+  const std::string path = std::string(PERF_DIR) + "/contract_" + std::to_string(state.range(0)) + ".docx";
+  if (!std::filesystem::is_regular_file(path)) {
+    state.SkipWithError(("not found: " + path).c_str());
+    return;
+  }
+  const docx::WordDocument document = docx::WordDocument::open(path);
+  const core::SharedModel original(core::extract_display_model(document));
+  auto candidates = analyzers::DocumentAnalyzer().analyze(document, nlohmann::ordered_json::object(),
+                                                          nlohmann::ordered_json::object());
+  for (auto& c : candidates) c.enabled = true;
+  std::size_t held = 0;
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    formatting::VirtualModel after(document, candidates, state.range(1) ? original : core::SharedModel());
+    held = mallinfo2().uordblks - before;
+    benchmark::DoNotOptimize(after.paragraphs().data());
+  }
+  state.counters["after_held_MiB"] = static_cast<double>(held) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_AfterModel)->Args({5000, 1})->Args({5000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

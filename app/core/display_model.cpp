@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 #include "app/docx/document.h"
 #include "app/core/line_structure.h"
@@ -35,8 +36,7 @@ std::optional<double> _safe_size_pt(const docx::Run& run) { return run.size_pt()
 ParagraphStyle display_style(const docx::Paragraph& p) {
   ParagraphStyle ps;
   std::vector<docx::Paragraph::OwnRun> own;
-  ps.text = p.text_and_own_runs(own);  // one walk for the paragraph and its runs
-  ps.text.shrink_to_fit();            // grown by appending: up to twice its size, held as long as the window
+  ps.text = SharedText(p.text_and_own_runs(own));  // one walk for the paragraph and its runs
   ps.runs.reserve(own.size());
   // Runs side by side mostly name the same fonts: the pool is asked once per distinct name.
   std::optional<std::string_view> last_seen[3];
@@ -66,6 +66,33 @@ ParagraphStyle display_style(const docx::Paragraph& p) {
   ps.is_article_header = reads_as_article(ps.text);
   ps.is_empty = text::is_blank(ps.text);
   return ps;
+}
+
+void share_texts(std::vector<ParagraphStyle>::iterator after_begin, std::vector<ParagraphStyle>::iterator after_end,
+                 const std::vector<ParagraphStyle>& original, std::size_t first, std::size_t last) {
+  if (first > last || last >= original.size()) return;
+  // A long stretch of joins (a pasted text's broken lines) is looked up rather than scanned.
+  constexpr std::size_t SCANNED = 32;
+  if (last - first + 1 > SCANNED) {
+    std::unordered_map<std::string_view, const SharedText*> by_text;
+    by_text.reserve(last - first + 1);
+    for (std::size_t k = first; k <= last; ++k) by_text.emplace(original[k].text.view(), &original[k].text);
+    for (auto it = after_begin; it != after_end; ++it) {
+      if (const auto found = by_text.find(it->text.view()); found != by_text.end()) it->text = *found->second;
+    }
+    return;
+  }
+  // The results keep the order of their sources: the search goes on after the last equal one.
+  std::size_t next = first;
+  for (auto it = after_begin; it != after_end && next <= last; ++it) {
+    for (std::size_t k = next; k <= last; ++k) {
+      if (original[k].text == it->text) {
+        it->text = original[k].text;
+        next = k + 1;
+        break;
+      }
+    }
+  }
 }
 
 std::vector<ParagraphStyle> extract_display_model(const docx::WordDocument& document) {

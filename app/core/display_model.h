@@ -13,6 +13,7 @@
 #include "app/core/candidate.h"
 #include "app/core/font_name.h"
 #include "app/core/kind_set.h"
+#include "app/core/shared_text.h"
 
 namespace pactline::docx {
 class WordDocument;
@@ -53,7 +54,8 @@ struct RunStyle {
 };
 
 struct ParagraphStyle {
-  std::string text;
+  // Held once for both models wherever formatting leaves the paragraph's wording as it was.
+  SharedText text;
   std::vector<RunStyle> runs;
   // A multiple of single spacing (auto rule), or a line height in EMU (exact / at least).
   std::optional<double> line_spacing;
@@ -67,16 +69,18 @@ struct ParagraphStyle {
 
   // The text of one of `runs`; "" should its stretch lie outside `text`.
   std::string_view text_of(const RunStyle& run) const {
-    const std::string_view all(text);
+    const std::string_view all = text.view();
     if (run.text_begin > all.size()) return {};
     return all.substr(run.text_begin, run.text_size);
   }
   // Appends `run_text` to `text` and a run over it with the given looks (the run's own stretch
-  // fields are set here).
+  // fields are set here). The text is made anew each time: for building small models only.
   RunStyle& add_run(std::string_view run_text, RunStyle looks = {}) {
     looks.text_begin = static_cast<std::uint32_t>(text.size());
     looks.text_size = static_cast<std::uint32_t>(run_text.size());
-    text += run_text;
+    std::string joined(text.view());
+    joined += run_text;
+    text = SharedText(joined);
     return runs.emplace_back(looks);
   }
 
@@ -105,6 +109,11 @@ class SharedModel {
   static const std::vector<ParagraphStyle>& empty_model();
   std::shared_ptr<const std::vector<ParagraphStyle>> model_;
 };
+
+// Lets each paragraph of `after` whose text equals that of its counterpart in `original` hold
+// the original's text. `after[k]` stands for some of `original[first..last]`, in order.
+void share_texts(std::vector<ParagraphStyle>::iterator after_begin, std::vector<ParagraphStyle>::iterator after_end,
+                 const std::vector<ParagraphStyle>& original, std::size_t first, std::size_t last);
 
 // What the preview shows of one paragraph.
 ParagraphStyle display_style(const docx::Paragraph& paragraph);

@@ -88,7 +88,7 @@ Workbench::Loaded Workbench::load(const std::string& path, const nlohmann::order
   out.article_labels = core::article_labels(out.styles.get());
   out.ids = id_order(out.candidates);
   try {
-    out.virtual_model.emplace(document, out.candidates);
+    out.virtual_model.emplace(document, out.candidates, out.styles);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
@@ -103,7 +103,7 @@ Workbench::Analysis Workbench::analyze(const nlohmann::ordered_json& style_optio
   if (!session_) return out;
   out.candidates = session_->analyze(style_options, enabled_rules);
   try {
-    out.virtual_model.emplace(session_->document(), out.candidates);
+    out.virtual_model.emplace(session_->document(), out.candidates, styles_);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {

@@ -827,7 +827,7 @@ void MainWindow::_table_blocks(BlocksBefore* left_blocks, BlocksBefore& right_bl
 void MainWindow::_refresh_preview(PreparedPages* prepared) {
   if (!workbench_.has_document()) return;
   const bool made_with_model = prepared && virtual_ready_ && virtual_;
-  if (!virtual_ready_ || !virtual_) virtual_.emplace(workbench_.session().document(), candidates());
+  if (!virtual_ready_ || !virtual_) virtual_.emplace(workbench_.session().document(), candidates(), workbench_.shared_original_styles());
   virtual_ready_ = false;
   formatting::ParagraphCorrespondence correspondence;
   BlocksBefore left_blocks;
@@ -850,7 +850,7 @@ void MainWindow::_refresh_preview(PreparedPages* prepared) {
 
 void MainWindow::_refresh_virtual_only() {
   if (!workbench_.has_document()) return;
-  virtual_.emplace(workbench_.session().document(), candidates());
+  virtual_.emplace(workbench_.session().document(), candidates(), workbench_.shared_original_styles());
   formatting::ParagraphCorrespondence correspondence;
   BlocksBefore left_blocks;
   BlocksBefore right_blocks;

@@ -19,8 +19,8 @@ namespace {
 constexpr int FALLBACK_MAX_CHARS = 5000;
 
 // Text-wrapping breaks stay inside the paragraph's block.
-QString block_text(const std::string& s) {
-  QString t = qs(s);
+QString block_text(std::string_view s) {
+  QString t = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
   t.replace(QChar('\n'), QChar(0x2028));
   return t;
 }
@@ -130,12 +130,12 @@ std::vector<PreviewPane::Piece> PreviewPane::_paragraph_pieces(const core::Parag
     out.push_back({PLACEHOLDER_EMPTY, empty});
   } else if (ps.runs.size() <= 1 && d.bold_bytes > 0 && d.bold_bytes < ps.text.size()) {
     // A heading bold ahead of its first clause: the clause is drawn as it stays, not bold.
-    out.push_back({block_text(ps.text.substr(0, d.bold_bytes)), format});
+    out.push_back({block_text(ps.text.view().substr(0, d.bold_bytes)), format});
     QTextCharFormat rest = format;
     QFont regular = font;
     regular.setBold(false);
     rest.setFont(regular);
-    out.push_back({block_text(ps.text.substr(d.bold_bytes)), rest});
+    out.push_back({block_text(ps.text.view().substr(d.bold_bytes)), rest});
   } else if (ps.runs.size() <= 1) {
     out.push_back({block_text(ps.text), format});
   } else {

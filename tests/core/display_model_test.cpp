@@ -156,7 +156,7 @@ FormattingCandidate cand(CandidateType t, int pi, int ri = -1) { return Formatti
 
 std::vector<std::string> texts_of(const std::vector<ParagraphStyle>& model) {
   std::vector<std::string> out;
-  for (const auto& p : model) out.push_back(p.text);
+  for (const auto& p : model) out.emplace_back(p.text.view());
   return out;
 }
 
@@ -271,6 +271,52 @@ TEST(VirtualApplication, grouping_by_paragraph) {
   EXPECT_EQ(index.at(2)[1], &list[3]);
   EXPECT_EQ(index.at(0)[0], &list[2]);
   EXPECT_FALSE(index.count(-1));
+}
+
+// Equal texts come to hold the original's block, in the order of their sources; others keep
+// their own. A long stretch (looked up rather than scanned) behaves the same.
+TEST(ShareTexts, an_equal_text_holds_the_original_block) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> original;
+    std::vector<std::string> after;
+    std::vector<int> shares;  // after[k] holds original[shares[k]]'s block, or -1: its own
+  };
+  std::vector<std::string> many;
+  for (int i = 0; i < 40; ++i) many.push_back("行" + std::to_string(i));
+  std::vector<std::string> many_after = many;
+  many_after.erase(many_after.begin() + 10);
+  many_after[20] = "行21行22";
+  many_after.erase(many_after.begin() + 21);
+  std::vector<int> many_shares;
+  for (int i = 0; i < 40; ++i) {
+    if (i != 10 && i != 22) many_shares.push_back(i == 21 ? -1 : i);
+  }
+  const std::vector<Case> cases = {
+      {"unchanged", {"甲", "乙"}, {"甲", "乙"}, {0, 1}},
+      {"joined", {"甲は", "乙に", "丙"}, {"甲は乙に", "丙"}, {-1, 2}},
+      {"blank removed", {"甲", "", "乙"}, {"甲", "乙"}, {0, 2}},
+      {"cleaned", {"甲　　乙"}, {"甲　乙"}, {-1}},
+      {"a repeat is matched in order", {"同", "違", "同"}, {"同", "同"}, {0, 2}},
+      {"long stretch", many, many_after, many_shares},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ParagraphStyle> original(c.original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) original[i].add_run(c.original[i]);
+    std::vector<ParagraphStyle> after(c.after.size());
+    for (std::size_t i = 0; i < after.size(); ++i) after[i].add_run(c.after[i]);
+    share_texts(after.begin(), after.end(), original, 0, original.size() - 1);
+    ASSERT_EQ(c.shares.size(), after.size());
+    for (std::size_t k = 0; k < after.size(); ++k) {
+      EXPECT_EQ(after[k].text, c.after[k]) << k;  // the text itself never changes
+      if (c.shares[k] >= 0 && !after[k].text.empty()) {
+        EXPECT_EQ(after[k].text.data(), original[static_cast<std::size_t>(c.shares[k])].text.data()) << k;
+      } else if (c.shares[k] < 0) {
+        for (const ParagraphStyle& o : original) EXPECT_NE(after[k].text.data(), o.text.data()) << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(Invariants, formatting_everything_keeps_the_promises) {
     // The preview's right pane shows exactly the texts the saved file holds.
     const auto virtual_model = formatting::apply_candidates_virtually(docx::WordDocument::open(src), candidates);
     std::vector<std::string> shown;
-    for (const auto& p : virtual_model) shown.push_back(p.text);
+    for (const auto& p : virtual_model) shown.emplace_back(p.text.view());
     std::vector<std::string> saved;
     for (const auto& p : doc.paragraphs()) saved.push_back(p.text());
     EXPECT_EQ(shown, saved);

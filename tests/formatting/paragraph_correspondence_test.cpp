@@ -198,7 +198,7 @@ TEST(ParagraphCorrespondence, matches_the_copy_the_formatters_make) {
         expected[static_cast<std::size_t>(map.copy_of(static_cast<int>(i)))] += wording(source->paragraph(i).text());
       }
       for (std::size_t j = 0; j < copy.size(); ++j) {
-        ASSERT_EQ(wording(copy[j].text), expected[j]) << "round " << round << " copy paragraph " << j;
+        ASSERT_EQ(wording(std::string(copy[j].text.view())), expected[j]) << "round " << round << " copy paragraph " << j;
       }
       ++compared;
     }

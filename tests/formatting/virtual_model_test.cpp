@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 std::string describe(const core::ParagraphStyle& p) {
-  std::string out = "text=" + p.text + " header=" + std::to_string(p.is_article_header) +
+  std::string out = "text=" + std::string(p.text.view()) + " header=" + std::to_string(p.is_article_header) +
                     " empty=" + std::to_string(p.is_empty) +
                     " spacing=" + (p.line_spacing ? std::to_string(*p.line_spacing) : "-") +
                     " indent=" + (p.left_indent_emu ? std::to_string(*p.left_indent_emu) : "-") + " runs:";
@@ -167,6 +167,56 @@ TEST(VirtualModel, switching_one_candidate_at_a_time_gives_the_whole_computation
   }
   EXPECT_GE(switched, 100);
   EXPECT_GE(mapped_locally, 20);
+}
+
+// Given the source's own model, each paragraph whose wording formatting leaves as it was holds
+// the very text of its source paragraph, from the start and after any switch; the model stays
+// the one computed without it.
+TEST(VirtualModel, shares_the_unchanged_texts_of_the_original_model) {
+  std::vector<std::pair<std::string, std::string>> documents;
+  documents.emplace_back("generated_200.docx", testing::generated_contract(200));
+  documents.emplace_back("chains.docx", testing::docx_from_body(
+      "<w:p><w:r><w:t>第1条　甲は、乙に対し</w:t></w:r></w:p><w:p><w:r><w:t>本件業務を</w:t></w:r></w:p>"
+      "<w:p/><w:p><w:r><w:t>委託する。</w:t></w:r></w:p><w:p/><w:p/>"
+      "<w:p><w:r><w:t>第2条　乙は</w:t></w:r></w:p><w:p><w:r><w:t>これを受託し</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t xml:space=\"preserve\">その　　対価は  別途</w:t></w:r></w:p><w:p/>"));
+  std::mt19937 random(7);
+  for (const auto& [name, bytes] : documents) {
+    SCOPED_TRACE(name);
+    const docx::WordDocument source = docx::WordDocument::from_bytes(bytes);
+    auto candidates = analyzers::DocumentAnalyzer().analyze(
+        source, Json::parse(R"({"margin_policy": "report"})"), Json::object());
+    ASSERT_FALSE(candidates.empty());
+    const core::SharedModel original(core::extract_display_model(source));
+    formatting::VirtualModel model(source, candidates, original);
+    auto check = [&](int round) {
+      const auto whole = formatting::apply_candidates_virtually(source, candidates);
+      ASSERT_EQ(model.paragraphs(), whole) << "round " << round;
+      const ParagraphCorrespondence map(source.paragraph_count(), candidates);
+      int shared = 0;
+      int changed = 0;
+      for (std::size_t i = 0; i < source.paragraph_count(); ++i) {
+        if (map.fate(i) != ParagraphCorrespondence::Fate::KEPT) continue;
+        const core::ParagraphStyle& after = model.paragraphs()[static_cast<std::size_t>(map.copy_of(static_cast<int>(i)))];
+        if (after.text != original[i].text) {
+          ++changed;
+        } else if (!after.text.empty()) {
+          EXPECT_EQ(after.text.data(), original[i].text.data()) << "round " << round << " source paragraph " << i;
+          ++shared;
+        }
+      }
+      EXPECT_GT(shared, 0) << "round " << round;
+      if (round == 0) EXPECT_GT(changed, 0);  // joins or clean-ups did change some texts
+    };
+    check(0);
+    for (int round = 1; round <= 12; ++round) {
+      auto& c = candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(random)];
+      if (c.is_locked()) c.unlock();
+      c.enabled = !c.enabled;
+      model.update(source, candidates, c);
+      check(round);
+    }
+  }
 }
 
 }  // namespace

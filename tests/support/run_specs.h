@@ -43,7 +43,7 @@ inline std::vector<RunSpec> run_specs(const core::ParagraphStyle& p) {
 
 // Replaces the paragraph's text by the runs' texts one after the other, and its runs by these.
 inline void set_runs(core::ParagraphStyle& p, const std::vector<RunSpec>& runs) {
-  p.text.clear();
+  p.text = {};
   p.runs.clear();
   for (const RunSpec& r : runs) p.add_run(r.text, looks_of(r));
 }

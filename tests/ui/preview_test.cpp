@@ -549,7 +549,7 @@ std::vector<ParagraphStyle> varied(int n, int seed) {
     if ((i + seed) % 5 == 0) p.modification_types.insert(CandidateType::NORMALIZE_SPACE);
     if ((i + seed) % 7 == 0) p.modification_types.insert(CandidateType::FONT_UNIFY);
     if ((i + seed) % 4 == 1) p.left_indent_emu = 228600 * ((i + seed) % 3);
-    if ((i + seed) % 9 == 3) p.text.clear();
+    if ((i + seed) % 9 == 3) p.text = {};
   }
   return out;
 }
@@ -685,7 +685,7 @@ TEST(ComparisonPreviewPanel, a_switch_keeps_both_places_and_draws_only_its_parag
   EXPECT_NEAR(c.panel.left->scrollbar->value(), left_value, 2);
   EXPECT_EQ(c.panel.right->top_paragraph().first, right_top - 1);
   EXPECT_EQ(range_text(*c.panel.right, QString("p%1-right").arg(right_top - 1)),
-            QString::fromStdString(after[static_cast<std::size_t>(right_top - 1)].text));
+            QString::fromStdString(std::string(after[static_cast<std::size_t>(right_top - 1)].text.view())));
   // In the view: the place stays to the pixel.
   list[1].enabled = false;
   const int right_now = c.panel.right->scrollbar->value();

@@ -144,7 +144,9 @@ std::vector<ParagraphStyle> apply_candidates_virtually(const docx::WordDocument&
   return apply_to_copy(copy, candidates);
 }
 
-VirtualModel::VirtualModel(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates) {
+VirtualModel::VirtualModel(const docx::WordDocument& source, const std::vector<FormattingCandidate>& candidates,
+                           core::SharedModel original)
+    : original_(std::move(original)) {
   build(source, candidates);
 }
 
@@ -152,6 +154,7 @@ VirtualModel::VirtualModel(const VirtualModel& other)
     : stretches_(other.stretches_),
       stretch_of_(other.stretch_of_),
       model_(std::make_shared<std::vector<ParagraphStyle>>(other.paragraphs())),
+      original_(other.original_),
       list_data_(other.list_data_),
       list_size_(other.list_size_) {}
 
@@ -210,6 +213,18 @@ void VirtualModel::build(const docx::WordDocument& source, const std::vector<For
   // The model never outgrows the body, so that a switch that brings paragraphs back never
   // moves the whole model to new memory.
   model.reserve(n);
+  std::size_t at = 0;
+  for (const Stretch& s : stretches_) {
+    share_texts(at, s);
+    at += s.shown;
+  }
+}
+
+void VirtualModel::share_texts(std::size_t at, const Stretch& stretch) {
+  // A model of another body (or none) shares nothing.
+  if (original_.size() != stretch_of_.size() || !model_ || at + stretch.shown > model_->size()) return;
+  const auto begin = model_->begin() + static_cast<std::ptrdiff_t>(at);
+  core::share_texts(begin, begin + static_cast<std::ptrdiff_t>(stretch.shown), original_.get(), stretch.first, stretch.last);
 }
 
 std::optional<VirtualModel::Reach> VirtualModel::reach_of(std::size_t paragraph) const {
@@ -256,6 +271,7 @@ VirtualModel::Change VirtualModel::update(const docx::WordDocument& source,
                   std::make_move_iterator(fresh.end()));
   }
   stretch.shown = change.inserted;
+  share_texts(offset, stretch);
   return change;
 }
 

@@ -47,8 +47,10 @@ class VirtualModel {
   };
 
   VirtualModel() = default;
-  // The whole model, as apply_candidates_virtually gives it.
-  VirtualModel(const docx::WordDocument& source, const std::vector<core::FormattingCandidate>& candidates);
+  // The whole model, as apply_candidates_virtually gives it. A paragraph whose text formatting
+  // leaves as it was holds the text of `original` (the model of `source`), when that is given.
+  VirtualModel(const docx::WordDocument& source, const std::vector<core::FormattingCandidate>& candidates,
+               core::SharedModel original = {});
   // A copy has a model of its own: an update of one never changes the other's.
   VirtualModel(const VirtualModel& other);
   VirtualModel& operator=(const VirtualModel& other);
@@ -83,10 +85,13 @@ class VirtualModel {
     std::vector<std::size_t> candidates;  // positions in the list, in list order
   };
   void build(const docx::WordDocument& source, const std::vector<core::FormattingCandidate>& candidates);
+  // Lets the `shown` paragraphs from `at` of the model, the results of `stretch`, share the original's texts.
+  void share_texts(std::size_t at, const Stretch& stretch);
 
   std::vector<Stretch> stretches_;
   std::vector<std::size_t> stretch_of_;  // source paragraph -> its stretch
   std::shared_ptr<std::vector<core::ParagraphStyle>> model_;  // null only when moved from
+  core::SharedModel original_;  // empty, or one paragraph per source paragraph
   const core::FormattingCandidate* list_data_ = nullptr;
   std::size_t list_size_ = 0;
 };
