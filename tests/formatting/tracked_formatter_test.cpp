@@ -368,6 +368,34 @@ TEST(TrackedFormatter, heading_bold_over_an_earlier_saves_pending_change_is_skip
   }
 }
 
+// The same holds for a run's font or size: the run keeps its properties and the earlier record.
+TEST(TrackedFormatter, font_or_size_over_an_earlier_saves_pending_change_is_skipped) {
+  const std::string earlier = "w:id=\"7\" w:author=\"Quorvel Pactline\" w:date=\"2025-01-01T00:00:00Z\"";
+  const std::string body = "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/><w:rPrChange " + earlier +
+                           "><w:rPr><w:sz w:val=\"28\"/></w:rPr></w:rPrChange></w:rPr><w:t>甲</w:t></w:r></w:p>";
+  struct Case {
+    const char* name;
+    FormattingCandidate candidate;
+  };
+  const std::vector<Case> cases = {
+      {"font", make(CandidateType::FONT_UNIFY, 0, 0, core::FontUnifyData{"ＭＳ 明朝", "", "ＭＳ 明朝", ""})},
+      {"size", make(CandidateType::FONT_SIZE_UNIFY, 0, 0, core::FontSizeData{10.5, 12.0})},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto doc = doc_of(body);
+    const auto out = apply_all_tracked(doc, {row.candidate}, STAMP);
+    EXPECT_EQ(out.result.applied, 0);
+    EXPECT_EQ(out.result.failed, 0);
+    EXPECT_EQ(body_xml(doc), body);
+    EXPECT_TRUE(out.revision_ids.empty());
+    EXPECT_EQ(out.skipped.size(), 1u);
+    if (out.skipped.size() != 1u) continue;
+    EXPECT_EQ(out.skipped[0].id, row.candidate.id);
+    EXPECT_NE(out.skipped[0].reason.find("以前の変更履歴付きの保存"), std::string::npos);
+  }
+}
+
 // Where the bold changes no run that holds an earlier save's record, the heading is applied.
 TEST(TrackedFormatter, heading_bold_beside_an_earlier_saves_pending_change_is_a_revision_of_this_save) {
   const std::string earlier = "w:id=\"7\" w:author=\"Quorvel Pactline\" w:date=\"2025-01-01T00:00:00Z\"";

@@ -637,8 +637,11 @@ class Tracker {
     if (!run) return apply_candidate(doc_, c);
     if (holds_text(run.rpr())) throw Skip(MSG_TEXT_IN_PROPERTIES);
     if (run_foreign(run, p.element())) throw Skip();
-    // A run that holds a change already keeps it: its old properties are not needed again.
-    const pugi::xml_node old = wml_->child(run.rpr(), "rPrChange") ? pugi::xml_node() : snapshot(run.rpr());
+    // A run holds one format-change record: over an earlier save's, this change could not be
+    // a revision of this save. One of this save's already holds the old properties.
+    const pugi::xml_node change = wml_->child(run.rpr(), "rPrChange");
+    if (change && !ours(change)) throw Skip(MSG_EARLIER_SAVE);
+    const pugi::xml_node old = change ? pugi::xml_node() : snapshot(run.rpr());
     if (!apply_candidate(doc_, c)) return false;
     record_run_change(run, old);
     return true;
