@@ -179,18 +179,32 @@ void BM_WindowImport(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowImport)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A shown window of the benchmarks' size with `src` imported and drawn, its settings in a
+// folder of its own.
+struct OpenedWindow {
+  testing::TempDir dir;
+  config::SettingsManager store{file_utils::path_string(dir.path() / "settings.json")};
+  ui::MainWindow window{without_auto_open(store)};
+
+  static config::SettingsManager& without_auto_open(config::SettingsManager& settings) {
+    settings.data()["auto_open_output"] = false;
+    return settings;
+  }
+
+  explicit OpenedWindow(const std::string& src) {
+    window.resize(1280, 800);
+    window.show();
+    window._import_file(src);
+    settle(window);
+  }
+};
+
 // Reading a generated contract from its first paragraph to its last with the wheel, many notches
 // at a time, the pages moving on stretch by stretch: the longest freeze of the event loop on the way.
 void BM_ScrollToEnd(benchmark::State& state) {
   const std::string src = perf_contract(static_cast<int>(state.range(0)));
-  testing::TempDir dir;
-  config::SettingsManager store(file_utils::path_string(dir.path() / "settings.json"));
-  store.data()["auto_open_output"] = false;
-  ui::MainWindow window(store);
-  window.resize(1280, 800);
-  window.show();
-  window._import_file(src);
-  settle(window);
+  OpenedWindow opened(src);
+  ui::MainWindow& window = opened.window;
   ui::PreviewPane* left = window.preview()->left;
   double blocked_ms = 0;
   double blocked_cpu_ms = 0;
@@ -217,14 +231,8 @@ BENCHMARK(BM_ScrollToEnd)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMi
 // A jump from the list of proposals to the last proposal of the document, drawn from the top.
 void BM_JumpToLastProposal(benchmark::State& state) {
   const std::string src = perf_contract(static_cast<int>(state.range(0)));
-  testing::TempDir dir;
-  config::SettingsManager store(file_utils::path_string(dir.path() / "settings.json"));
-  store.data()["auto_open_output"] = false;
-  ui::MainWindow window(store);
-  window.resize(1280, 800);
-  window.show();
-  window._import_file(src);
-  settle(window);
+  OpenedWindow opened(src);
+  ui::MainWindow& window = opened.window;
   const auto& list = window.candidates();
   std::size_t last = 0;
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -277,14 +285,8 @@ BENCHMARK(BM_ImportBefore)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)-
 void BM_MarkerClick(benchmark::State& state) {
   const std::string src = perf_contract(static_cast<int>(state.range(0)));
   const bool removal = state.range(1) != 0;
-  testing::TempDir dir;
-  config::SettingsManager store(file_utils::path_string(dir.path() / "settings.json"));
-  store.data()["auto_open_output"] = false;
-  ui::MainWindow window(store);
-  window.resize(1280, 800);
-  window.show();
-  window._import_file(src);
-  settle(window);
+  OpenedWindow opened(src);
+  ui::MainWindow& window = opened.window;
   const int drawn = window.preview()->left->paragraph_count();
   std::string id;
   int paragraph = -1;
